@@ -1,0 +1,136 @@
+#pragma once
+// TDB: one connection to one Firebird database, the only door through which the rest of the
+// system reads and writes. It owns a long-lived read transaction with a pool of 4 prepared read
+// statements, two numbered write transactions (pools of 8 and 3 statements), and the two field
+// ciphers that decipher every text column read and encipher every text parameter written.
+//
+// Descriptors: "host:path" (first ':' at a 1-based position above 2) is a database on a server,
+// reached over the network with the User_Name and Password of DBParams(). Anything else is a local
+// file, attached through the embedded engine only (never a server), as user SYSDBA with no password.
+//
+// Pools: statements are looked up by their exact (trimmed) SQL text, most recently used first. A
+// read request never takes over a statement that is still open; the read pool grows instead.
+// Returned TSQL pointers stay owned by the pool: a caller holds one only until it closes it.
+//
+// Errors: EDatabaseError with the server's message; TDB catches nothing except inside
+// ExecSQLStrings with noShowError. A failing statement inside a caller's write transaction leaves
+// that transaction open. Thread: one TDB is used by one thread only.
+
+#include "db/FieldCipher.h"
+#include "db/TSQL.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kivo {
+
+class FirebirdConnection;
+class FirebirdTransaction;
+
+class TDB {
+public:
+    TDB();
+    virtual ~TDB();
+    TDB(const TDB&) = delete;
+    TDB& operator=(const TDB&) = delete;
+
+    // Descriptor helpers.
+    static QString ExtractServerName(const QString& descriptor);   // "" for a local file
+    static QString ExtractDBFileName(const QString& descriptor);   // path on the server, or the whole string
+    static bool IsServerDescriptor(const QString& descriptor) { return !ExtractServerName(descriptor).isEmpty(); }
+    // The string handed to the client library for a path the user chose (UNC rewrite, see .cpp).
+    static QString GetIBFileName(const QString& fileName);
+
+    // Creates a new, empty database (dialect 3) and leaves it closed. Local: embedded engine, refuses
+    // an existing file. Server: "host:path" with the given login and password.
+    static void CreateDatabase(const QString& descriptor, const QString& login = {}, const QString& password = {});
+
+    // Connection. Open clears the data password, resolves the descriptor and calls OpenDataBase.
+    void Open(const QString& fileName);
+    void Close();
+    bool Connected() const;
+    QString DatabaseName() const { return databaseName_; }
+    // "User_Name=…" and "Password=…" lines used by the next connect (server databases only).
+    QStringList& DBParams() { return dbParams_; }
+    const QStringList& DBParams() const { return dbParams_; }
+    // DBParams.ID, read lazily and cached.
+    int32_t idDB();
+    void setIdDB(int32_t id) { idDB_ = id; }
+
+    // Field ciphers. An empty password clears both ciphers.
+    void SetPassword(const QByteArray& password, TABSCryptoAlgorithm algorithm);
+    const QByteArray& Password() const { return readPassword_; }
+    TABSCryptoAlgorithm CryptoAlg() const { return readCryptoAlg_; }
+    bool Enciphered() const { return readCrypto_ != nullptr; }
+    void EncodeBuffer(uint8_t* buffer, int64_t size);
+    void DecodeBuffer(uint8_t* buffer, int64_t size);
+
+    // Reading, in the read transaction.
+    TSQL* PrepareReadSQL(const QString& sqlText);
+    TSQL* ExecReadSQL(const QString& sqlText);
+    // Column 0 of the first row; with no row: 0, 0, "", "", 0.
+    int32_t ReadFieldAsInteger(const QString& sqlText);
+    int64_t ReadFieldAsInt64(const QString& sqlText);
+    QString ReadFieldAsString(const QString& sqlText);
+    QString ReadFieldAsUTF8String(const QString& sqlText);
+    double ReadFieldAsDateTime(const QString& sqlText);
+    // The same with `param` bound to parameter 0 as a 64-bit integer; with no row: -1, -1, 0.
+    int32_t ReadFieldAsInteger(const QString& sqlText, int64_t param);
+    int64_t ReadFieldAsInt64(const QString& sqlText, int64_t param);
+    double ReadFieldAsDateTime(const QString& sqlText, int64_t param);
+
+    // Writing, in write transaction idTR (1 or 2).
+    void StartTransaction(int idTR);   // rolls back an active one first
+    void CommitTransaction(int idTR);
+    void RollbackTransaction(int idTR);
+    bool InTransaction(int idTR);
+    TSQL* PrepareWriteSQL(int idTR, const QString& sqlText);
+    TSQL* ExecWriteSQL(int idTR, const QString& sqlText, bool inTransaction);
+    // Runs a script: ';'-terminated statements, "SET TERM x ;" switches the terminator, a "COMMIT"
+    // chunk commits and the next chunk starts a new transaction. Empty chunks are skipped.
+    void ExecSQLStrings(int idTR, const QString& sqlText, bool inTransaction, bool noShowError);
+    // Runs sqlText once per entry of the comma-separated integer list, the value bound to every
+    // parameter. Entries that are not integers are refused before anything runs.
+    void ExecSQLBatch(int idTR, const QString& sqlText, const QString& sqlParams, bool inTransaction);
+
+    // Number of statements in the read pool (grows past 4 only while more are open).
+    int ReadPoolSize() const { return int(readPool_.size()); }
+
+protected:
+    // Connects to DatabaseName(). TDatabase overrides it to add its checks.
+    virtual void OpenDataBase();
+    void CloseDataBase();
+
+private:
+    friend class TSQL;
+    FirebirdConnection& connection();
+    FirebirdTransaction& writeTransaction(int idTR);
+    void freePools();
+    // The ciphers TSQL's row, parameter and blob hooks use; null while the database is plain.
+    FieldCipher* readCipher() const { return readCrypto_.get(); }
+    FieldCipher* writeCipher() const { return writeCrypto_.get(); }
+
+    std::unique_ptr<FirebirdConnection> connection_;
+    QString databaseName_;
+    QStringList dbParams_;
+    int32_t idDB_ = 0;
+
+    std::unique_ptr<FirebirdTransaction> readTransaction_;
+    std::vector<std::unique_ptr<TSQL>> readPool_;
+    std::array<std::unique_ptr<FirebirdTransaction>, 2> writeTransactions_;
+    std::array<std::vector<std::unique_ptr<TSQL>>, 2> writePools_;
+
+    QByteArray readPassword_;
+    QByteArray writePassword_;
+    TABSCryptoAlgorithm readCryptoAlg_ = TABSCryptoAlgorithm::craRijndael_128;
+    TABSCryptoAlgorithm writeCryptoAlg_ = TABSCryptoAlgorithm::craRijndael_128;
+    std::unique_ptr<FieldCipher> readCrypto_;
+    std::unique_ptr<FieldCipher> writeCrypto_;
+};
+
+}  // namespace kivo

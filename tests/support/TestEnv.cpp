@@ -1,0 +1,47 @@
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace kivo::test {
+
+TempFolder::TempFolder() : dir_(QDir::tempPath() + "/kivotest-XXXXXX") {
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+}
+
+TestServer::Folder::Folder(const QString& base) {
+    path_ = base + "/t-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!QDir().mkpath(path_))
+        throw std::runtime_error("cannot create the server test folder " + path_.toStdString());
+    // The server runs as its own user and must be able to create files here.
+    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                     QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
+TestServer::Folder::~Folder() { QDir(path_).removeRecursively(); }
+
+std::unique_ptr<TestServer::Folder> TestServer::newFolder() const {
+    return std::make_unique<Folder>(baseFolder);
+}
+
+QString TestServer::descriptor(const Folder& folder, const QString& name) const {
+    return host + ":" + folder.path() + "/" + name;
+}
+
+std::optional<TestServer> testServer() {
+    const QString host = qEnvironmentVariable("KIVO_TEST_SERVER");
+    if (host.isEmpty())
+        return std::nullopt;
+    TestServer server;
+    server.host = host;
+    server.login = qEnvironmentVariable("KIVO_TEST_LOGIN");
+    server.password = qEnvironmentVariable("KIVO_TEST_PASSWORD");
+    server.baseFolder = qEnvironmentVariable("KIVO_TEST_SERVER_DIR", "/tmp/kivosync-fbtest");
+    return server;
+}
+
+}  // namespace kivo::test
