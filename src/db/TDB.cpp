@@ -326,7 +326,7 @@ void TDB::StartTransaction(int idTR) {
 }
 
 void TDB::CommitTransaction(int idTR) {
-    if (idTR != 1 && idTR != 2 || !writeTransactions_[idTR - 1])
+    if ((idTR != 1 && idTR != 2) || !writeTransactions_[idTR - 1])
         return;
     for (auto& sql : writePools_[idTR - 1])
         sql->Close();
@@ -334,7 +334,7 @@ void TDB::CommitTransaction(int idTR) {
 }
 
 void TDB::RollbackTransaction(int idTR) {
-    if (idTR != 1 && idTR != 2 || !writeTransactions_[idTR - 1])
+    if ((idTR != 1 && idTR != 2) || !writeTransactions_[idTR - 1])
         return;
     for (auto& sql : writePools_[idTR - 1])
         sql->Close();
