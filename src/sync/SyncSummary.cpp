@@ -1,0 +1,187 @@
+#include "sync/SyncSummary.h"
+
+#include <QJsonArray>
+
+namespace kivo {
+
+namespace {
+
+struct KindNames {
+    const char* key;
+    const char* name;
+};
+
+constexpr KindNames kindNames[syncKindCount] = {
+    {"users", "Users"},
+    {"mail", "Mail"},
+    {"contacts", "Contacts"},
+    {"collectedAddresses", "Collected addresses"},
+    {"noteIcons", "Note icons"},
+    {"notes", "Notes"},
+    {"categories", "Categories"},
+    {"tasks", "Tasks"},
+    {"todos", "To-dos"},
+    {"passwords", "Password entries"},
+    {"links", "Links"},
+    {"threadParams", "Thread parameters"},
+    {"templates", "Templates"},
+    {"pgpKeys", "PGP keys"},
+};
+
+constexpr KindNames reasonNames[skipReasonCount] = {
+    {"readOnly", "read-only"},
+    {"noRight", "no right"},
+    {"private", "private"},
+    {"noPartner", "no partner"},
+    {"conflict", "name in use"},
+};
+
+QString sideText(const TSyncSideCounts& c) {
+    QStringList parts;
+    if (c.copied)
+        parts << QStringLiteral("%1 copied").arg(c.copied);
+    if (c.updated)
+        parts << QStringLiteral("%1 updated").arg(c.updated);
+    if (c.deleted)
+        parts << QStringLiteral("%1 deleted").arg(c.deleted);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString skippedText(const TSyncSideCounts& c) {
+    QStringList parts;
+    for (int r = 0; r < skipReasonCount; ++r)
+        if (c.skipped[r])
+            parts << QStringLiteral("%1 %2").arg(c.skipped[r]).arg(QString::fromLatin1(reasonNames[r].name));
+    return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString syncKindKey(TSyncKindId kind) { return QString::fromLatin1(kindNames[int(kind)].key); }
+QString syncKindName(TSyncKindId kind) { return QString::fromLatin1(kindNames[int(kind)].name); }
+QString skipReasonKey(TSkipReason reason) { return QString::fromLatin1(reasonNames[int(reason)].key); }
+QString skipReasonName(TSkipReason reason) { return QString::fromLatin1(reasonNames[int(reason)].name); }
+
+QString syncKindStateKey(TSyncKindState state) {
+    switch (state) {
+    case TSyncKindState::NotSelected: return QStringLiteral("notSelected");
+    case TSyncKindState::NotBuilt: return QStringLiteral("notBuilt");
+    case TSyncKindState::Pending: return QStringLiteral("pending");
+    case TSyncKindState::Running: return QStringLiteral("running");
+    case TSyncKindState::Done: return QStringLiteral("done");
+    case TSyncKindState::Cancelled: return QStringLiteral("cancelled");
+    case TSyncKindState::Refused: return QStringLiteral("refused");
+    case TSyncKindState::Failed: return QStringLiteral("failed");
+    }
+    return {};
+}
+
+QString syncOutcomeKey(TSyncOutcome outcome) {
+    switch (outcome) {
+    case TSyncOutcome::NotStarted: return QStringLiteral("notStarted");
+    case TSyncOutcome::Finished: return QStringLiteral("finished");
+    case TSyncOutcome::Cancelled: return QStringLiteral("cancelled");
+    case TSyncOutcome::Failed: return QStringLiteral("failed");
+    }
+    return {};
+}
+
+int TSyncSideCounts::skippedTotal() const {
+    int n = 0;
+    for (int s : skipped)
+        n += s;
+    return n;
+}
+
+bool TSyncSideCounts::empty() const { return copied == 0 && updated == 0 && deleted == 0 && skippedTotal() == 0; }
+
+QJsonObject TSyncSideCounts::toJson() const {
+    QJsonObject skips;
+    for (int r = 0; r < skipReasonCount; ++r)
+        skips.insert(QString::fromLatin1(reasonNames[r].key), skipped[r]);
+    return QJsonObject{{"copied", copied}, {"updated", updated}, {"deleted", deleted}, {"skipped", skips}};
+}
+
+QJsonObject TSyncKindSummary::toJson() const {
+    QJsonObject o{{"kind", syncKindKey(kind)},
+                  {"state", syncKindStateKey(state)},
+                  {"db1", sides[0].toJson()},
+                  {"db2", sides[1].toJson()}};
+    if (!note.isEmpty())
+        o.insert("note", note);
+    return o;
+}
+
+TSyncSummary::TSyncSummary() {
+    for (int k = 0; k < syncKindCount; ++k)
+        kinds_[k].kind = TSyncKindId(k);
+}
+
+TSyncSideCounts TSyncSummary::total(TSyncSide side) const {
+    TSyncSideCounts t;
+    for (const auto& k : kinds_) {
+        const auto& c = k.side(side);
+        t.copied += c.copied;
+        t.updated += c.updated;
+        t.deleted += c.deleted;
+        for (int r = 0; r < skipReasonCount; ++r)
+            t.skipped[r] += c.skipped[r];
+    }
+    return t;
+}
+
+QJsonObject TSyncSummary::toJson() const {
+    QJsonArray list;
+    for (const auto& k : kinds_)
+        list.append(k.toJson());
+    QJsonObject o{{"outcome", syncOutcomeKey(outcome)},
+                  {"direction", int(direction)},
+                  {"sameDatabaseId", sameDatabaseID},
+                  {"kinds", list}};
+    if (!error.isEmpty())
+        o.insert("error", error);
+    return o;
+}
+
+QStringList TSyncSummary::toText() const {
+    QStringList lines;
+    if (sameDatabaseID)
+        lines << QStringLiteral("The databases had the same ID; the first one was given a new ID.");
+    for (const auto& k : kinds_) {
+        if (k.state == TSyncKindState::NotSelected)
+            continue;
+        QString line = syncKindName(k.kind) + QStringLiteral(": ");
+        switch (k.state) {
+        case TSyncKindState::NotBuilt: line += QStringLiteral("not available in this build"); break;
+        case TSyncKindState::Pending: line += QStringLiteral("not run"); break;
+        case TSyncKindState::Refused: line += QStringLiteral("refused"); break;
+        case TSyncKindState::Cancelled: line += QStringLiteral("cancelled"); break;
+        case TSyncKindState::Failed: line += QStringLiteral("failed"); break;
+        default: break;
+        }
+        QStringList parts;
+        for (TSyncSide s : {TSyncSide::DB1, TSyncSide::DB2}) {
+            const QString changes = sideText(k.side(s));
+            if (!changes.isEmpty())
+                parts << QStringLiteral("DB%1 %2").arg(sideIndex(s) + 1).arg(changes);
+        }
+        for (TSyncSide s : {TSyncSide::DB1, TSyncSide::DB2}) {
+            const QString skips = skippedText(k.side(s));
+            if (!skips.isEmpty())
+                parts << QStringLiteral("skipped on DB%1: %2").arg(sideIndex(s) + 1).arg(skips);
+        }
+        if (k.state == TSyncKindState::Done && parts.isEmpty())
+            parts << QStringLiteral("no changes");
+        if (!parts.isEmpty()) {
+            if (!line.endsWith(QLatin1String(": ")))
+                line += QStringLiteral("; ");
+            line += parts.join(QStringLiteral("; "));
+        }
+        if (!k.note.isEmpty())
+            line += QStringLiteral(" (") + k.note + QStringLiteral(")");
+        lines << line;
+    }
+    return lines;
+}
+
+}  // namespace kivo
