@@ -1,0 +1,57 @@
+#pragma once
+// TContFieldReminder: the yearly reminders of one contact date field (a birthday, an
+// anniversary). Time holds the date itself; Store writes the reminders of the next 20
+// anniversaries, each `Days` days before the date, with a generated message when the user gave
+// none: "!", the anniversary's ordinal right-aligned in four places (for a birthday, the age),
+// and the date as yyyymmdd. Loading empties such a generated text.
+//
+// Ownership: made and owned by the contact code. Errors: EDatabaseError. Thread: the TDB's thread.
+
+#include "items/TReminder.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace kivo {
+
+class TDB;
+
+// One reminder of the yearly series.
+struct TAnniversaryReminder {
+    double ShowTime;     // the anniversary minus the days before
+    double Anniversary;  // the date plus a whole number of years
+    int Ordinal;         // years since the date
+    QString GeneratedText;
+};
+
+// The 20 reminders from the first anniversary of `date` whose show time is not before `now`.
+std::vector<TAnniversaryReminder> AnniversaryReminders(double date, int daysBefore, double now);
+
+class TContFieldReminder : public TReminder {
+public:
+    TContFieldReminder(TDB& db, int64_t idContact, int32_t idField);
+
+    int64_t idContact() const { return FidContact; }
+    int32_t idField() const { return FidField; }
+
+    // Reads the earliest reminder of the field; a generated message text is emptied.
+    void Load();
+    // Replaces the field's reminders by the yearly series (none when Time is 0). With
+    // CheckModified, nothing unless Modified. Time and the message text keep their values.
+    // Transaction 1 is started and committed here unless InTransaction.
+    void Store(int Days, bool CheckModified, bool InTransaction);
+    // The same with an explicit current time.
+    void StoreAt(int Days, bool CheckModified, bool InTransaction, double now);
+
+    TDB& DB() const override { return *FDB; }
+    int64_t idOwner() const override { return FidContact; }
+
+private:
+    using TReminder::Store;
+    TDB* FDB;
+    int64_t FidContact;
+    int32_t FidField;
+};
+
+}  // namespace kivo

@@ -1,0 +1,276 @@
+#pragma once
+// TKivoItem: the base of every stored item the synchroniser compares and copies (contacts and
+// groups, notes, note tabs and note trees, tasks, to-dos and to-do lists, password entries and
+// groups, messages, mail folders). It holds what all of them share: the 64-bit ID, the parent,
+// the access masks and the status derived from them, the change flags and time stamps, tags, the
+// link table, the attachment list, and the generic store protocol.
+//
+// Ownership: an item belongs to exactly one TKivoItemList (its List), which creates it (AddNew),
+// owns and frees it. The item owns its link table and attachment list.
+//
+// Change tracking: a content setter does nothing when the item is network-read-only or the value
+// does not really change; otherwise it calls the list's before-change hook, assigns, stamps
+// LastChanged with the current local time and sets Modified. Per-user display values (Index,
+// expanded state, selection) set UserDataModified instead and stamp nothing. SetLastChanged
+// assigns without stamping: this is how a copy receives its source's change time.
+//
+// Rights: the read-only tests use the connected user's rights of the list's database
+// (TKivoItemList::Rights), never the process-wide copy. The "IncludePrivate" option comes from
+// the settings.
+//
+// Errors: database failures propagate as EDatabaseError; a failing write during Store names the
+// item in its message. A transaction that Store opened is then left to the caller (the next
+// StartTransaction rolls it back). Thread: the list's TDB thread only.
+
+#include "items/ItemAttachments.h"
+#include "items/ItemLinks.h"
+#include "items/ItemTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+class QDataStream;
+
+namespace kivo {
+
+class TDB;
+class TSQL;
+class TKivoItemList;
+struct TUserRights;
+
+class TKivoItem {
+public:
+    // A new item of this kind for `list` (not added to it; the kinds' AddNew append): a new ID,
+    // Modified, Created and LastChanged now, editor = the connected user. On a server database
+    // the masks start at 0 (private and status read-only until the caller assigns masks); on a
+    // local file at all bits. Kinds with a display index get the list's count as Index.
+    TKivoItem(TKivoItemList& list, TItemType itemType);
+    virtual ~TKivoItem();
+    TKivoItem(const TKivoItem&) = delete;
+    TKivoItem& operator=(const TKivoItem&) = delete;
+
+    // ---- Virtual operations, in the order every kind knows them ----
+    // The parent item's ID (note tabs answer their note's).
+    virtual int64_t GetidParent() const { return FidParent; }
+    virtual QString GetShortText() const { return FSubject; }
+    // Re-keys the list's ID index; no stamp.
+    virtual void SetidItem(int64_t value);
+    // isPrivate: read mask 0; isPublic: all bits; isCustom: nothing. Write mask untouched.
+    virtual void SetStatus(TItemStatus value);
+    // Fills the item from the current row of a query over the kind's load columns; clears the
+    // change flags.
+    virtual void LoadFromQuery(TSQL& query) = 0;
+    // "\" for a root; the parent's path + the parent's subject + "\"; "" when the parent is not loaded.
+    virtual QString GetPath() const;
+    // All searchable text of the item.
+    virtual QString GetFullText() const = 0;
+    // Moves the item under another parent of the same list (0 or -1: top level). A parent that
+    // is this item or one of its descendants is refused silently. A parent whose status is not
+    // public passes its read mask on.
+    virtual void SetidParent(int64_t value);
+    virtual void DoBeforeChange();
+    // Calls the list's OnStore hook; a modified item counts as stored from here on.
+    virtual void DoStore();
+    virtual void DoDelete();
+    // A binary snapshot of the shared fields (kinds append theirs). Nothing in the synchroniser
+    // depends on it; it serves debugging and tests.
+    virtual void LoadFromStream(QDataStream& stream);
+    virtual void StoreToStream(QDataStream& stream) const;
+    virtual void StoreLinkToStream(QDataStream& stream) const;
+    // Writes the item when one of its change flags is set, in write transaction 1 (started and
+    // committed here unless InTransaction). The base runs the shared protocol:
+    //   1. nothing unless Modified, UserDataModified or HasKindChanges();
+    //   2. when Modified, decide insert (not IsStored) or update, before DoStore sets the flag;
+    //   3. DoStore;  4. start transaction 1 unless InTransaction;
+    //   5. when Modified: prepare the list's StoreNewSQL or StoreUpdSQL, WriteRecord binds the
+    //      values (ID last), execute, StoreLinks(new), Modified := false;
+    //   6. when UserDataModified: the list's UserDataUpdSQL, and UserDataNewSQL when no row was
+    //      touched, both bound by BindUserData; UserDataModified := false;
+    //   7. StoreDependents (attachments, then the kind's own);  8. commit unless InTransaction.
+    // Kinds with a different flow override it.
+    virtual void Store(bool InTransaction);
+
+    // ---- Shared non-virtual operations ----
+    // True when idParent is AidParent or the parent (if loaded) has that ancestor.
+    bool HasParent(int64_t AidParent) const;
+    // True when some item of the list is read-only and has this item among its ancestors.
+    bool HasReadOnlyChild() const;
+    // True when "IncludePrivate" is on or the item is not private.
+    bool CanExport() const;
+    // Copies the shared part of `item` (masks, attachments, tags; with FullCopy also ID, parent,
+    // Tag, Index, attachment names, Created, LastChanged, editor and the change flags). Kinds call
+    // it at the end of their own Assign. Does nothing on a network-read-only item unless FullCopy.
+    void Assign(const TKivoItem& item, bool FullCopy);
+    // Reads the comma-joined attachment file names from the database.
+    void UpdateAttachmentNames();
+
+    // Link table. AddLink returns the ID of `link`, adding it with a new ID (unique in the
+    // "Links" table and in this item's table, never 0) when it is not yet known.
+    int32_t AddLink(const QString& link);
+    // The full link of a link ID ("" for 0 or an unknown ID); loads the table when not found.
+    QString GetLink(int32_t idLink);
+    int GetLinkCount();
+    void LoadLinks();
+    // The item's link table, or nothing before the first use.
+    const TLinkTable* Links() const { return FLinks.get(); }
+    TLinkTable& LinksTable();
+    // Fills IDs (decimal texts) with the items that link to this item and the items this item
+    // links to.
+    void GetReferencesItemsID(QStringList& IDs);
+
+    // ---- Properties ----
+    TKivoItemList& List() const { return *FList; }
+    TDB& DB() const;
+    const TUserRights& Rights() const;
+
+    int64_t idItem() const { return FidItem; }
+    int64_t idParent() const { return GetidParent(); }
+    int32_t idEditor() const { return FidEditor; }
+    void SetidEditor(int32_t value) { FidEditor = value; }  // plain, as loads and copies need
+
+    TAccessMask Access() const { return FReadAccess; }
+    TAccessMask ReadAccess() const { return FReadAccess; }
+    TAccessMask WriteAccess() const { return FWriteAccess; }
+    // Gives the item this read mask, and the same write mask unless it is status read-only.
+    void SetAccess(TAccessMask value);
+
+    TItemStatus Status() const { return StatusOfReadAccess(FReadAccess); }
+    bool StatusReadOnly() const { return FWriteAccess == 0; }
+    void SetStatusReadOnly(bool value);
+    // The connected user may not change the item (masks, editor, rights of the list's database).
+    bool NetworkReadOnly() const;
+    bool ReadOnly() const { return StatusReadOnly() && NetworkReadOnly(); }
+
+    bool Modified() const { return FModified; }
+    void SetModified(bool value) { FModified = value; }
+    bool UserDataModified() const { return FUserDataModified; }
+    void SetUserDataModified(bool value) { FUserDataModified = value; }
+
+    double Created() const { return FCreated; }
+    void SetCreated(double value) { FCreated = value; }  // plain
+    double LastChanged() const { return FLastChanged; }
+    // Assigns without stamping; marks Modified when the value differs.
+    void SetLastChanged(double value);
+    // Stamps LastChanged with now and sets Modified, without the change hook or read-only test.
+    // For dependent objects (reminders, recurrence) whose change is a change of the item.
+    void MarkChanged();
+
+    const QString& Subject() const { return FSubject; }
+    // The formatted title with its link IDs replaced by the full links (expanded once per load).
+    QString SubjectHTML();
+
+    // The parent object when it is loaded in the same list; nothing for a root.
+    TKivoItem* Parent() const;
+    int Level() const;
+    QString Path() const { return GetPath(); }
+    QString ShortText() const { return GetShortText(); }
+    QString FullText() const { return GetFullText(); }
+    // This item's link text (Part of the link format: "kivo://" + database name + kind + ID).
+    QString Link() const;
+
+    intptr_t Tag() const { return FTag; }
+    void SetTag(intptr_t value) { FTag = value; }
+
+    int32_t Index() const { return FIndex; }
+    // Display position among siblings: per-user data, no stamp.
+    void SetIndex(int32_t value);
+
+    // Tags as shown: every "," followed by a blank.
+    QString Tags() const;
+    // Tags as stored: comma-separated without blanks.
+    const QString& StoredTags() const { return FTags; }
+    // Normalises (trim; ";" → ","; ", " → ","; ",," → ",") and stamps when the result differs.
+    void SetTags(const QString& value);
+    // The normal form SetTags stores.
+    static QString NormalizeTags(const QString& value);
+
+    QString AttachmentNames();
+    bool AttNamesLoaded() const { return FAttNamesLoaded; }
+    void SetAttNamesLoaded(bool value) { FAttNamesLoaded = value; }
+    // The attachment list, created on first use through the list; nothing for kinds without one.
+    TItemAttachments* Attachments();
+    // The attachment list when it was created, else nothing.
+    TItemAttachments* AttachmentsIfCreated() const { return FAttachments.get(); }
+
+    // Known to exist in the database; queries the kind's edit view when not yet known.
+    bool IsStored();
+    void SetIsStored(bool value) { FIsStored = value; }
+
+    // "<kind> <ID> "<subject>"", for messages that must say which item failed.
+    QString DescribeForError() const;
+
+protected:
+    // ---- Hooks of the shared store protocol ----
+    // The kind's own change flags (a changed picture, members, reminders).
+    virtual bool HasKindChanges() const { return false; }
+    // Binds the item's values to the prepared insert or update statement, the ID last. The base
+    // executes it afterwards.
+    virtual void WriteRecord(TSQL& statement, bool isNew);
+    // Binds the per-user values to the per-user update and insert statements (same parameters).
+    virtual void BindUserData(TSQL& statement);
+    // Attachments (when the list was created), then the kind's own dependent objects.
+    virtual void StoreDependents(bool InTransaction);
+
+    // The shared setter pattern for content fields: false (and nothing done) when the item is
+    // network-read-only or the value is equal; otherwise before-change hook, assign, stamp.
+    template <typename T>
+    bool ChangeContent(T& field, const T& value) {
+        if (NetworkReadOnly() || field == value)
+            return false;
+        DoBeforeChange();
+        field = value;
+        MarkChanged();
+        return true;
+    }
+    // The same for per-user display values: assign and set UserDataModified.
+    template <typename T>
+    bool ChangeUserData(T& field, const T& value) {
+        if (field == value)
+            return false;
+        field = value;
+        FUserDataModified = true;
+        return true;
+    }
+
+    // Replaces every "kivo://" link target of a formatted text by its link ID (adding the links).
+    QString CollapseHTMLLinks(const QString& html);
+    // Replaces every link ID target by its full link (targets that are not known IDs stay).
+    QString ExpandHTMLLinks(const QString& html);
+    // Rewrites the item's rows of "Links" (the old ones are deleted unless isNew) in write
+    // transaction 1 of the caller.
+    void StoreLinks(bool isNew);
+    // Runs `statement` (prepared and bound), re-raising a database error with the item named.
+    void ExecuteNamingItem(TSQL& statement);
+
+    // Fields (kinds read and write them directly where their load and copy rules say "plainly").
+    int64_t FidItem = 0;
+    int32_t FidEditor = 0;
+    TAccessMask FReadAccess = kAllAccess;
+    TAccessMask FWriteAccess = kAllAccess;
+    intptr_t FTag = 0;
+    std::unique_ptr<TLinkTable> FLinks;
+    bool FAttNamesLoaded = false;
+    TKivoItemList* FList;
+    bool FModified = true;
+    bool FUserDataModified = false;
+    int64_t FidParent = 0;
+    double FCreated = 0;
+    double FLastChanged = 0;
+    QString FSubject;
+    QString FSubjectHTML;
+    bool FSubjectHTMLLinksLoaded = false;
+    int32_t FIndex = 0;
+    std::unique_ptr<TItemAttachments> FAttachments;
+    QString FAttachmentNames;
+    QString FTags;
+    bool FIsStored = false;
+
+private:
+    friend class TKivoItemList;
+    // The kind whose names the existence query and link texts use.
+    TItemType kindForQueries() const;
+};
+
+}  // namespace kivo

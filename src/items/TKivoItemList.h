@@ -1,0 +1,169 @@
+#pragma once
+// TKivoItemList: the owning list of one kind's items of one database. Kinds derive from it, set
+// their SQL texts (SelectStr, StoreNewSQL, StoreUpdSQL, per-user statements) and create their
+// items in AddNew and LoadFromQuery.
+//
+// Ownership: the list owns its items; Delete, Remove and Clear free them. Pointers to an item
+// stay valid until it is removed from the list.
+//
+// Lookups by ID are hash-indexed (the index is built on the first FindItem and kept current by
+// every add, remove, re-key and sort), so the sync engine's lookups over 100,000 items stay
+// cheap. When two items share an ID, the one nearer the end of the list wins, as a search from
+// the last entry would find it. Lookups by subject scan from the end.
+//
+// Database: `DB` is the connection the list reads and writes; `Rights` are the connected user's
+// rights in that database (both outlive the list). Deletes run in write transaction 1 (started
+// and committed here unless InTransaction). A failing statement leaves the transaction to the
+// caller. Thread: the TDB's thread only.
+
+#include "items/ItemTypes.h"
+#include "items/TKivoItem.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QDataStream;
+
+namespace kivo {
+
+class TDB;
+class TSQL;
+struct TUserRights;
+
+// The sort order of SortByLevel: 0 for the same object, else the difference of the levels, else
+// the difference of the display indexes.
+int CompareItemLevel(const TKivoItem* item1, const TKivoItem* item2);
+
+class TKivoItemList {
+public:
+    using THandler = std::function<void(TKivoItem&)>;
+
+    // Sets LoadTable and LoadFields from the kind's names; LoadPrivate is on.
+    TKivoItemList(TDB& db, const TUserRights& rights, TItemType itemType);
+    virtual ~TKivoItemList();
+    TKivoItemList(const TKivoItemList&) = delete;
+    TKivoItemList& operator=(const TKivoItemList&) = delete;
+
+    TItemType ItemType() const { return FItemType; }
+    TDB& DB() const { return *FDB; }
+    const TUserRights& Rights() const { return *FRights; }
+
+    // ---- The owning list ----
+    int Count() const { return int(FItems.size()); }
+    bool Empty() const { return FItems.empty(); }
+    TKivoItem* Get(int index) const { return FItems.at(size_t(index)).get(); }
+    TKivoItem* operator[](int index) const { return Get(index); }
+    // Appends an item made for this list; returns it.
+    TKivoItem* Add(std::unique_ptr<TKivoItem> item);
+    int IndexOf(const TKivoItem* item) const;
+    // Removes and frees the item at `index`.
+    virtual void Delete(int index);
+    // Removes and frees `item`; its former position, or -1 when it is not in the list.
+    int Remove(TKivoItem* item);
+    // Removes `item` and hands it to the caller.
+    std::unique_ptr<TKivoItem> Extract(TKivoItem* item);
+    // Frees every item and the ID index.
+    virtual void Clear();
+
+    // A new item of the list's kind, appended.
+    virtual TKivoItem* AddNew() = 0;
+
+    // ---- Loading ----
+    // Clear, then "select <LoadFields> from <LoadTable>[ where <SelectStr>]" through LoadFromQuery.
+    virtual void LoadAll();
+    // Loads the items whose IDs the comma-separated text lists (kinds: clear first or append).
+    virtual void Load(const QString& ID) = 0;
+    // Adds one item per row of the open query (skipping private rows unless LoadPrivate) and closes it.
+    virtual void LoadFromQuery(TSQL& query) = 0;
+    // Reads every item's attachment list.
+    void LoadAttachments(bool LoadData);
+    // Marks every item's attachment names stale.
+    void ClearAttNamesLoaded();
+
+    // Writes every item that changed, in one transaction 1 (unless InTransaction).
+    virtual void Store(bool InTransaction);
+
+    // ---- Lookups ----
+    // The IDs of all items in list order, decimal, joined by "," ("" for an empty list).
+    QString GetID() const;
+    // Position of the last item with this ID, or -1.
+    int IndexOfItem(int64_t ID) const;
+    TKivoItem* FindItem(int64_t ID) const;
+    // Position of the last item whose subject equals `subject` exactly, or -1.
+    int IndexOfItem(const QString& subject) const;
+    TKivoItem* FindItem(const QString& subject) const;
+
+    // ---- Deleting ----
+    // Deletes `item` from the database and from the list (freeing it): to the trash when ToTrash
+    // and the kind has one (Status 1, Deleted stamped, the folder path kept; tree kinds trash the
+    // whole subtree, each row with its own path), else for good (tree kinds also drop the
+    // descendants from the list; the database's triggers handle the child rows). A read-only item
+    // is left alone. `ASQL` is a statement prepared by DeleteItems for several deletes.
+    virtual void DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction, TSQL* ASQL = nullptr);
+    // The same by ID; an ID not in the list does nothing.
+    virtual void DeleteItem(int64_t idItem, bool ToTrash, bool InTransaction, TSQL* ASQL = nullptr);
+    // Deletes the loaded items of a comma-separated ID list with one prepared statement. Nothing
+    // for an empty text. A list holding anything but integers is refused with EKivoError before
+    // any SQL runs.
+    virtual void DeleteItems(const QString& ID, bool ToTrash, bool InTransaction);
+
+    // Parents before children, siblings in display order.
+    virtual void SortByLevel();
+
+    // A binary snapshot of every item (count, then each item's StoreToStream). Reading back
+    // appends items made by AddNew.
+    virtual void StoreToStream(QDataStream& stream) const;
+    virtual void LoadFromStream(QDataStream& stream);
+
+    // The attachment list for one of this list's items; kinds with attachments override. The
+    // base has none.
+    virtual std::unique_ptr<TItemAttachments> CreateAttachmentList(TKivoItem& item);
+
+    // The kind keeps deleted rows in a trash (its row filter tests "Status").
+    bool HasTrash() const { return SelectStr.contains(QStringLiteral("Status")); }
+
+    // ---- Kind settings ----
+    THandler OnBeforeChange;
+    THandler OnStore;
+    THandler OnDelete;
+    QString LoadTable;
+    QString StoreUpdSQL;
+    QString StoreNewSQL;
+    QString LoadFields;
+    QString SelectStr;
+    QString UserDataUpdSQL;
+    QString UserDataNewSQL;
+    bool LoadPrivate = true;
+
+protected:
+    // The names of the list's kind.
+    const TItemKindInfo& KindInfo() const { return ItemKindInfo(FItemType); }
+    // Moves `item` (already removed from FItems) out of the index.
+    void UnindexItem(TKivoItem* item);
+
+private:
+    friend class TKivoItem;
+    struct TIndexEntry {
+        TKivoItem* item;
+        int count;  // items sharing the ID
+    };
+    void IndexItem(TKivoItem* item);
+    void RekeyItem(TKivoItem* item, int64_t oldID, int64_t newID);
+    void BuildIndex() const;
+    void DropIndex() const;
+    std::unique_ptr<TKivoItem> TakeAt(int index);
+    void DeleteToTrash(TKivoItem* item, TSQL& statement);
+    QString TrashSQL() const;
+    QString DeleteSQL() const;
+
+    TItemType FItemType;
+    TDB* FDB;
+    const TUserRights* FRights;
+    std::vector<std::unique_ptr<TKivoItem>> FItems;
+    mutable std::unique_ptr<std::unordered_map<int64_t, TIndexEntry>> FIDs;
+};
+
+}  // namespace kivo

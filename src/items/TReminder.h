@@ -1,0 +1,82 @@
+#pragma once
+// TReminder: one alarm of a task, a to-do or a contact date field (a row of "Reminders", written
+// through "ReminderEditView"): when it shows, the sound, the message and a program to run.
+// Program paths and sound files are carried as data; this program never runs or plays them.
+//
+// Ownership: belongs to a TReminderList or to the object that made it; the parent item is not
+// owned. A change through a setter is a change of the parent item (its LastChanged is stamped).
+// Errors: EDatabaseError. Thread: the parent item's TDB thread.
+
+#include <QString>
+#include <cstdint>
+
+namespace kivo {
+
+class TDB;
+class TKivoItem;
+class TSQL;
+
+class TReminder {
+public:
+    // A random ID and no time.
+    explicit TReminder(TKivoItem* parentItem);
+    virtual ~TReminder() = default;
+
+    int64_t idReminder() const { return FidReminder; }
+    void SetidReminder(int64_t value) { FidReminder = value; }
+    TKivoItem* ParentItem() const { return FParentItem; }
+    bool Modified() const { return FModified; }
+    void SetModified(bool value) { FModified = value; }
+    double Time() const { return FTime; }  // 0: no reminder
+    int8_t SoundType() const { return FSoundType; }
+    const QString& SoundFile() const { return FSoundFile; }
+    int8_t MessageType() const { return FMessageType; }
+    const QString& MessageText() const { return FMessageText; }
+    const QString& RunProgram() const { return FRunProgram; }
+
+    // Time 0, no sound, no sound file; the message and program stay.
+    void Reset();
+
+    // Each setter assigns a differing value, sets Modified and stamps the parent item.
+    void SetTime(double value);
+    void SetSoundType(int8_t value);
+    void SetSoundFile(const QString& value);
+    void SetMessageType(int8_t value);
+    void SetMessageText(const QString& value);
+    void SetRunProgram(const QString& value);
+
+    // The six values through the setters; with FullCopy also the ID and Modified.
+    void Assign(const TReminder& reminder, bool FullCopy);
+
+    // Reads the last seven columns of the current row (idReminder, time, SoundType, SoundFile,
+    // MessageType, MessageText, RunProgram); at the end of the rows or a null ID: Reset.
+    // Clears Modified.
+    void LoadFromQuery(TSQL& query);
+
+    // A modified reminder with a time is updated (or inserted when no row was touched); one
+    // without a time deletes every reminder of its item. Transaction 1 is started and committed
+    // here unless InTransaction.
+    virtual void Store(bool InTransaction);
+
+    // The database of the parent item (or, for a contact field reminder, its own).
+    virtual TDB& DB() const;
+    // The ID of the owning item in "idTask".
+    virtual int64_t idOwner() const;
+
+protected:
+    // Binds P1 … P7 (time, sound type, sound file, message type, message text, program, ID).
+    void BindValues(TSQL& statement) const;
+    void MarkChanged();
+
+    int64_t FidReminder = 0;
+    TKivoItem* FParentItem;
+    bool FModified = false;
+    double FTime = 0;
+    int8_t FSoundType = 0;
+    QString FSoundFile;
+    int8_t FMessageType = 0;
+    QString FMessageText;
+    QString FRunProgram;
+};
+
+}  // namespace kivo
