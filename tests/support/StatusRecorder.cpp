@@ -1,0 +1,57 @@
+#include "StatusRecorder.h"
+
+namespace kivo::test {
+
+StatusRecorder::StatusRecorder() { setStatusView(this); }
+
+StatusRecorder::~StatusRecorder() { setStatusView(nullptr); }
+
+int StatusRecorder::count(Call call) const {
+    int n = 0;
+    for (const Record& r : records_)
+        n += r.call == call ? 1 : 0;
+    return n;
+}
+
+QStringList StatusRecorder::texts() const {
+    QStringList result;
+    for (const Record& r : records_) {
+        if ((r.call == Call::Shown || r.call == Call::Changed) && !r.status.Text.isEmpty() &&
+            (result.isEmpty() || result.last() != r.status.Text))
+            result << r.status.Text;
+    }
+    return result;
+}
+
+void StatusRecorder::clear() {
+    records_.clear();
+    progressReports_ = 0;
+}
+
+void StatusRecorder::statusShown(const TStatus& status, bool canCancel) {
+    records_.push_back(Record{Call::Shown, status, canCancel});
+    last_ = status;
+    shown_ = true;
+}
+
+void StatusRecorder::statusChanged(const TStatus& status) {
+    const bool progress = status.ProgressStep > 0 && status.Text == last_.Text &&
+                          status.ProgressCount == last_.ProgressCount;
+    if (progress)
+        ++progressReports_;
+    records_.push_back(Record{Call::Changed, status, false});
+    last_ = status;
+}
+
+void StatusRecorder::statusHidden() {
+    records_.push_back(Record{Call::Hidden, TStatus(), false});
+    shown_ = false;
+}
+
+void StatusRecorder::processEvents() {
+    records_.push_back(Record{Call::ProcessEvents, TStatus(), false});
+    if (cancelAfter_ > 0 && progressReports_ >= cancelAfter_)
+        CancelBtnClick();
+}
+
+}  // namespace kivo::test
