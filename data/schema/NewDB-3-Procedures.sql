@@ -22,8 +22,8 @@ CREATE PROCEDURE CATEGORYITEMCOUNT (IDCATEGORY INTEGER)
 RETURNS (ITEMCOUNT INTEGER)
 AS
 BEGIN
-  ITEMCOUNT = (SELECT COUNT(*) FROM TASKS WHERE CATEGORY = :IDCATEGORY)
-            + (SELECT COUNT(*) FROM TODOS WHERE CATEGORY = :IDCATEGORY);
+  ITEMCOUNT = (SELECT COUNT(*) FROM TASKS T WHERE T.CATEGORY = :IDCATEGORY)
+            + (SELECT COUNT(*) FROM TODOS D WHERE D.CATEGORY = :IDCATEGORY);
   SUSPEND;
 END^
 CREATE PROCEDURE GROUPHASPARENT (ID BIGINT, IDPARENT BIGINT)
@@ -32,18 +32,18 @@ AS
 DECLARE VARIABLE CUR BIGINT;
 DECLARE VARIABLE STEPS INTEGER = 0;
 BEGIN
-  /* Walks up from IDPARENT. Stops at the top, at a missing row, or after as many steps as a
-     tree can be deep, so that damaged data holding a cycle cannot hang the caller. */
+  /* Walks up the parent chain from ID itself. Stops at the top, at a missing row, or after more
+     steps than a tree can be deep, so that damaged data holding a cycle cannot hang the caller. */
   HASPARENT = 0;
-  CUR = IDPARENT;
+  CUR = ID;
   WHILE (CUR IS NOT NULL AND CUR <> 0 AND STEPS < 10000) DO
   BEGIN
-    IF (CUR = ID) THEN
+    IF (CUR = IDPARENT) THEN
     BEGIN
       HASPARENT = 1;
       LEAVE;
     END
-    CUR = (SELECT IDPARENT FROM GROUPS WHERE IDCONTACT = :CUR);
+    CUR = (SELECT T.IDPARENT FROM GROUPS T WHERE T.IDCONTACT = :CUR);
     STEPS = STEPS + 1;
   END
   SUSPEND;
@@ -54,18 +54,18 @@ AS
 DECLARE VARIABLE CUR BIGINT;
 DECLARE VARIABLE STEPS INTEGER = 0;
 BEGIN
-  /* Walks up from IDPARENT. Stops at the top, at a missing row, or after as many steps as a
-     tree can be deep, so that damaged data holding a cycle cannot hang the caller. */
+  /* Walks up the parent chain from ID itself. Stops at the top, at a missing row, or after more
+     steps than a tree can be deep, so that damaged data holding a cycle cannot hang the caller. */
   HASPARENT = 0;
-  CUR = IDPARENT;
+  CUR = ID;
   WHILE (CUR IS NOT NULL AND CUR <> 0 AND STEPS < 10000) DO
   BEGIN
-    IF (CUR = ID) THEN
+    IF (CUR = IDPARENT) THEN
     BEGIN
       HASPARENT = 1;
       LEAVE;
     END
-    CUR = (SELECT IDPARENT FROM NOTES WHERE IDNOTE = :CUR);
+    CUR = (SELECT T.IDPARENT FROM NOTES T WHERE T.IDNOTE = :CUR);
     STEPS = STEPS + 1;
   END
   SUSPEND;
@@ -76,18 +76,18 @@ AS
 DECLARE VARIABLE CUR BIGINT;
 DECLARE VARIABLE STEPS INTEGER = 0;
 BEGIN
-  /* Walks up from IDPARENT. Stops at the top, at a missing row, or after as many steps as a
-     tree can be deep, so that damaged data holding a cycle cannot hang the caller. */
+  /* Walks up the parent chain from ID itself. Stops at the top, at a missing row, or after more
+     steps than a tree can be deep, so that damaged data holding a cycle cannot hang the caller. */
   HASPARENT = 0;
-  CUR = IDPARENT;
+  CUR = ID;
   WHILE (CUR IS NOT NULL AND CUR <> 0 AND STEPS < 10000) DO
   BEGIN
-    IF (CUR = ID) THEN
+    IF (CUR = IDPARENT) THEN
     BEGIN
       HASPARENT = 1;
       LEAVE;
     END
-    CUR = (SELECT IDPARENT FROM TODOS WHERE IDTODO = :CUR);
+    CUR = (SELECT T.IDPARENT FROM TODOS T WHERE T.IDTODO = :CUR);
     STEPS = STEPS + 1;
   END
   SUSPEND;
@@ -98,18 +98,18 @@ AS
 DECLARE VARIABLE CUR BIGINT;
 DECLARE VARIABLE STEPS INTEGER = 0;
 BEGIN
-  /* Walks up from IDPARENT. Stops at the top, at a missing row, or after as many steps as a
-     tree can be deep, so that damaged data holding a cycle cannot hang the caller. */
+  /* Walks up the parent chain from ID itself. Stops at the top, at a missing row, or after more
+     steps than a tree can be deep, so that damaged data holding a cycle cannot hang the caller. */
   HASPARENT = 0;
-  CUR = IDPARENT;
+  CUR = ID;
   WHILE (CUR IS NOT NULL AND CUR <> 0 AND STEPS < 10000) DO
   BEGIN
-    IF (CUR = ID) THEN
+    IF (CUR = IDPARENT) THEN
     BEGIN
       HASPARENT = 1;
       LEAVE;
     END
-    CUR = (SELECT IDPARENT FROM PASSGROUPS WHERE IDPASSGROUP = :CUR);
+    CUR = (SELECT T.IDPARENT FROM PASSGROUPS T WHERE T.IDPASSGROUP = :CUR);
     STEPS = STEPS + 1;
   END
   SUSPEND;
@@ -120,18 +120,18 @@ AS
 DECLARE VARIABLE CUR INTEGER;
 DECLARE VARIABLE STEPS INTEGER = 0;
 BEGIN
-  /* Walks up from IDPARENT. Stops at the top, at a missing row, or after as many steps as a
-     tree can be deep, so that damaged data holding a cycle cannot hang the caller. */
+  /* Walks up the parent chain from ID itself. Stops at the top, at a missing row, or after more
+     steps than a tree can be deep, so that damaged data holding a cycle cannot hang the caller. */
   HASPARENT = 0;
-  CUR = IDPARENT;
+  CUR = ID;
   WHILE (CUR IS NOT NULL AND CUR <> 0 AND STEPS < 10000) DO
   BEGIN
-    IF (CUR = ID) THEN
+    IF (CUR = IDPARENT) THEN
     BEGIN
       HASPARENT = 1;
       LEAVE;
     END
-    CUR = (SELECT IDPARENT FROM MAILFOLDERS WHERE IDFOLDER = :CUR);
+    CUR = (SELECT T.IDPARENT FROM MAILFOLDERS T WHERE T.IDFOLDER = :CUR);
     STEPS = STEPS + 1;
   END
   SUSPEND;
@@ -142,7 +142,7 @@ AS
 DECLARE VARIABLE CHILD BIGINT;
 BEGIN
   /* Depth first: each child, then all of its own descendants. */
-  FOR SELECT IDCONTACT FROM GROUPS WHERE IDPARENT = :IDPARENT AND IDCONTACT <> :IDPARENT AND :IDPARENT <> 0
+  FOR SELECT T.IDCONTACT FROM GROUPS T WHERE T.IDPARENT = :IDPARENT AND T.IDCONTACT <> :IDPARENT AND :IDPARENT <> 0
       INTO :CHILD DO
   BEGIN
     IDITEM = CHILD;
@@ -157,7 +157,7 @@ AS
 DECLARE VARIABLE CHILD BIGINT;
 BEGIN
   /* Depth first: each child, then all of its own descendants. */
-  FOR SELECT IDNOTE FROM NOTES WHERE IDPARENT = :IDPARENT AND IDNOTE <> :IDPARENT AND :IDPARENT <> 0
+  FOR SELECT T.IDNOTE FROM NOTES T WHERE T.IDPARENT = :IDPARENT AND T.IDNOTE <> :IDPARENT AND :IDPARENT <> 0
       INTO :CHILD DO
   BEGIN
     IDITEM = CHILD;
@@ -172,7 +172,7 @@ AS
 DECLARE VARIABLE CHILD BIGINT;
 BEGIN
   /* Depth first: each child, then all of its own descendants. */
-  FOR SELECT IDTODO FROM TODOS WHERE IDPARENT = :IDPARENT AND IDTODO <> :IDPARENT AND :IDPARENT <> 0
+  FOR SELECT T.IDTODO FROM TODOS T WHERE T.IDPARENT = :IDPARENT AND T.IDTODO <> :IDPARENT AND :IDPARENT <> 0
       INTO :CHILD DO
   BEGIN
     IDITEM = CHILD;
@@ -187,7 +187,7 @@ AS
 DECLARE VARIABLE CHILD BIGINT;
 BEGIN
   /* Depth first: each child, then all of its own descendants. */
-  FOR SELECT IDPASSGROUP FROM PASSGROUPS WHERE IDPARENT = :IDPARENT AND IDPASSGROUP <> :IDPARENT AND :IDPARENT <> 0
+  FOR SELECT T.IDPASSGROUP FROM PASSGROUPS T WHERE T.IDPARENT = :IDPARENT AND T.IDPASSGROUP <> :IDPARENT AND :IDPARENT <> 0
       INTO :CHILD DO
   BEGIN
     IDITEM = CHILD;
@@ -200,11 +200,11 @@ CREATE PROCEDURE NEXTREMINDER
 RETURNS (IDREMINDER BIGINT, IDTASK BIGINT, ITEMTYPE SMALLINT, IDFIELD INTEGER, SHOWTIME TIMESTAMP)
 AS
 BEGIN
-  /* The earliest reminder the connected user has neither dismissed nor finished; a snoozed
+  /* The earliest reminder the connected user has neither dismissed nor finished, a snoozed
      reminder counts at the user's own time. */
-  FOR SELECT FIRST 1 IDREMINDER, IDTASK, ITEMTYPE, IDFIELD, COALESCE(SHOWTIME, REMSHOWTIME)
-      FROM REMINDERFULLVIEW
-      WHERE COALESCE(STATUS, 0) NOT IN (1, 2) AND COALESCE(SHOWTIME, REMSHOWTIME) IS NOT NULL
+  FOR SELECT FIRST 1 R.IDREMINDER, R.IDTASK, R.ITEMTYPE, R.IDFIELD, COALESCE(R.SHOWTIME, R.REMSHOWTIME)
+      FROM REMINDERFULLVIEW R
+      WHERE COALESCE(R.STATUS, 0) NOT IN (1, 2) AND COALESCE(R.SHOWTIME, R.REMSHOWTIME) IS NOT NULL
       ORDER BY 5, 1
       INTO :IDREMINDER, :IDTASK, :ITEMTYPE, :IDFIELD, :SHOWTIME DO
     SUSPEND;

@@ -1,6 +1,6 @@
 /* Schema 7.2, step 6: the rows of a new database. The creating login becomes user 1, the
-   administrator, with every right. Texts are left empty so that the rows stay valid when the
-   contents are enciphered afterwards; the program shows the language texts for them. */
+   administrator, with every right. Texts are left empty, so that the rows stay valid when the
+   contents are enciphered afterwards. The program shows the language texts for them. */
 INSERT INTO USERS (LASTCHANGED, NAME, ACCESSLEVEL, USERMASK, READACCESSMASK, WRITEACCESSMASK,
   FULLACCESS, EDITCATEGORY, EDITCONTFIELD, EDITNOTEICON, USERACTIVE)
   VALUES (CURRENT_TIMESTAMP, USER, 0, 1, 1, 1, 1, 1, 1, 1, 1);

@@ -1,0 +1,54 @@
+#pragma once
+// A summary of an open database for the command line's "info": schema version, database ID,
+// whether the contents are enciphered and with which algorithm, the users and the number of rows
+// of every item table. It reads only numbers, user names (always plain) and counts, so it works
+// without the data password of an enciphered database.
+//
+// Errors: EDatabaseError from the server (for example a login without rights on a table).
+// Thread: uses the given TDB on the caller's thread.
+
+#include "db/FieldCipher.h"
+
+#include <QList>
+#include <QStringList>
+#include <QString>
+#include <cstdint>
+
+namespace kivo {
+
+class TDB;
+
+struct SchemaUserInfo {
+    int idUser = 0;
+    QString name;
+    bool fullAccess = false;
+    bool active = false;
+};
+
+struct SchemaTableCount {
+    QString table;
+    int64_t rows = 0;
+};
+
+struct SchemaInfo {
+    int version = 0;      // DBParams.DBVERSION, 0x72 for 7.2
+    int subVersion = 0;
+    int32_t databaseId = 0;
+    int64_t passwordHash = 0;
+    int cryptoAlg = 0;    // ordinal of TABSCryptoAlgorithm
+    QList<SchemaUserInfo> users;
+    QList<SchemaTableCount> tables;
+
+    bool enciphered() const { return passwordHash != 0; }
+    // "7.2" from the version code (high four bits major, low four bits minor).
+    QString versionText() const;
+    // The algorithm's enumerator name; "unknown (n)" for an ordinal outside the eight.
+    QString cryptoAlgName() const;
+};
+
+// The tables counted by ReadSchemaInfo, in the order shown.
+const QStringList& SchemaInfoItemTables();
+
+SchemaInfo ReadSchemaInfo(TDB& db);
+
+}  // namespace kivo
