@@ -86,6 +86,9 @@ struct TItemKindInfo {
 // The names of a kind; an unknown value gives a record of empty texts.
 const TItemKindInfo& ItemKindInfo(TItemType kind);
 
+// A short English name of the kind ("task", "contact group") for error messages.
+QString ItemTypeName(TItemType kind);
+
 // Kinds whose items form a tree inside their list and whose deletes take the subtree along.
 inline constexpr bool IsTreeKind(TItemType kind) {
     return kind == itContGroup || kind == itNote || kind == itToDo || kind == itMailFolder || kind == itPassGroup;

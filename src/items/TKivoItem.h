@@ -269,6 +269,7 @@ protected:
 
 private:
     friend class TKivoItemList;
+    bool FInList = false;  // kept by the list: the item is one of its entries
     // The kind whose names the existence query and link texts use.
     TItemType kindForQueries() const;
 };

@@ -141,8 +141,6 @@ public:
 protected:
     // The names of the list's kind.
     const TItemKindInfo& KindInfo() const { return ItemKindInfo(FItemType); }
-    // Moves `item` (already removed from FItems) out of the index.
-    void UnindexItem(TKivoItem* item);
 
 private:
     friend class TKivoItem;
@@ -151,12 +149,13 @@ private:
         int count;  // items sharing the ID
     };
     void IndexItem(TKivoItem* item);
-    void RekeyItem(TKivoItem* item, int64_t oldID, int64_t newID);
+    void UnindexItem(TKivoItem* item);
+    void RekeyItem(TKivoItem* item, int64_t newID);
     void BuildIndex() const;
     void DropIndex() const;
     std::unique_ptr<TKivoItem> TakeAt(int index);
-    void DeleteToTrash(TKivoItem* item, TSQL& statement);
     QString TrashSQL() const;
+    bool IsBeingDeleted(const TKivoItem* item) const;
     QString DeleteSQL() const;
 
     TItemType FItemType;
@@ -164,6 +163,8 @@ private:
     const TUserRights* FRights;
     std::vector<std::unique_ptr<TKivoItem>> FItems;
     mutable std::unique_ptr<std::unordered_map<int64_t, TIndexEntry>> FIDs;
+    // The items whose subtree delete is running (a cycle in the parents must not recurse forever).
+    std::vector<const TKivoItem*> FDeleting;
 };
 
 }  // namespace kivo

@@ -1,0 +1,563 @@
+#include "items/TKivoItem.h"
+
+#include "db/AnsiCodec.h"
+#include "db/DatabaseError.h"
+#include "db/SessionState.h"
+#include "db/TDB.h"
+#include "db/TSQL.h"
+#include "items/ItemID.h"
+#include "items/ItemTime.h"
+#include "items/TKivoItemList.h"
+#include "items/TagTextLinks.h"
+#include "shell/Settings.h"
+
+#include <QDataStream>
+#include <vector>
+
+namespace kivo {
+
+namespace {
+
+// Parent chains come from databases and may be broken into cycles; walks stop after this many steps.
+constexpr int kMaxLevel = 1000;
+
+bool isNoParent(int64_t idParent, int64_t idItem) {
+    return idParent == 0 || idParent == -1 || idParent == idItem;
+}
+
+}  // namespace
+
+TKivoItem::TKivoItem(TKivoItemList& list, TItemType itemType) : FList(&list) {
+    FModified = true;
+    FidItem = CreateID(itemType);
+    const bool onServer = TDB::IsServerDescriptor(list.DB().DatabaseName());
+    FReadAccess = onServer ? 0 : kAllAccess;
+    FWriteAccess = FReadAccess;
+    FidEditor = list.Rights().CurrentUserID;
+    FCreated = NowDayCount();
+    FLastChanged = FCreated;
+    if (HasDisplayIndex(itemType))
+        SetIndex(list.Count());
+}
+
+TKivoItem::~TKivoItem() = default;
+
+TDB& TKivoItem::DB() const {
+    return FList->DB();
+}
+
+const TUserRights& TKivoItem::Rights() const {
+    return FList->Rights();
+}
+
+TItemType TKivoItem::kindForQueries() const {
+    if (FidItem > 0) {
+        const TItemType kind = GetItemType(FidItem);
+        if (IsKnownItemType(kind))
+            return kind;
+    }
+    return FList->ItemType();
+}
+
+// ---- Setters ----
+
+void TKivoItem::SetidItem(int64_t value) {
+    if (value == FidItem)
+        return;
+    FList->RekeyItem(this, value);
+    FidItem = value;
+}
+
+void TKivoItem::SetStatus(TItemStatus value) {
+    if (NetworkReadOnly() || value == Status() || value == isCustom)
+        return;
+    DoBeforeChange();
+    FReadAccess = value == isPrivate ? 0 : kAllAccess;
+    MarkChanged();
+}
+
+void TKivoItem::SetAccess(TAccessMask value) {
+    if (NetworkReadOnly())
+        return;
+    if (value == FReadAccess && (StatusReadOnly() || value == FWriteAccess))
+        return;
+    DoBeforeChange();
+    if (!StatusReadOnly())
+        FWriteAccess = value;
+    FReadAccess = value;
+    MarkChanged();
+}
+
+void TKivoItem::SetStatusReadOnly(bool value) {
+    if (value == StatusReadOnly())
+        return;
+    DoBeforeChange();
+    if (value)
+        FWriteAccess = 0;
+    else
+        FWriteAccess = FReadAccess == 0 ? TAccessMask(Rights().CurrentWriteAccessMask) : FReadAccess;
+    MarkChanged();
+}
+
+void TKivoItem::SetidParent(int64_t value) {
+    if (NetworkReadOnly() || value == FidParent)
+        return;
+    TKivoItem* newParent = nullptr;
+    if (value != 0 && value != -1) {
+        newParent = FList->FindItem(value);
+        if (newParent && newParent->HasParent(FidItem))
+            return;  // would close a cycle
+    }
+    DoBeforeChange();
+    FidParent = value;
+    if (newParent && newParent != this && newParent->Status() != isPublic) {
+        SetAccess(newParent->ReadAccess());
+        SetStatusReadOnly(false);
+    }
+    MarkChanged();
+}
+
+void TKivoItem::SetLastChanged(double value) {
+    if (value == FLastChanged)
+        return;
+    DoBeforeChange();
+    FLastChanged = value;
+    FModified = true;
+}
+
+void TKivoItem::MarkChanged() {
+    FLastChanged = NowDayCount();
+    FModified = true;
+}
+
+void TKivoItem::SetIndex(int32_t value) {
+    ChangeUserData(FIndex, value);
+}
+
+QString TKivoItem::NormalizeTags(const QString& value) {
+    QString result = value.trimmed();
+    result.replace(QLatin1Char(';'), QLatin1Char(','));
+    result.replace(QStringLiteral(", "), QStringLiteral(","));
+    result.replace(QStringLiteral(",,"), QStringLiteral(","));
+    return result;
+}
+
+void TKivoItem::SetTags(const QString& value) {
+    const QString normal = NormalizeTags(value);
+    if (normal == FTags)
+        return;
+    DoBeforeChange();
+    FTags = normal;
+    MarkChanged();
+}
+
+QString TKivoItem::Tags() const {
+    QString shown = FTags;
+    shown.replace(QLatin1Char(','), QStringLiteral(", "));
+    return shown;
+}
+
+// ---- Rights ----
+
+bool TKivoItem::NetworkReadOnly() const {
+    const TUserRights& rights = Rights();
+    if (rights.CurrentFullAccess)
+        return false;
+    const TAccessMask writeMask = TAccessMask(rights.CurrentWriteAccessMask);
+    if (writeMask == 0)
+        return true;
+    if ((writeMask & FWriteAccess) != 0)
+        return false;
+    return FidEditor != rights.CurrentUserID;
+}
+
+bool TKivoItem::CanExport() const {
+    return Settings().IncludePrivate || FReadAccess != 0;
+}
+
+// ---- Tree ----
+
+TKivoItem* TKivoItem::Parent() const {
+    const int64_t parentID = GetidParent();
+    if (isNoParent(parentID, FidItem))
+        return nullptr;
+    return FList->FindItem(parentID);
+}
+
+bool TKivoItem::HasParent(int64_t AidParent) const {
+    const TKivoItem* item = this;
+    for (int step = 0; item && step < kMaxLevel; ++step) {
+        if (item->GetidParent() == AidParent)
+            return true;
+        item = item->Parent();
+    }
+    return false;
+}
+
+bool TKivoItem::HasReadOnlyChild() const {
+    for (int i = 0; i < FList->Count(); ++i) {
+        const TKivoItem* item = FList->Get(i);
+        if (item != this && item->ReadOnly() && item->HasParent(FidItem))
+            return true;
+    }
+    return false;
+}
+
+int TKivoItem::Level() const {
+    int level = 0;
+    for (const TKivoItem* parent = Parent(); parent && level < kMaxLevel; parent = parent->Parent())
+        ++level;
+    return level;
+}
+
+QString TKivoItem::GetPath() const {
+    // Path(x) = "\" for a root, "" when the parent is not loaded, else Path(parent) + its subject + "\".
+    std::vector<const TKivoItem*> ancestors;
+    const TKivoItem* item = this;
+    while (item->GetidParent() != 0) {
+        const TKivoItem* parent = item->Parent();
+        if (!parent || int(ancestors.size()) >= kMaxLevel)
+            return {};
+        ancestors.push_back(parent);
+        item = parent;
+    }
+    QString path = QStringLiteral("\\");
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+        path += (*it)->Subject() + QLatin1Char('\\');
+    return path;
+}
+
+QString TKivoItem::Link() const {
+    return GetItemLink(DB().DatabaseName(), FList->ItemType(), FidItem, GetidParent());
+}
+
+// ---- Hooks ----
+
+void TKivoItem::DoBeforeChange() {
+    if (FList->OnBeforeChange)
+        FList->OnBeforeChange(*this);
+}
+
+void TKivoItem::DoStore() {
+    if (FList->OnStore)
+        FList->OnStore(*this);
+    if (FModified)
+        FIsStored = true;
+}
+
+void TKivoItem::DoDelete() {
+    if (FList->OnDelete)
+        FList->OnDelete(*this);
+}
+
+// ---- Copying ----
+
+void TKivoItem::Assign(const TKivoItem& item, bool FullCopy) {
+    if (NetworkReadOnly() && !FullCopy)
+        return;
+    FWriteAccess = item.FWriteAccess;
+    FReadAccess = item.FReadAccess;
+
+    if (!item.FAttachments) {
+        if (FAttachments)
+            FAttachments->Clear();
+    } else if (!(FList->ItemType() == itTask && FidParent != 0)) {
+        // An occurrence of a series shares its series' attachments.
+        if (TItemAttachments* attachments = Attachments())
+            attachments->AssignFrom(*item.FAttachments);
+    }
+
+    SetTags(item.Tags());
+
+    if (FullCopy) {
+        SetidItem(item.idItem());
+        FidParent = item.GetidParent();
+        FTag = item.FTag;
+        FIndex = item.FIndex;
+        FAttachmentNames = const_cast<TKivoItem&>(item).AttachmentNames();
+        FAttNamesLoaded = item.FAttNamesLoaded;
+        FCreated = item.FCreated;
+        FLastChanged = item.FLastChanged;
+        FidEditor = item.FidEditor;
+        FModified = item.FModified;
+        FUserDataModified = item.FUserDataModified;
+    }
+}
+
+// ---- Attachments ----
+
+TItemAttachments* TKivoItem::Attachments() {
+    if (!FAttachments)
+        FAttachments = FList->CreateAttachmentList(*this);
+    return FAttachments.get();
+}
+
+QString TKivoItem::AttachmentNames() {
+    if (!FAttNamesLoaded)
+        UpdateAttachmentNames();
+    return FAttachmentNames;
+}
+
+void TKivoItem::UpdateAttachmentNames() {
+    FAttachmentNames.clear();
+    const int64_t owner = (FList->ItemType() == itTask && FidParent != 0) ? FidParent : FidItem;
+    TSQL* query = DB().PrepareReadSQL(QStringLiteral("select FileName from AttachmentNameView where idParent=:P0"));
+    TSQLCloser closer(query);
+    query->SetInt64(0, owner);
+    query->ExecQuery();
+    QStringList names;
+    for (; !query->Eof(); query->Next()) {
+        const QString name = query->AsUTF8String(0);
+        if (FList->ItemType() == itMessage && name.startsWith(QLatin1String("cid:")))
+            continue;  // inline parts of a message body
+        names.append(name);
+    }
+    FAttachmentNames = names.join(QStringLiteral(", "));
+    FAttNamesLoaded = true;
+}
+
+// ---- Links ----
+
+TLinkTable& TKivoItem::LinksTable() {
+    if (!FLinks)
+        FLinks = std::make_unique<TLinkTable>();
+    return *FLinks;
+}
+
+int32_t TKivoItem::AddLink(const QString& link) {
+    TLinkTable& links = LinksTable();
+    const int index = links.IndexOfLink(link);
+    if (index >= 0)
+        return links.At(index).idLink;
+    const bool checkDatabase = DB().Connected();
+    for (;;) {
+        const int32_t id = GetRandInt();
+        if (id == 0 || links.IndexOfID(id) >= 0)
+            continue;
+        if (checkDatabase &&
+            DB().ReadFieldAsInteger(QStringLiteral("select idLink from Links where idLink=:P0"), id) == id)
+            continue;  // IDLINK is the key of the whole table
+        links.Add(link, id);
+        return id;
+    }
+}
+
+QString TKivoItem::GetLink(int32_t idLink) {
+    if (idLink == 0)
+        return {};
+    TLinkTable& links = LinksTable();
+    int index = links.IndexOfID(idLink);
+    if (index < 0) {
+        // Merge the stored links in without dropping links added since the last load.
+        TLinkTable stored;
+        ItemLoadLinks(DB(), stored, FidItem);
+        for (const TItemLink& entry : stored.Links())
+            if (links.IndexOfID(entry.idLink) < 0)
+                links.Add(entry.Link, entry.idLink);
+        index = links.IndexOfID(idLink);
+        if (index < 0)
+            return {};
+    }
+    return ExpandStoredLink(links.At(index).Link, DB().DatabaseName());
+}
+
+int TKivoItem::GetLinkCount() {
+    return DB().ReadFieldAsInteger(QStringLiteral("select count(idLink) from Links where idItem=:P0"), FidItem);
+}
+
+void TKivoItem::LoadLinks() {
+    ItemLoadLinks(DB(), LinksTable(), FidItem);
+}
+
+void TKivoItem::StoreLinks(bool isNew) {
+    // A table that was never created (not loaded, added to or cleared) cannot have changed: the
+    // stored rows stay, so formatted texts keep resolving their link IDs.
+    if (!FLinks)
+        return;
+    if (!isNew)
+        DB().ExecSQLBatch(1, QStringLiteral("delete from Links where idItem=:P0"), QString::number(FidItem), true);
+    if (FLinks->Empty())
+        return;
+    TSQL* insert =
+        DB().PrepareWriteSQL(1, QStringLiteral("insert into Links (idLink,idItem,Link) values(:P0,:P1,:P2)"));
+    const QString dbName = DB().DatabaseName();
+    for (const TItemLink& link : FLinks->Links()) {
+        insert->SetInteger(0, link.idLink);
+        insert->SetInt64(1, FidItem);
+        insert->SetString(2, ShortLinkForDB(link.Link, dbName));
+        ExecuteNamingItem(*insert);
+    }
+}
+
+QString TKivoItem::CollapseHTMLLinks(const QString& html) {
+    if (!html.toLower().contains(QLatin1String("kivo://")))
+        return html;
+    return RewriteTagTextLinks(html, [this](const QString& target) {
+        return IsKivoURL(target) ? QString::number(AddLink(target)) : target;
+    });
+}
+
+QString TKivoItem::ExpandHTMLLinks(const QString& html) {
+    if (!html.toLower().contains(QLatin1String("<a href=")))
+        return html;
+    return RewriteTagTextLinks(html, [this](const QString& target) {
+        bool ok = false;
+        const int32_t id = target.toInt(&ok);
+        const QString link = GetLink(ok ? id : 0);
+        return link.isEmpty() ? target : link;
+    });
+}
+
+QString TKivoItem::SubjectHTML() {
+    if (!FSubjectHTMLLinksLoaded && FSubjectHTML.contains(QLatin1String("<a href")))
+        FSubjectHTML = ExpandHTMLLinks(FSubjectHTML);
+    FSubjectHTMLLinksLoaded = true;
+    return FSubjectHTML;
+}
+
+void TKivoItem::GetReferencesItemsID(QStringList& IDs) {
+    IDs.clear();
+    const QString prefix =
+        QStringLiteral("/%1/%2").arg(LinkWordOfItemType(FList->ItemType())).arg(FidItem);
+    QString pattern = prefix + QLatin1Char('%');
+    TSQL* query = DB().PrepareReadSQL(QStringLiteral("select idItem,Link from Links where Link like :P0"));
+    {
+        TSQLCloser closer(query);
+        if (DB().Enciphered()) {
+            // Only whole cipher blocks of a prefix match the start of an enciphered value; a note
+            // link may go on with a tab ID, so its pattern is cut to whole blocks.
+            if (FList->ItemType() == itNote)
+                pattern = pattern.left((pattern.size() / 16) * 16) + QLatin1Char('%');
+            QByteArray bytes = toAnsi(pattern);
+            DB().EncodeBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size() - 1);
+            query->SetRawBytes(0, bytes);
+        } else {
+            query->SetString(0, pattern);
+        }
+        query->ExecQuery();
+        for (; !query->Eof(); query->Next()) {
+            // The pattern also matches longer IDs ("/tasks/12" finds "/tasks/123"): keep exact ones.
+            const QString link = query->AsString(1);
+            if (link == prefix || link.startsWith(prefix + QLatin1Char('/')))
+                IDs.append(QString::number(query->AsInt64(0)));
+        }
+    }
+    TSQL* own = DB().PrepareReadSQL(QStringLiteral("select Link from Links where idItem=:P0"));
+    TSQLCloser closer(own);
+    own->SetInt64(0, FidItem);
+    own->ExecQuery();
+    for (; !own->Eof(); own->Next()) {
+        const int64_t target = URLExtactItemID(own->AsString(0));
+        if (target != 0)
+            IDs.append(QString::number(target));
+    }
+}
+
+// ---- Existence and store ----
+
+bool TKivoItem::IsStored() {
+    if (FIsStored)
+        return true;
+    const TItemKindInfo& kind = ItemKindInfo(kindForQueries());
+    if (kind.EditView.isEmpty() || kind.IdColumn.isEmpty())
+        return false;
+    const QString sql = QStringLiteral("select %1 from %2 where %1=:P0").arg(kind.IdColumn, kind.EditView);
+    FIsStored = DB().ReadFieldAsInt64(sql, FidItem) == FidItem;
+    return FIsStored;
+}
+
+QString TKivoItem::DescribeForError() const {
+    QString text = ItemTypeName(FList->ItemType()) + QLatin1Char(' ') + QString::number(FidItem);
+    if (!FSubject.isEmpty())
+        text += QStringLiteral(" \"%1\"").arg(FSubject.left(80));
+    return text;
+}
+
+void TKivoItem::ExecuteNamingItem(TSQL& statement) {
+    try {
+        statement.ExecQuery();
+    } catch (const EDatabaseError& error) {
+        throw EDatabaseError(error.message() + QStringLiteral("\nItem: ") + DescribeForError(), error.iscCode(),
+                             error.sqlCode());
+    }
+}
+
+void TKivoItem::WriteRecord(TSQL&, bool) {
+    throw EKivoError(QStringLiteral("Storing a %1 is not supported here").arg(ItemTypeName(FList->ItemType())));
+}
+
+void TKivoItem::BindUserData(TSQL&) {}
+
+void TKivoItem::StoreDependents(bool InTransaction) {
+    if (FAttachments)
+        FAttachments->Store(InTransaction);
+}
+
+void TKivoItem::Store(bool InTransaction) {
+    if (!FModified && !FUserDataModified && !HasKindChanges())
+        return;
+    const bool wasStored = FIsStored;
+    const bool isNew = FModified && !IsStored();
+    DoStore();
+    try {
+        if (!InTransaction)
+            DB().StartTransaction(1);
+        if (FModified) {
+            const QString& sqlText = isNew ? FList->StoreNewSQL : FList->StoreUpdSQL;
+            TSQL* statement = DB().PrepareWriteSQL(1, sqlText);
+            WriteRecord(*statement, isNew);
+            ExecuteNamingItem(*statement);
+            StoreLinks(isNew);
+            FModified = false;
+        }
+        if (FUserDataModified) {
+            if (!FList->UserDataUpdSQL.isEmpty()) {
+                TSQL* update = DB().PrepareWriteSQL(1, FList->UserDataUpdSQL);
+                BindUserData(*update);
+                ExecuteNamingItem(*update);
+                if (update->RowsAffected() == 0 && !FList->UserDataNewSQL.isEmpty()) {
+                    TSQL* insert = DB().PrepareWriteSQL(1, FList->UserDataNewSQL);
+                    BindUserData(*insert);
+                    ExecuteNamingItem(*insert);
+                }
+            }
+            FUserDataModified = false;
+        }
+        StoreDependents(true);
+        if (!InTransaction)
+            DB().CommitTransaction(1);
+    } catch (...) {
+        // The row was not written: a later store must still insert it.
+        FIsStored = wasStored;
+        throw;
+    }
+}
+
+// ---- Streams ----
+
+void TKivoItem::StoreToStream(QDataStream& stream) const {
+    stream << qint64(FidItem) << qint32(FidEditor) << quint64(FReadAccess) << quint64(FWriteAccess)
+           << qint64(FidParent) << FCreated << FLastChanged << FSubject << FSubjectHTML << qint32(FIndex) << FTags
+           << FModified << FUserDataModified;
+}
+
+void TKivoItem::LoadFromStream(QDataStream& stream) {
+    qint64 id = 0, parent = 0;
+    qint32 editor = 0, index = 0;
+    quint64 readAccess = 0, writeAccess = 0;
+    stream >> id >> editor >> readAccess >> writeAccess >> parent >> FCreated >> FLastChanged >> FSubject >>
+        FSubjectHTML >> index >> FTags >> FModified >> FUserDataModified;
+    SetidItem(id);
+    FidEditor = editor;
+    FReadAccess = readAccess;
+    FWriteAccess = writeAccess;
+    FidParent = parent;
+    FIndex = index;
+    FSubjectHTMLLinksLoaded = false;
+}
+
+void TKivoItem::StoreLinkToStream(QDataStream& stream) const {
+    stream << Link();
+}
+
+}  // namespace kivo

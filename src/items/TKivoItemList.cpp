@@ -1,0 +1,349 @@
+#include "items/TKivoItemList.h"
+
+#include "db/TDB.h"
+#include "db/TSQL.h"
+#include "items/IdList.h"
+#include "shell/KivoError.h"
+
+#include <QDataStream>
+#include <QStringList>
+#include <algorithm>
+#include <unordered_map>
+
+namespace kivo {
+
+int CompareItemLevel(const TKivoItem* item1, const TKivoItem* item2) {
+    if (item1 == item2)
+        return 0;
+    const int level1 = item1->Level();
+    const int level2 = item2->Level();
+    if (level1 != level2)
+        return level1 - level2;
+    const int64_t difference = int64_t(item1->Index()) - int64_t(item2->Index());
+    return difference < 0 ? -1 : difference > 0 ? 1 : 0;
+}
+
+TKivoItemList::TKivoItemList(TDB& db, const TUserRights& rights, TItemType itemType)
+    : FItemType(itemType), FDB(&db), FRights(&rights) {
+    LoadTable = KindInfo().FullView;
+    LoadFields = KindInfo().LoadFields;
+}
+
+TKivoItemList::~TKivoItemList() {
+    // Items may call back into the list while they are destroyed; drop them before the index.
+    FItems.clear();
+}
+
+// ---- The owning list ----
+
+TKivoItem* TKivoItemList::Add(std::unique_ptr<TKivoItem> item) {
+    TKivoItem* added = item.get();
+    added->FList = this;
+    added->FInList = true;
+    FItems.push_back(std::move(item));
+    if (FIDs)
+        IndexItem(added);
+    return added;
+}
+
+int TKivoItemList::IndexOf(const TKivoItem* item) const {
+    for (int i = Count() - 1; i >= 0; --i)
+        if (FItems[size_t(i)].get() == item)
+            return i;
+    return -1;
+}
+
+std::unique_ptr<TKivoItem> TKivoItemList::TakeAt(int index) {
+    std::unique_ptr<TKivoItem> item = std::move(FItems.at(size_t(index)));
+    FItems.erase(FItems.begin() + index);
+    if (FIDs)
+        UnindexItem(item.get());
+    item->FInList = false;
+    return item;
+}
+
+void TKivoItemList::Delete(int index) {
+    TakeAt(index);
+}
+
+int TKivoItemList::Remove(TKivoItem* item) {
+    const int index = IndexOf(item);
+    if (index >= 0)
+        Delete(index);
+    return index;
+}
+
+std::unique_ptr<TKivoItem> TKivoItemList::Extract(TKivoItem* item) {
+    const int index = IndexOf(item);
+    return index >= 0 ? TakeAt(index) : nullptr;
+}
+
+void TKivoItemList::Clear() {
+    DropIndex();
+    FItems.clear();
+}
+
+// ---- ID index ----
+
+void TKivoItemList::IndexItem(TKivoItem* item) {
+    // Only for an item just appended: it is the last with its ID.
+    auto [entry, inserted] = FIDs->try_emplace(item->FidItem, TIndexEntry{item, 1});
+    if (!inserted) {
+        entry->second.item = item;
+        ++entry->second.count;
+    }
+}
+
+void TKivoItemList::UnindexItem(TKivoItem* item) {
+    auto entry = FIDs->find(item->FidItem);
+    if (entry == FIDs->end())
+        return;
+    if (entry->second.count <= 1) {
+        if (entry->second.item == item)
+            FIDs->erase(entry);
+        return;
+    }
+    --entry->second.count;
+    if (entry->second.item != item)
+        return;
+    // The removed item was the one found by ID: the next one from the end takes its place.
+    for (int i = Count() - 1; i >= 0; --i) {
+        TKivoItem* other = FItems[size_t(i)].get();
+        if (other != item && other->FidItem == item->FidItem) {
+            entry->second.item = other;
+            return;
+        }
+    }
+    FIDs->erase(entry);
+}
+
+void TKivoItemList::RekeyItem(TKivoItem* item, int64_t newID) {
+    if (!FIDs || !item->FInList)
+        return;
+    UnindexItem(item);
+    auto [entry, inserted] = FIDs->try_emplace(newID, TIndexEntry{item, 1});
+    if (!inserted) {
+        ++entry->second.count;
+        if (IndexOf(item) > IndexOf(entry->second.item))
+            entry->second.item = item;
+    }
+}
+
+void TKivoItemList::BuildIndex() const {
+    auto index = std::make_unique<std::unordered_map<int64_t, TIndexEntry>>();
+    index->reserve(FItems.size());
+    for (const auto& item : FItems) {
+        auto [entry, inserted] = index->try_emplace(item->FidItem, TIndexEntry{item.get(), 1});
+        if (!inserted) {
+            entry->second.item = item.get();  // later entries win
+            ++entry->second.count;
+        }
+    }
+    FIDs = std::move(index);
+}
+
+void TKivoItemList::DropIndex() const {
+    FIDs.reset();
+}
+
+// ---- Lookups ----
+
+QString TKivoItemList::GetID() const {
+    QStringList ids;
+    ids.reserve(Count());
+    for (const auto& item : FItems)
+        ids.append(QString::number(item->FidItem));
+    return ids.join(QLatin1Char(','));
+}
+
+int TKivoItemList::IndexOfItem(int64_t ID) const {
+    for (int i = Count() - 1; i >= 0; --i)
+        if (FItems[size_t(i)]->FidItem == ID)
+            return i;
+    return -1;
+}
+
+TKivoItem* TKivoItemList::FindItem(int64_t ID) const {
+    if (FItems.empty())
+        return nullptr;
+    if (!FIDs)
+        BuildIndex();
+    const auto entry = FIDs->find(ID);
+    return entry == FIDs->end() ? nullptr : entry->second.item;
+}
+
+int TKivoItemList::IndexOfItem(const QString& subject) const {
+    for (int i = Count() - 1; i >= 0; --i)
+        if (FItems[size_t(i)]->Subject() == subject)
+            return i;
+    return -1;
+}
+
+TKivoItem* TKivoItemList::FindItem(const QString& subject) const {
+    const int index = IndexOfItem(subject);
+    return index >= 0 ? Get(index) : nullptr;
+}
+
+// ---- Loading and storing ----
+
+void TKivoItemList::LoadAll() {
+    Clear();
+    QString sql = QStringLiteral("select %1 from %2").arg(LoadFields, LoadTable);
+    if (!SelectStr.isEmpty())
+        sql += QStringLiteral(" where ") + SelectStr;
+    TSQL* query = DB().PrepareReadSQL(sql);
+    TSQLCloser closer(query);
+    query->ExecQuery();
+    LoadFromQuery(*query);
+}
+
+void TKivoItemList::LoadAttachments(bool LoadData) {
+    for (const auto& item : FItems)
+        if (TItemAttachments* attachments = item->Attachments())
+            attachments->Load(LoadData);
+}
+
+void TKivoItemList::ClearAttNamesLoaded() {
+    for (const auto& item : FItems)
+        item->FAttNamesLoaded = false;
+}
+
+void TKivoItemList::Store(bool InTransaction) {
+    if (FItems.empty())
+        return;
+    if (!InTransaction)
+        DB().StartTransaction(1);
+    for (const auto& item : FItems)
+        item->Store(true);
+    if (!InTransaction)
+        DB().CommitTransaction(1);
+}
+
+std::unique_ptr<TItemAttachments> TKivoItemList::CreateAttachmentList(TKivoItem&) {
+    return nullptr;
+}
+
+// ---- Deleting ----
+
+QString TKivoItemList::TrashSQL() const {
+    return QStringLiteral("update %1 set Status=1,Deleted=current_time,Path=:P0 where %2=:P1")
+        .arg(KindInfo().EditView, KindInfo().IdColumn);
+}
+
+QString TKivoItemList::DeleteSQL() const {
+    return QStringLiteral("delete from %1 where %2=:P0").arg(KindInfo().EditView, KindInfo().IdColumn);
+}
+
+bool TKivoItemList::IsBeingDeleted(const TKivoItem* item) const {
+    return std::find(FDeleting.begin(), FDeleting.end(), item) != FDeleting.end();
+}
+
+void TKivoItemList::DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction, TSQL* ASQL) {
+    if (!item || item->ReadOnly() || IsBeingDeleted(item))
+        return;
+    item->DoDelete();
+    if (!InTransaction)
+        DB().StartTransaction(1);
+    const int64_t id = item->idItem();
+    const bool tree = IsTreeKind(FItemType);
+    if (ToTrash && HasTrash()) {
+        TSQL* statement = ASQL ? ASQL : DB().PrepareWriteSQL(1, TrashSQL());
+        if (tree) {
+            // Children first, each with the path it had. The walk runs over a copy of the IDs
+            // because every delete removes entries from the list.
+            std::vector<int64_t> children;
+            for (int i = Count() - 1; i >= 0; --i) {
+                const TKivoItem* child = Get(i);
+                if (child != item && child->idParent() == id)
+                    children.push_back(child->idItem());
+            }
+            FDeleting.push_back(item);
+            try {
+                for (int64_t childID : children) {
+                    TKivoItem* child = FindItem(childID);
+                    if (child && child != item && child->idParent() == id)
+                        DeleteItem(child, true, true, statement);
+                }
+            } catch (...) {
+                FDeleting.pop_back();
+                throw;
+            }
+            FDeleting.pop_back();
+        }
+        statement->SetUTF8String(0, item->Path());
+        statement->SetInt64(1, id);
+        item->ExecuteNamingItem(*statement);
+    } else {
+        TSQL* statement = ASQL ? ASQL : DB().PrepareWriteSQL(1, DeleteSQL());
+        statement->SetInt64(0, id);
+        item->ExecuteNamingItem(*statement);
+        if (tree) {
+            // The database's triggers delete or re-parent the child rows; drop them from memory.
+            std::vector<const TKivoItem*> descendants;
+            for (int i = Count() - 1; i >= 0; --i) {
+                const TKivoItem* other = Get(i);
+                if (other != item && other->HasParent(id))
+                    descendants.push_back(other);
+            }
+            for (const TKivoItem* descendant : descendants)
+                Remove(const_cast<TKivoItem*>(descendant));
+        }
+    }
+    if (!InTransaction)
+        DB().CommitTransaction(1);
+    Remove(item);
+}
+
+void TKivoItemList::DeleteItem(int64_t idItem, bool ToTrash, bool InTransaction, TSQL* ASQL) {
+    if (TKivoItem* item = FindItem(idItem))
+        DeleteItem(item, ToTrash, InTransaction, ASQL);
+}
+
+void TKivoItemList::DeleteItems(const QString& ID, bool ToTrash, bool InTransaction) {
+    const std::vector<int64_t> ids = ParseIdList(ID);  // refuses anything but integers before any SQL
+    if (ids.empty())
+        return;
+    if (!InTransaction)
+        DB().StartTransaction(1);
+    TSQL* statement = DB().PrepareWriteSQL(1, ToTrash && HasTrash() ? TrashSQL() : DeleteSQL());
+    for (int64_t id : ids)
+        DeleteItem(id, ToTrash, true, statement);
+    if (!InTransaction)
+        DB().CommitTransaction(1);
+}
+
+// ---- Order ----
+
+void TKivoItemList::SortByLevel() {
+    // Levels are computed once; the comparison is CompareItemLevel's.
+    std::unordered_map<const TKivoItem*, int> levels;
+    levels.reserve(FItems.size());
+    for (const auto& item : FItems)
+        levels.emplace(item.get(), item->Level());
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [&levels](const std::unique_ptr<TKivoItem>& a, const std::unique_ptr<TKivoItem>& b) {
+                         const int levelA = levels.at(a.get());
+                         const int levelB = levels.at(b.get());
+                         if (levelA != levelB)
+                             return levelA < levelB;
+                         return a->Index() < b->Index();
+                     });
+    DropIndex();  // which of two equal IDs comes last may have changed
+}
+
+// ---- Streams ----
+
+void TKivoItemList::StoreToStream(QDataStream& stream) const {
+    stream << qint32(Count());
+    for (const auto& item : FItems)
+        item->StoreToStream(stream);
+}
+
+void TKivoItemList::LoadFromStream(QDataStream& stream) {
+    qint32 count = 0;
+    stream >> count;
+    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i)
+        AddNew()->LoadFromStream(stream);
+}
+
+}  // namespace kivo
