@@ -3,14 +3,15 @@
 // "AllowDelete", "IncludePrivate"), the command line from its options; the engine reads no
 // settings of its own.
 
-#include <cstdint>
+#include "items/ItemTypes.h"
 
 namespace kivo {
 
 struct TSyncOptions {
-    // TItemTypes: bit n for item kind n. The bits a run looks at: 0 contacts (and groups), 2 notes,
-    // 3 tasks, 4 to-dos, 7 mail, 10 password entries (and groups).
-    uint16_t SyncItems = 1181;
+    // The kinds that take part. The run looks at contacts (with groups and, together with mail,
+    // collected addresses), notes, tasks, to-dos, mail and password entries (with groups); users,
+    // links, thread parameters, templates and PGP keys always take part.
+    TItemTypes SyncItems{uint16_t(1181)};
     // Deletions are carried over, and one-way runs delete what the source lacks.
     bool AllowDelete = true;
     // Private items (read mask 0) take part.
@@ -18,18 +19,6 @@ struct TSyncOptions {
     // Skips the confirmation the mass-deletion guard asks for: a kind that would delete every item
     // of one side that had a sync record then runs without asking.
     bool ForceDelete = false;
-
-    bool includes(int itemType) const { return itemType >= 0 && itemType < 16 && (SyncItems >> itemType) & 1; }
 };
-
-// Bits of SyncItems (the TItemType values the run looks at).
-namespace SyncItemBit {
-constexpr int Contact = 0;
-constexpr int Note = 2;
-constexpr int Task = 3;
-constexpr int ToDo = 4;
-constexpr int Message = 7;
-constexpr int PassEntry = 10;
-}  // namespace SyncItemBit
 
 }  // namespace kivo

@@ -33,7 +33,7 @@ constexpr KindNames reasonNames[skipReasonCount] = {
     {"noRight", "no right"},
     {"private", "private"},
     {"noPartner", "no partner"},
-    {"conflict", "name in use"},
+    {"conflict", "conflict"},
 };
 
 QString sideText(const TSyncSideCounts& c) {

@@ -46,11 +46,12 @@ enum class TSkipReason : int {
     NoRight,    // the connected user of the destination lacks the right (administrator, edit right)
     Private,    // a private item while "IncludePrivate" is off
     NoPartner,  // an element whose owner or reference has no partner on the other side
-    Conflict,   // the destination already holds another element under the same unique name
+    Conflict,   // the destination already holds another element under the same unique name, or has
+                // no room for it (no free user bit)
 };
 constexpr int skipReasonCount = 5;
 QString skipReasonKey(TSkipReason reason);  // "readOnly", "noRight", "private", "noPartner", "conflict"
-QString skipReasonName(TSkipReason reason); // "read-only", "no right", "private", "no partner", "name in use"
+QString skipReasonName(TSkipReason reason); // "read-only", "no right", "private", "no partner", "conflict"
 
 // How a step ended.
 enum class TSyncKindState : int {

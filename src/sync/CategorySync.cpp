@@ -1,0 +1,110 @@
+#include "sync/CategorySync.h"
+
+#include "items/TCategoryList.h"
+#include "sync/MergeSkeleton.h"
+#include "sync/SyncRun.h"
+#include "sync/SyncTypes.h"
+#include "sync/TSyncInfoList.h"
+
+namespace kivo {
+
+namespace {
+constexpr int32_t firstUserCategory = 100;
+}
+
+bool IsEqual(const TCategory& c1, const TCategory& c2) {
+    if (c1.idCategory() < firstUserCategory)
+        return c1.idCategory() == c2.idCategory();
+    if (c2.idCategory() < firstUserCategory)
+        return false;
+    return c1.Name() == c2.Name();
+}
+
+void CopyCategory(const TCategory& source, TCategory& dest) {
+    dest.SetName(source.Name());
+    dest.SetColor(source.Color());
+    dest.SetLastChanged(source.LastChanged());
+}
+
+namespace {
+
+class CategorySyncKind final : public TSyncKind<TCategory> {
+public:
+    explicit CategorySyncKind(TSyncRun& run)
+        : run_(run),
+          lists_{std::make_unique<TCategoryList>(run.db(TSyncSide::DB1), run.rights(TSyncSide::DB1)),
+                 std::make_unique<TCategoryList>(run.db(TSyncSide::DB2), run.rights(TSyncSide::DB2))} {}
+
+    void load() override {
+        list(TSyncSide::DB1).Load();
+        list(TSyncSide::DB2).Load();
+    }
+
+    std::vector<TCategory*> elements(TSyncSide side) const override {
+        const TCategoryList& l = list(side);
+        std::vector<TCategory*> out;
+        out.reserve(size_t(l.Count()));
+        for (int i = 0; i < l.Count(); ++i)
+            out.push_back(l.Get(i));
+        return out;
+    }
+
+    int64_t idOf(const TCategory& c) const override { return c.idCategory(); }
+    double lastChanged(const TCategory& c) const override { return c.LastChanged(); }
+    bool isEqual(const TCategory& c1, const TCategory& c2) const override { return IsEqual(c1, c2); }
+    QString matchKey(const TCategory& c) const override {
+        return c.idCategory() < firstUserCategory ? QStringLiteral("#%1").arg(c.idCategory())
+                                                  : QStringLiteral("=") + c.Name();
+    }
+
+    TCopyOutcome copy(const TCategory& source, TCategory& dest, TSyncSide to) override {
+        if (!list(to).CanEdit())
+            return TCopyOutcome::Skipped(TSkipReason::NoRight);
+        CopyCategory(source, dest);
+        return TCopyOutcome::Written();
+    }
+
+    TCopyOutcome copyToNew(const TCategory& source, TSyncSide to, TCategory*& created) override {
+        TCategoryList& l = list(to);
+        if (!l.CanEdit())
+            return TCopyOutcome::Skipped(TSkipReason::NoRight);
+        created = l.AddNew();
+        // Built-in categories carry the same ID in every database; a missing one comes back
+        // under its own ID, not as a user category.
+        if (source.idCategory() < firstUserCategory)
+            created->SetidCategory(source.idCategory());
+        CopyCategory(source, *created);
+        return TCopyOutcome::Written();
+    }
+
+    std::optional<TSkipReason> deleteRefusal(TSyncSide side, const TCategory&) const override {
+        if (!list(side).CanEdit())
+            return TSkipReason::NoRight;
+        return std::nullopt;
+    }
+
+    void deleteElements(TSyncSide side, const std::vector<TCategory*>& victims) override {
+        std::vector<int32_t> ids;
+        for (const TCategory* c : victims)
+            ids.push_back(c->idCategory());
+        for (int32_t id : ids)
+            list(side).DeleteCategory(id, false);
+    }
+
+    void store(TSyncSide side) override { list(side).Store(false); }
+
+private:
+    TCategoryList& list(TSyncSide side) const { return *lists_[sideIndex(side)]; }
+
+    TSyncRun& run_;
+    std::unique_ptr<TCategoryList> lists_[2];
+};
+
+}  // namespace
+
+TStepResult AutoSyncCategories(TSyncRun& run) {
+    CategorySyncKind kind(run);
+    return RunListSync<TCategory>(run, TSyncKindId::Categories, kind, run.records(SyncCode::Categories));
+}
+
+}  // namespace kivo

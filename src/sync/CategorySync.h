@@ -1,0 +1,27 @@
+#pragma once
+// Categories sync: the categories shared by tasks and to-dos, through the list variant of the
+// merge. Built-in categories (ID below 100) pair by ID, user categories by name; a built-in never
+// pairs with a user category. Writes into a side need the connected user's right to edit
+// categories in that side's database; without it the copies and deletions are counted as skipped
+// ("no right") and nothing is recorded as synchronised.
+//
+// Errors: EDatabaseError from the database. Thread: the run's thread.
+
+#include "sync/SyncKind.h"
+
+namespace kivo {
+
+class TCategory;
+class TSyncRun;
+
+// The matching test: same built-in ID, or both user categories with the same name (exact).
+bool IsEqual(const TCategory& c1, const TCategory& c2);
+
+// Name and colour through the setters, then the source's change time. The display order is not
+// copied.
+void CopyCategory(const TCategory& source, TCategory& dest);
+
+// Runs the categories step with the run's records of kind 8.
+TStepResult AutoSyncCategories(TSyncRun& run);
+
+}  // namespace kivo

@@ -1,0 +1,30 @@
+#include "sync/MergeRule.h"
+
+namespace kivo {
+
+TPairAction DecidePair(double x1LastChanged, double x2LastChanged, double recordLastChanged,
+                       TSyncDirection direction) {
+    const bool changed1 = x1LastChanged > recordLastChanged;
+    const bool changed2 = x2LastChanged > recordLastChanged;
+    const bool to1 = (direction & dirTo1) != 0;
+    const bool to2 = (direction & dirTo2) != 0;
+    if (changed2 && !changed1 && to1)
+        return TPairAction::CopyToDB1;
+    if (changed2 && changed1 && to1 && !to2)
+        return TPairAction::CopyToDB1;
+    if (changed2 && changed1 && to1 && to2)
+        return x2LastChanged < x1LastChanged ? TPairAction::CopyToDB2 : TPairAction::CopyToDB1;
+    if (changed1 && to2)
+        return TPairAction::CopyToDB2;
+    return TPairAction::None;
+}
+
+TPairAction DecideFirstPairing(double x1LastChanged, double x2LastChanged, TSyncDirection direction) {
+    if (x1LastChanged > x2LastChanged && (direction & dirTo2))
+        return TPairAction::CopyToDB2;
+    if (x1LastChanged < x2LastChanged && (direction & dirTo1))
+        return TPairAction::CopyToDB1;
+    return TPairAction::None;
+}
+
+}  // namespace kivo

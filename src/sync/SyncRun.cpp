@@ -1,0 +1,58 @@
+#include "sync/SyncRun.h"
+
+#include "items/TUserList.h"
+#include "shell/Status.h"
+#include "shell/UserInterface.h"
+#include "sync/ConvertAccess.h"
+#include "sync/MergeRule.h"
+#include "sync/TSyncInfoList.h"
+
+namespace kivo {
+
+TSyncRun::TSyncRun(TDB& db1, const TUserRights& rights1, TDB& db2, const TUserRights& rights2,
+                   TSyncDirection direction, const TSyncOptions& options, TSyncSummary& summary)
+    : db1_(db1),
+      db2_(db2),
+      rights1_(rights1),
+      rights2_(rights2),
+      direction_(direction),
+      options_(options),
+      summary_(summary),
+      users1_(std::make_unique<TUserList>(db1, rights1)),
+      users2_(std::make_unique<TUserList>(db2, rights2)) {}
+
+TSyncRun::~TSyncRun() = default;
+
+bool TSyncRun::exportable(TAccessMask readAccess) const {
+    return IsExportable(int64_t(readAccess), options_.IncludePrivate);
+}
+
+bool TSyncRun::cancelled() const { return StatusCancel(); }
+
+bool TSyncRun::confirmMassDeletion(TSyncKindId kind, TSyncSide side, int count) const {
+    if (options_.ForceDelete)
+        return true;
+    const QString text =
+        QStringLiteral("%1: this synchronisation would delete all %2 items of database %3 that were synchronised "
+                       "before. Delete them?")
+            .arg(syncKindName(kind))
+            .arg(count)
+            .arg(sideIndex(side) + 1);
+    return userInterface().showMessage(QStringLiteral("Synchronisation"), text, MessageIcon::Warning,
+                                       MessageButtons::YesNo) == MessageResult::Yes;
+}
+
+TSyncInfoList& TSyncRun::records(int code) {
+    auto it = records_.find(code);
+    if (it == records_.end())
+        it = records_.emplace(code, GetSyncInfo(code, db1_, db2_)).first;
+    return *it->second;
+}
+
+void TSyncRun::releaseRecords(int code) { records_.erase(code); }
+
+TAccessMask TSyncRun::convertAccess(TSyncSide from, TAccessMask mask) const {
+    return ConvertAccess(users(from), users(otherSide(from)), mask);
+}
+
+}  // namespace kivo

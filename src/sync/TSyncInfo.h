@@ -1,0 +1,76 @@
+#pragma once
+// One sync record in memory: the pairing of an item of the run's first database (DB1, column
+// idLocalRecord) with an item of the second (DB2, column idRecord), for one kind and one partner
+// database.
+//
+// In memory idLocalRecord always names the DB1 item and idRecord the DB2 item of the current run,
+// whichever database holds the row; the owning TSyncInfoList turns the stored columns round when
+// the records are held by DB1 (see TSyncInfoList.h).
+//
+// Owned by its TSyncInfoList; never created or freed by anyone else. Thread: the run's thread.
+
+#include "sync/SyncDirection.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+namespace kivo {
+
+class TSyncInfoList;
+
+class TSyncInfo {
+public:
+    TSyncInfo(const TSyncInfo&) = delete;
+    TSyncInfo& operator=(const TSyncInfo&) = delete;
+
+    // The DB2 item. Setting a different value marks the record Changed.
+    int64_t idRecord() const { return idRecord_; }
+    void SetidRecord(int64_t value);
+    // The DB1 item.
+    int64_t idLocalRecord() const { return idLocalRecord_; }
+    void SetidLocalRecord(int64_t value);
+    // The item of one side: DB1 → idLocalRecord, DB2 → idRecord.
+    int64_t id(TSyncSide side) const { return side == TSyncSide::DB1 ? idLocalRecord_ : idRecord_; }
+
+    int32_t Hash() const { return hash_; }
+    void SetHash(int32_t value);  // marks Changed when different
+    // When the pair was last written by a run (as loaded, or as last stored by this list).
+    double LastChanged() const { return lastChanged_; }
+    void SetLastChanged(double value) { lastChanged_ = value; }
+    const QString& IDStr() const { return idStr_; }
+    void SetIDStr(const QString& value) { idStr_ = value; }
+
+    // Created in memory and not yet inserted.
+    bool IsNew() const { return isNew_; }
+    // The pair was copied by this run; Store rewrites the row with the current time.
+    bool Changed() const { return changed_; }
+    void SetChanged(bool value) { changed_ = value; }
+
+    TSyncInfoList* List() const { return list_; }
+
+private:
+    friend class TSyncInfoList;
+    explicit TSyncInfo(TSyncInfoList* list) : list_(list) {}
+
+    bool isNew_ = false;
+    bool changed_ = false;
+    int32_t hash_ = 0;
+    double lastChanged_ = 0;
+    QString idStr_;
+    TSyncInfoList* list_;
+    int64_t idRecord_ = 0;
+    int64_t idLocalRecord_ = 0;
+
+    // The row's key as the database holds it (DB1/DB2 orientation), for updates and deletes even
+    // after the IDs were changed in memory.
+    int64_t storedRecord_ = 0;
+    int64_t storedLocalRecord_ = 0;
+    // Position in the list (insertion order) and the chains of the two hash indexes.
+    uint64_t seq_ = 0;
+    size_t slot_ = 0;  // index in the list's slot vector
+    TSyncInfo* nextSameRecord_ = nullptr;
+    TSyncInfo* nextSameLocal_ = nullptr;
+};
+
+}  // namespace kivo

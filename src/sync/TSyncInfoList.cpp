@@ -1,0 +1,326 @@
+#include "sync/TSyncInfoList.h"
+
+#include "db/TDB.h"
+#include "shell/Status.h"
+#include "sync/OwnTransaction.h"
+#include "items/ItemTime.h"
+
+namespace kivo {
+
+namespace {
+
+// Texts of the statements. The partner type and device are formatted in (both are integers of
+// this program); everything else is bound.
+const char* const loadSQL =
+    "select idRecord,Hash,idLocalRecord,LastChanged,IDStr from SyncInfoView where SyncType=%1 and idDevice=%2 "
+    "and idDatabase=:P0";
+// Both key columns name the row: the primary key holds idLocalRecord, and the list may hold the
+// rows in either orientation.
+const char* const deleteSQL =
+    "delete from SyncInfoView where SyncType=%1 and idDevice=%2 and idDatabase=:P0 and idRecord=:P1 and "
+    "idLocalRecord=:P2";
+const char* const insertSQL =
+    "insert into SyncInfoView (SyncType,idDevice,idDatabase,idRecord,Hash,idLocalRecord,LastChanged,IDStr) "
+    "values(%1,%2,:P0,:P1,:P2,:P3,:P4,:P5)";
+const char* const updateSQL =
+    "update SyncInfoView set Hash=:P0,idRecord=:P1,idLocalRecord=:P2,LastChanged=:P3,IDStr=:P4 where SyncType=%1 "
+    "and idDevice=:P5 and idDatabase=:P6 and idRecord=:P7 and idLocalRecord=:P8";
+
+// Above this many freed slots (and more freed than live ones) the slot vector is compacted.
+constexpr size_t compactThreshold = 1024;
+
+}  // namespace
+
+// --- TSyncInfo -------------------------------------------------------------------------------
+
+void TSyncInfo::SetidRecord(int64_t value) {
+    if (value == idRecord_)
+        return;
+    list_->relinkRecord(this, value);
+    changed_ = true;
+}
+
+void TSyncInfo::SetidLocalRecord(int64_t value) {
+    if (value == idLocalRecord_)
+        return;
+    list_->relinkLocal(this, value);
+}
+
+void TSyncInfo::SetHash(int32_t value) {
+    if (value == hash_)
+        return;
+    hash_ = value;
+    changed_ = true;
+}
+
+// --- TSyncInfoList ---------------------------------------------------------------------------
+
+TSyncInfoList::TSyncInfoList(TDB& db, TSyncType syncType, TSyncSide holder)
+    : db_(db), syncType_(syncType), holder_(holder) {}
+
+TSyncInfoList::~TSyncInfoList() = default;
+
+int64_t TSyncInfoList::columnIdRecord(int64_t db2Item, int64_t db1Item) const {
+    return holder_ == TSyncSide::DB2 ? db2Item : db1Item;
+}
+
+int64_t TSyncInfoList::columnIdLocalRecord(int64_t db2Item, int64_t db1Item) const {
+    return holder_ == TSyncSide::DB2 ? db1Item : db2Item;
+}
+
+void TSyncInfoList::Clear() {
+    slots_.clear();
+    byRecord_.clear();
+    byLocal_.clear();
+    liveCount_ = 0;
+}
+
+void TSyncInfoList::Load(int32_t idDevice, int idDatabase) {
+    Clear();
+    idDevice_ = idDevice;
+    idDatabase_ = idDatabase;
+    TSQL* sql = db_.PrepareReadSQL(QString::fromLatin1(loadSQL).arg(int(syncType_)).arg(idDevice));
+    TSQLCloser closer(sql);
+    sql->SetInteger(0, idDatabase);
+    sql->ExecQuery();
+    while (!sql->Eof()) {
+        const int64_t columnRecord = sql->AsInt64(0);
+        const int64_t columnLocal = sql->AsInt64(2);
+        TSyncInfo* info = AddNew();
+        info->isNew_ = false;
+        // Turned round when DB1 holds the rows: its own item is in idRecord there.
+        const int64_t db2Item = holder_ == TSyncSide::DB2 ? columnRecord : columnLocal;
+        const int64_t db1Item = holder_ == TSyncSide::DB2 ? columnLocal : columnRecord;
+        relinkRecord(info, db2Item);
+        relinkLocal(info, db1Item);
+        info->storedRecord_ = db2Item;
+        info->storedLocalRecord_ = db1Item;
+        info->hash_ = sql->AsInteger(1);
+        info->lastChanged_ = sql->IsNull(3) ? 0 : sql->AsDateTime(3);
+        info->idStr_ = sql->AsString(4);
+        info->changed_ = false;
+        sql->Next();
+    }
+}
+
+TSyncInfo* TSyncInfoList::AddNew() {
+    auto info = std::unique_ptr<TSyncInfo>(new TSyncInfo(this));
+    info->isNew_ = true;
+    info->seq_ = nextSeq_++;
+    TSyncInfo* raw = info.get();
+    raw->slot_ = slots_.size();
+    slots_.push_back(std::move(info));
+    ++liveCount_;
+    link(raw);
+    return raw;
+}
+
+TSyncInfo* TSyncInfoList::Add(int64_t idRecord, int64_t idLocalRecord, int32_t hash, const QString& idStr) {
+    TSyncInfo* info = AddNew();
+    relinkRecord(info, idRecord);
+    relinkLocal(info, idLocalRecord);
+    info->hash_ = hash;
+    info->idStr_ = idStr;
+    return info;
+}
+
+void TSyncInfoList::Delete(TSyncInfo* info, bool inTransaction) {
+    if (!info || info->list_ != this)
+        return;
+    if (!info->isNew_) {
+        TOwnTransaction transaction(db_, inTransaction);
+        TSQL* sql = db_.PrepareWriteSQL(1, QString::fromLatin1(deleteSQL).arg(int(syncType_)).arg(idDevice_));
+        sql->SetInteger(0, idDatabase_);
+        sql->SetInt64(1, columnIdRecord(info->storedRecord_, info->storedLocalRecord_));
+        sql->SetInt64(2, columnIdLocalRecord(info->storedRecord_, info->storedLocalRecord_));
+        sql->ExecQuery();
+        transaction.commit();
+    }
+    unlink(info);
+    slots_[info->slot_].reset();
+    --liveCount_;
+    compact();
+}
+
+void TSyncInfoList::compact() {
+    const size_t freed = slots_.size() - size_t(liveCount_);
+    if (freed < compactThreshold || freed < size_t(liveCount_))
+        return;
+    std::erase_if(slots_, [](const std::unique_ptr<TSyncInfo>& p) { return !p; });
+    for (size_t i = 0; i < slots_.size(); ++i)
+        slots_[i]->slot_ = i;
+}
+
+std::vector<TSyncInfo*> TSyncInfoList::Records() const {
+    std::vector<TSyncInfo*> out;
+    out.reserve(size_t(liveCount_));
+    for (const auto& p : slots_)
+        if (p)
+            out.push_back(p.get());
+    return out;
+}
+
+// Chains are kept in list order (by seq_), so the head is the first record and the tail the last.
+void TSyncInfoList::link(TSyncInfo* info) {
+    auto insert = [info](std::unordered_map<int64_t, TSyncInfo*>& index, int64_t key, TSyncInfo* TSyncInfo::*next) {
+        auto [it, inserted] = index.try_emplace(key, info);
+        if (inserted) {
+            info->*next = nullptr;
+            return;
+        }
+        TSyncInfo** cursor = &it->second;
+        while (*cursor && (*cursor)->seq_ < info->seq_)
+            cursor = &((*cursor)->*next);
+        info->*next = *cursor;
+        *cursor = info;
+    };
+    insert(byRecord_, info->idRecord_, &TSyncInfo::nextSameRecord_);
+    insert(byLocal_, info->idLocalRecord_, &TSyncInfo::nextSameLocal_);
+}
+
+void TSyncInfoList::unlink(TSyncInfo* info) {
+    auto remove = [info](std::unordered_map<int64_t, TSyncInfo*>& index, int64_t key, TSyncInfo* TSyncInfo::*next) {
+        auto it = index.find(key);
+        if (it == index.end())
+            return;
+        TSyncInfo** cursor = &it->second;
+        while (*cursor && *cursor != info)
+            cursor = &((*cursor)->*next);
+        if (*cursor)
+            *cursor = info->*next;
+        info->*next = nullptr;
+        if (!it->second)
+            index.erase(it);
+    };
+    remove(byRecord_, info->idRecord_, &TSyncInfo::nextSameRecord_);
+    remove(byLocal_, info->idLocalRecord_, &TSyncInfo::nextSameLocal_);
+}
+
+void TSyncInfoList::relinkRecord(TSyncInfo* info, int64_t newId) {
+    unlink(info);
+    info->idRecord_ = newId;
+    link(info);
+}
+
+void TSyncInfoList::relinkLocal(TSyncInfo* info, int64_t newId) {
+    unlink(info);
+    info->idLocalRecord_ = newId;
+    link(info);
+}
+
+TSyncInfo* TSyncInfoList::FindSyncInfo(int64_t id, TSyncSide side) const {
+    const auto& index = side == TSyncSide::DB1 ? byLocal_ : byRecord_;
+    auto it = index.find(id);
+    if (it == index.end())
+        return nullptr;
+    TSyncInfo* last = it->second;
+    TSyncInfo* TSyncInfo::*next = side == TSyncSide::DB1 ? &TSyncInfo::nextSameLocal_ : &TSyncInfo::nextSameRecord_;
+    while (last->*next)
+        last = last->*next;
+    return last;
+}
+
+bool TSyncInfoList::FindID(int64_t id, TSyncSide fromSide, int64_t& partner) const {
+    const auto& index = fromSide == TSyncSide::DB1 ? byLocal_ : byRecord_;
+    auto it = index.find(id);
+    if (it == index.end())
+        return false;
+    partner = it->second->id(otherSide(fromSide));
+    return true;
+}
+
+bool TSyncInfoList::FindIDs(int64_t id1, int64_t id2) const {
+    if (id1 == 0 && id2 == 0)
+        return true;
+    auto it = byLocal_.find(id1);
+    if (it == byLocal_.end())
+        return false;
+    for (TSyncInfo* info = it->second; info; info = info->nextSameLocal_)
+        if (info->idRecord_ == id2)
+            return true;
+    return false;
+}
+
+void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
+    if (changeStatus)
+        StatusNextStep();
+    // A record that names no item would read as a deletion in the next run; it is never written.
+    for (TSyncInfo* info : Records())
+        if (info->isNew_ && (info->idRecord_ == 0 || info->idLocalRecord_ == 0))
+            Delete(info, true);
+    if (IsEmpty())
+        return;
+
+    const std::vector<TSyncInfo*> records = Records();
+    const int count = int(records.size());
+    const int progressMax = 2 * count - 1;
+    TOwnTransaction transaction(db_, inTransaction);
+
+    int position = 0;
+    TSQL* insert = nullptr;
+    for (TSyncInfo* info : records) {
+        if (info->isNew_) {
+            if (!insert)
+                insert = db_.PrepareWriteSQL(1, QString::fromLatin1(insertSQL).arg(int(syncType_)).arg(idDevice_));
+            const double now = NowDayCount();
+            insert->SetInteger(0, idDatabase_);
+            insert->SetInt64(1, columnIdRecord(info->idRecord_, info->idLocalRecord_));
+            insert->SetInteger(2, info->hash_);
+            insert->SetInt64(3, columnIdLocalRecord(info->idRecord_, info->idLocalRecord_));
+            insert->SetDateTime(4, now);
+            insert->SetString(5, info->idStr_);
+            insert->ExecQuery();
+            info->lastChanged_ = now;
+            info->storedRecord_ = info->idRecord_;
+            info->storedLocalRecord_ = info->idLocalRecord_;
+            // Written with its current values: there is nothing left to update.
+            info->changed_ = false;
+        }
+        if (changeStatus)
+            StatusProgress(position, progressMax);
+        ++position;
+    }
+
+    TSQL* update = nullptr;
+    for (TSyncInfo* info : records) {
+        if (info->changed_) {
+            if (!update)
+                update = db_.PrepareWriteSQL(1, QString::fromLatin1(updateSQL).arg(int(syncType_)));
+            const double now = NowDayCount();
+            update->SetInteger(0, info->hash_);
+            update->SetInt64(1, columnIdRecord(info->idRecord_, info->idLocalRecord_));
+            update->SetInt64(2, columnIdLocalRecord(info->idRecord_, info->idLocalRecord_));
+            update->SetDateTime(3, now);
+            update->SetString(4, info->idStr_);
+            update->SetInteger(5, idDevice_);
+            update->SetInteger(6, idDatabase_);
+            update->SetInt64(7, columnIdRecord(info->storedRecord_, info->storedLocalRecord_));
+            update->SetInt64(8, columnIdLocalRecord(info->storedRecord_, info->storedLocalRecord_));
+            update->ExecQuery();
+            info->lastChanged_ = now;
+            info->storedRecord_ = info->idRecord_;
+            info->storedLocalRecord_ = info->idLocalRecord_;
+        }
+        if (changeStatus)
+            StatusProgress(position, progressMax);
+        ++position;
+    }
+    transaction.commit();
+    // Flags are cleared only once the rows are committed: a failed store leaves them set.
+    for (TSyncInfo* info : records) {
+        info->isNew_ = false;
+        info->changed_ = false;
+    }
+}
+
+std::unique_ptr<TSyncInfoList> GetSyncInfo(int code, TDB& db1, TDB& db2) {
+    auto list = std::make_unique<TSyncInfoList>(db1, stKivo, TSyncSide::DB1);
+    list->Load(db2.idDB(), code);
+    if (!list->IsEmpty())
+        return list;
+    list = std::make_unique<TSyncInfoList>(db2, stKivo, TSyncSide::DB2);
+    list->Load(db1.idDB(), code);
+    return list;
+}
+
+}  // namespace kivo

@@ -1,0 +1,113 @@
+#include "sync/UserSync.h"
+
+#include "db/SessionState.h"
+#include "items/TUserList.h"
+#include "sync/MergeSkeleton.h"
+#include "sync/SyncRun.h"
+#include "sync/SyncTypes.h"
+#include "sync/TSyncInfoList.h"
+
+namespace kivo {
+
+void CopyUser(const TUser& source, TUser& dest) {
+    dest.SetWriteAccessMask(source.WriteAccessMask() != 0 ? dest.ReadAccessMask() : 0);
+    // Storing a user turns its write mask into 0 or its read mask by this flag: without it a
+    // read-only user would be stored writing (and a writing one read-only).
+    dest.ReadOnly = source.WriteAccessMask() == 0;
+    dest.SetName(source.Name());
+    dest.SetEditCategory(source.EditCategory());
+    dest.SetEditContField(source.EditContField());
+    dest.SetEditNoteIcon(source.EditNoteIcon());
+    dest.SetFullAccess(source.FullAccess());
+    dest.SetActive(source.Active());
+    dest.SetFullName(source.FullName());
+}
+
+namespace {
+
+class UserSyncKind final : public TSyncKind<TUser> {
+public:
+    explicit UserSyncKind(TSyncRun& run) : run_(run) {}
+
+    void load() override {
+        run_.users(TSyncSide::DB1).Load();
+        run_.users(TSyncSide::DB2).Load();
+    }
+
+    std::vector<TUser*> elements(TSyncSide side) const override {
+        const TUserList& list = run_.users(side);
+        std::vector<TUser*> out;
+        out.reserve(size_t(list.Count()));
+        for (int i = 0; i < list.Count(); ++i)
+            out.push_back(list.Get(i));
+        return out;
+    }
+
+    int64_t idOf(const TUser& user) const override { return user.idUser(); }
+    double lastChanged(const TUser& user) const override { return user.LastChanged(); }
+    bool isEqual(const TUser& x1, const TUser& x2) const override { return x1.Name() == x2.Name(); }
+    QString matchKey(const TUser& user) const override { return user.Name(); }
+
+    TCopyOutcome copy(const TUser& source, TUser& dest, TSyncSide to) override {
+        if (!writable(to))
+            return TCopyOutcome::Skipped(TSkipReason::NoRight);
+        if (const TUser* holder = run_.users(to).FindUser(source.Name()); holder && holder != &dest)
+            return TCopyOutcome::Skipped(TSkipReason::Conflict);
+        CopyUser(source, dest);
+        modified_[sideIndex(to)] = true;
+        return TCopyOutcome::Written();
+    }
+
+    TCopyOutcome copyToNew(const TUser& source, TSyncSide to, TUser*& created) override {
+        if (!writable(to))
+            return TCopyOutcome::Skipped(TSkipReason::NoRight);
+        TUserList& list = run_.users(to);
+        if (list.FindUser(source.Name()))
+            return TCopyOutcome::Skipped(TSkipReason::Conflict);
+        // Each new user takes a free bit when stored; a list that has none left gets no more users.
+        if (newUsers_[sideIndex(to)] >= list.FreeMaskCount())
+            return TCopyOutcome::Skipped(TSkipReason::Conflict);
+        created = list.AddNew();
+        CopyUser(source, *created);
+        ++newUsers_[sideIndex(to)];
+        modified_[sideIndex(to)] = true;
+        return TCopyOutcome::Written();
+    }
+
+    std::optional<TSkipReason> deleteRefusal(TSyncSide side, const TUser& user) const override {
+        if (!writable(side) || user.idUser() == 1 || user.idUser() == run_.rights(side).CurrentUserID)
+            return TSkipReason::NoRight;
+        return std::nullopt;
+    }
+
+    void deleteElements(TSyncSide side, const std::vector<TUser*>& victims) override {
+        std::vector<int32_t> ids;
+        for (const TUser* user : victims)
+            ids.push_back(user->idUser());
+        for (int32_t id : ids)
+            run_.users(side).DeleteUser(id);
+    }
+
+    void store(TSyncSide side) override {
+        // Only lists this step changed are stored: storing also normalises write masks, which would
+        // stamp users nobody changed.
+        if (modified_[sideIndex(side)] && writable(side))
+            run_.users(side).Store();
+    }
+
+private:
+    bool writable(TSyncSide side) const { return run_.rights(side).isAdministrator(); }
+
+    TSyncRun& run_;
+    bool modified_[2] = {false, false};
+    int newUsers_[2] = {0, 0};
+};
+
+}  // namespace
+
+TStepResult AutoSyncUsers(TSyncRun& run) {
+    UserSyncKind kind(run);
+    return RunListSync<TUser>(run, TSyncKindId::Users, kind, run.records(SyncCode::Users));
+}
+
+}  // namespace kivo
