@@ -1,0 +1,200 @@
+#include "sync/Synchronization.h"
+
+#include "db/TDB.h"
+#include "items/ItemID.h"
+#include "shell/KivoError.h"
+#include "sync/SyncRun.h"
+#include "sync/SyncSteps.h"
+#include "sync/SyncTypes.h"
+
+namespace kivo {
+
+namespace {
+
+void rollbackOpenTransactions(TDB& db) {
+    for (int idTR : {1, 2}) {
+        try {
+            if (db.InTransaction(idTR))
+                db.RollbackTransaction(idTR);
+        } catch (...) {
+            // A connection that fails here has failed already; the first error is the one reported.
+        }
+    }
+}
+
+// Kinds that the options leave out are marked so, before anything runs.
+void markSelection(TSyncSummary& summary, const TSyncOptions& options) {
+    const TItemTypes& items = options.SyncItems;
+    const bool contacts = items.Contains(itContact);
+    const bool mail = items.Contains(itMessage);
+    const bool notes = items.Contains(itNote);
+    const bool tasks = items.Contains(itTask);
+    const bool todos = items.Contains(itToDo);
+    const bool passwords = items.Contains(itPassEntry);
+    auto mark = [&summary](TSyncKindId kind, bool selected) {
+        summary.kind(kind).state = selected ? TSyncKindState::Pending : TSyncKindState::NotSelected;
+    };
+    mark(TSyncKindId::Users, true);
+    mark(TSyncKindId::Mail, mail);
+    mark(TSyncKindId::Contacts, contacts);
+    mark(TSyncKindId::CollectedAddresses, contacts && mail);
+    mark(TSyncKindId::NoteIcons, notes || passwords);
+    mark(TSyncKindId::Notes, notes);
+    mark(TSyncKindId::Categories, tasks || todos);
+    mark(TSyncKindId::Tasks, tasks);
+    mark(TSyncKindId::ToDos, todos);
+    mark(TSyncKindId::PassEntries, passwords);
+    mark(TSyncKindId::Links, true);
+    mark(TSyncKindId::ThreadParams, true);
+    mark(TSyncKindId::Templates, true);
+    mark(TSyncKindId::PGPKeys, true);
+}
+
+// Two databases with one ID are copies of one file; what they recorded about each other means
+// nothing. DB1 gets a new ID so that each side can name the other again.
+void separateDatabaseIDs(TDB& db1, TDB& db2, TSyncSummary& summary) {
+    const int32_t id = db1.idDB();
+    if (id != db2.idDB())
+        return;
+    summary.sameDatabaseID = true;
+    const QString forget =
+        QStringLiteral("delete from SyncInfoView where SyncType=%1 and idDevice=%2").arg(int(stKivo)).arg(id);
+    db1.ExecWriteSQL(1, forget, false);
+    db2.ExecWriteSQL(1, forget, false);
+    int32_t newId = id;
+    while (newId == id)
+        newId = CreateID(1);
+    db1.ExecWriteSQL(1, QStringLiteral("update DBParams set ID=") + QString::number(newId), false);
+    db1.setIdDB(newId);
+    // A byte copy keeps the old ID; the same database reached through two connections shows the
+    // new one at once. Synchronising a database with itself could only pair items crosswise.
+    if (db2.ReadFieldAsInteger(QStringLiteral("select ID from DBParams")) == newId)
+        throw EKivoError(QStringLiteral("The two databases are one and the same database."));
+}
+
+class RunDriver {
+public:
+    RunDriver(TSyncRun& run, TSyncSummary& summary) : run_(run), summary_(summary) {}
+
+    // Runs the step of `kind`; false when the run is to end here (cancelled).
+    bool step(TSyncKindId kind, bool testCancelAfter = true) {
+        TSyncKindSummary& entry = summary_.kind(kind);
+        const TSyncStepRoutine routine = SyncStepRoutine(kind);
+        if (!routine) {
+            entry.state = TSyncKindState::NotBuilt;
+            return true;
+        }
+        entry.state = TSyncKindState::Running;
+        TStepResult result;
+        try {
+            result = routine(run_);
+        } catch (const EKivoError& e) {
+            entry.state = TSyncKindState::Failed;
+            entry.note = e.message();
+            throw;
+        } catch (const std::exception& e) {
+            entry.state = TSyncKindState::Failed;
+            entry.note = QString::fromLocal8Bit(e.what());
+            throw;
+        }
+        switch (result) {
+        case TStepResult::Done: entry.state = TSyncKindState::Done; break;
+        case TStepResult::Refused: entry.state = TSyncKindState::Refused; break;
+        case TStepResult::Cancelled:
+            entry.state = TSyncKindState::Cancelled;
+            cancelled_ = true;
+            return false;
+        }
+        if (testCancelAfter && run_.cancelled()) {
+            cancelled_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool cancelled() const { return cancelled_; }
+
+    void runAll() {
+        const TItemTypes& items = run_.options().SyncItems;
+        if (!step(TSyncKindId::Users))
+            return;
+        if (items.Contains(itMessage) && !step(TSyncKindId::Mail))
+            return;
+        if (items.Contains(itContact)) {
+            if (!step(TSyncKindId::Contacts))
+                return;
+            if (items.Contains(itMessage)) {
+                const bool go = step(TSyncKindId::CollectedAddresses);
+                run_.releaseRecords(SyncCode::CollectedAddresses);
+                if (!go)
+                    return;
+            }
+        }
+        bool noteIconsDone = false;
+        if (items.Contains(itNote)) {
+            noteIconsDone = true;
+            if (!step(TSyncKindId::NoteIcons) || !step(TSyncKindId::Notes))
+                return;
+        }
+        if (items.Contains(itTask) || items.Contains(itToDo)) {
+            // Categories are shared by tasks and to-dos; their records go when both are done.
+            const bool go = step(TSyncKindId::Categories) &&
+                            (!items.Contains(itTask) || step(TSyncKindId::Tasks)) &&
+                            (!items.Contains(itToDo) || step(TSyncKindId::ToDos));
+            run_.releaseRecords(SyncCode::Categories);
+            if (!go)
+                return;
+        }
+        if (items.Contains(itPassEntry)) {
+            if (!noteIconsDone && !step(TSyncKindId::NoteIcons))
+                return;
+            if (!step(TSyncKindId::PassEntries))
+                return;
+        }
+        step(TSyncKindId::Links, false);
+        step(TSyncKindId::ThreadParams, false);
+        step(TSyncKindId::Templates, false);
+        step(TSyncKindId::PGPKeys, false);
+    }
+
+private:
+    TSyncRun& run_;
+    TSyncSummary& summary_;
+    bool cancelled_ = false;
+};
+
+}  // namespace
+
+TSyncOutcome Synchronization(TDB& db1, const TUserRights& rights1, TDB& db2, const TUserRights& rights2,
+                             TSyncDirection direction, const TSyncOptions& options, TSyncSummary& summary) {
+    summary = TSyncSummary();
+    summary.direction = direction;
+    if (!isValidDirection(direction)) {
+        summary.outcome = TSyncOutcome::Failed;
+        summary.error = QStringLiteral("Invalid synchronisation direction %1.").arg(int(direction));
+        throw EKivoError(summary.error);
+    }
+    markSelection(summary, options);
+    try {
+        separateDatabaseIDs(db1, db2, summary);
+        TSyncRun run(db1, rights1, db2, rights2, direction, options, summary);
+        RunDriver driver(run, summary);
+        driver.runAll();
+        summary.outcome = driver.cancelled() ? TSyncOutcome::Cancelled : TSyncOutcome::Finished;
+    } catch (const EKivoError& e) {
+        rollbackOpenTransactions(db1);
+        rollbackOpenTransactions(db2);
+        summary.outcome = TSyncOutcome::Failed;
+        summary.error = e.message();
+        throw;
+    } catch (const std::exception& e) {
+        rollbackOpenTransactions(db1);
+        rollbackOpenTransactions(db2);
+        summary.outcome = TSyncOutcome::Failed;
+        summary.error = QString::fromLocal8Bit(e.what());
+        throw;
+    }
+    return summary.outcome;
+}
+
+}  // namespace kivo
