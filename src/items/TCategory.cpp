@@ -1,0 +1,125 @@
+#include "items/TCategory.h"
+
+#include "db/DatabaseError.h"
+#include "db/TDB.h"
+#include "db/TSQL.h"
+#include "items/ItemTime.h"
+#include "items/TCategoryList.h"
+#include "shell/LangStr.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr int kBuiltInCategoryNames = 875;
+constexpr int32_t kFirstUserCategory = 100;
+
+const QString kUpdateCategory =
+    QStringLiteral("update Categories set LastChanged=:P0,Name=:P1,Color=:P2,CategoryIndex=:P3 where idCategory=:P4");
+const QString kInsertCategory = QStringLiteral(
+    "insert into Categories (LastChanged,Name,Color,CategoryIndex,idCategory) values(:P0,:P1,:P2,:P3,:P4)");
+
+}  // namespace
+
+TCategory::TCategory(TCategoryList* list) : FList(list) {
+    FColor = clWindow;
+    FLastChanged = NowDayCount();
+    FIndex = -1;
+}
+
+void TCategory::Stamp() {
+    FLastChanged = NowDayCount();
+    FModified = true;
+}
+
+QString TCategory::Name() const {
+    if (FName.isEmpty() && FidCategory < kFirstUserCategory)
+        return GetLangSubStr(kBuiltInCategoryNames, FidCategory);
+    return FName;
+}
+
+void TCategory::SetidCategory(int32_t value) {
+    if (value == FidCategory)
+        return;
+    FidCategory = value;
+    if (value == 0)
+        FColor = clWindow;
+    Stamp();
+}
+
+void TCategory::SetName(const QString& value) {
+    if (value == Name())
+        return;
+    FName = value;
+    Stamp();
+}
+
+void TCategory::SetColor(int32_t value) {
+    if (value == FColor)
+        return;
+    FColor = value;
+    Stamp();
+}
+
+void TCategory::SetIndex(int32_t value) {
+    if (value == FIndex)
+        return;
+    FIndex = value;
+    Stamp();
+}
+
+void TCategory::Assign(const TCategory& category, bool FullCopy) {
+    SetidCategory(category.FidCategory);
+    if (!category.FName.isEmpty() || category.FidCategory >= kFirstUserCategory)
+        SetName(category.Name());
+    SetColor(category.FColor);
+    SetIndex(category.FIndex);
+    if (FullCopy) {
+        FModified = category.FModified;
+        FLastChanged = category.FLastChanged;
+    }
+}
+
+void TCategory::LoadFromQuery(TSQL& query) {
+    FidCategory = query.AsInteger(0);
+    if (FidCategory == 0) {
+        FColor = clWindow;
+    } else {
+        FLastChanged = query.IsNull(1) ? 0 : query.AsDateTime(1);
+        FName = query.AsUTF8String(2);
+        FColor = query.AsInteger(3);
+        FIndex = query.AsInteger(4);
+    }
+    FModified = false;
+}
+
+void TCategory::Store(bool InTransaction) {
+    if (!FModified || !FList || !FList->CanEdit())
+        return;
+    TDB& db = FList->DB();
+    if (!InTransaction)
+        db.StartTransaction(1);
+    auto run = [&](const QString& sql) {
+        TSQL* statement = db.PrepareWriteSQL(1, sql);
+        statement->SetDateTime(0, FLastChanged);
+        statement->SetUTF8String(1, FName);
+        statement->SetInteger(2, FColor);
+        statement->SetInteger(3, FIndex);
+        statement->SetInteger(4, FidCategory);
+        try {
+            statement->ExecQuery();
+        } catch (const EDatabaseError& error) {
+            throw EDatabaseError(
+                error.message() + QStringLiteral("\nCategory: %1 \"%2\"").arg(FidCategory).arg(Name()),
+                error.iscCode(), error.sqlCode());
+        }
+        FModified = false;
+        return statement->RowsAffected();
+    };
+    if (run(kUpdateCategory) == 0)
+        run(kInsertCategory);
+    if (!InTransaction)
+        db.CommitTransaction(1);
+}
+
+}  // namespace kivo

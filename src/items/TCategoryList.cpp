@@ -1,0 +1,119 @@
+#include "items/TCategoryList.h"
+
+#include "db/SessionState.h"
+#include "db/TDB.h"
+#include "db/TSQL.h"
+#include "items/ItemID.h"
+#include "shell/LangStr.h"
+
+#include <algorithm>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kNoCategoryText = 899;
+constexpr int32_t kFirstUserCategory = 100;
+
+}  // namespace
+
+TCategoryList::TCategoryList(TDB& db, const TUserRights& rights) : FDB(&db), FRights(&rights) {}
+
+TCategoryList::~TCategoryList() = default;
+
+bool TCategoryList::CanEdit() const {
+    return !FRights->NoEditCategory;
+}
+
+TCategory* TCategoryList::AddNew() {
+    auto category = std::make_unique<TCategory>(this);
+    category->SetidCategory(CreateID(kFirstUserCategory));
+    if (!FCategories.empty())
+        category->SetIndex(FCategories.back()->Index() + 1);
+    FCategories.push_back(std::move(category));
+    return FCategories.back().get();
+}
+
+int TCategoryList::IndexOfCategory(int32_t ID) const {
+    for (int i = Count() - 1; i >= 0; --i)
+        if (FCategories[size_t(i)]->idCategory() == ID)
+            return i;
+    return -1;
+}
+
+int TCategoryList::IndexOfCategory(const QString& name) const {
+    for (int i = Count() - 1; i >= 0; --i)
+        if (FCategories[size_t(i)]->Name() == name)
+            return i;
+    return -1;
+}
+
+TCategory* TCategoryList::FindCategory(int32_t ID) const {
+    const int index = IndexOfCategory(ID);
+    return index >= 0 ? Get(index) : nullptr;
+}
+
+int32_t TCategoryList::FindCategory(const QString& name, bool AllowAdd) {
+    if (name.isEmpty() || name == GetLangStr(kNoCategoryText))
+        return 0;
+    const int index = IndexOfCategory(name);
+    if (index >= 0)
+        return Get(index)->idCategory();
+    if (!AllowAdd || !CanEdit())
+        return 0;
+    TCategory* category = AddNew();
+    category->SetName(name);
+    return category->idCategory();
+}
+
+void TCategoryList::AddCategory(const TCategory& category) {
+    if (!CanEdit() || category.idCategory() == 0 || IndexOfCategory(category.idCategory()) >= 0)
+        return;
+    TCategory* added = AddNew();
+    added->FidCategory = category.idCategory();
+    added->FName = category.StoredName();  // a built-in category keeps its language name
+    added->FColor = category.Color();
+    added->FModified = true;
+}
+
+void TCategoryList::DeleteCategory(int32_t idCategory, bool InTransaction) {
+    if (!CanEdit())
+        return;
+    FDB->ExecSQLBatch(1, QStringLiteral("delete from Categories where idCategory=:P0"), QString::number(idCategory),
+                      InTransaction);
+    const int index = IndexOfCategory(idCategory);
+    if (index >= 0)
+        FCategories.erase(FCategories.begin() + index);
+}
+
+void TCategoryList::Load() {
+    Clear();
+    TSQL* query = FDB->PrepareReadSQL(
+        QStringLiteral("select idCategory,LastChanged,Name,Color,CategoryIndex from Categories order by CategoryIndex"));
+    TSQLCloser closer(query);
+    query->ExecQuery();
+    for (; !query->Eof(); query->Next()) {
+        auto category = std::make_unique<TCategory>(this);
+        category->LoadFromQuery(*query);
+        FCategories.push_back(std::move(category));
+    }
+    // Display order without ties from the second category on. Renumbering is not a change of the
+    // categories: nothing is stamped or marked for storing.
+    for (int i = 2; i < Count(); ++i) {
+        TCategory* category = FCategories[size_t(i)].get();
+        category->FIndex = std::max(category->FIndex, FCategories[size_t(i - 1)]->FIndex + 1);
+    }
+}
+
+void TCategoryList::Store(bool InTransaction) {
+    if (FCategories.empty())
+        return;
+    if (!InTransaction)
+        FDB->StartTransaction(1);
+    for (const auto& category : FCategories)
+        category->Store(true);
+    if (!InTransaction)
+        FDB->CommitTransaction(1);
+}
+
+}  // namespace kivo

@@ -1,0 +1,97 @@
+#include "items/TContFieldReminder.h"
+
+#include "db/TDB.h"
+#include "db/TSQL.h"
+#include "items/ItemID.h"
+#include "items/ItemTime.h"
+
+#include <algorithm>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kYearlyReminders = 20;
+
+}  // namespace
+
+std::vector<TAnniversaryReminder> AnniversaryReminders(double date, int daysBefore, double now) {
+    auto anniversary = [date](int years) { return IncMonthDayCount(date, years * 12); };
+    // Start near the answer: a year before the current year's anniversary.
+    int n = std::max(0, DayCountToDate(now).year() - DayCountToDate(date).year() - 1);
+    while (n > 0 && anniversary(n) - daysBefore >= now)
+        --n;
+    while (anniversary(n) - daysBefore < now)
+        ++n;
+    std::vector<TAnniversaryReminder> series;
+    series.reserve(kYearlyReminders);
+    for (int i = 0; i < kYearlyReminders; ++i) {
+        const double day = anniversary(n + i);
+        const QString text =
+            QStringLiteral("!%1%2").arg(n + i, 4).arg(DayCountToDate(day).toString(QStringLiteral("yyyyMMdd")));
+        series.push_back({day - daysBefore, day, n + i, text});
+    }
+    return series;
+}
+
+TContFieldReminder::TContFieldReminder(TDB& db, int64_t idContact, int32_t idField)
+    : TReminder(nullptr), FDB(&db), FidContact(idContact), FidField(idField) {}
+
+void TContFieldReminder::Load() {
+    TSQL* query = FDB->PrepareReadSQL(
+        QStringLiteral("select idReminder,ShowTime,SoundType,SoundFile,MessageType,MessageText,RunProgram from "
+                       "ReminderEditView where idTask=:P0 and idField=:P1 order by ShowTime"));
+    TSQLCloser closer(query);
+    query->SetInt64(0, FidContact);
+    query->SetInteger(1, FidField);
+    query->ExecQuery();
+    LoadFromQuery(*query);
+    if (FMessageText.startsWith(QLatin1Char('!')))
+        FMessageText.clear();  // generated for each anniversary, not the user's text
+}
+
+void TContFieldReminder::Store(int Days, bool CheckModified, bool InTransaction) {
+    StoreAt(Days, CheckModified, InTransaction, NowDayCount());
+}
+
+void TContFieldReminder::StoreAt(int Days, bool CheckModified, bool InTransaction, double now) {
+    if (CheckModified && !FModified)
+        return;
+    if (!InTransaction)
+        FDB->StartTransaction(1);
+    FDB->PrepareWriteSQL(1, QStringLiteral("delete from ReminderEditView where idTask=%1 and idField=%2")
+                                .arg(FidContact)
+                                .arg(FidField))
+        ->ExecQuery();
+    if (FTime != 0) {
+        const bool generated = FMessageText.isEmpty() || FMessageText.startsWith(QLatin1Char('!'));
+        TSQL* insert = FDB->PrepareWriteSQL(
+            1, QStringLiteral("insert into ReminderEditView (idTask,idField,ShowTime,SoundType,SoundFile,MessageType,"
+                              "MessageText,RunProgram,idReminder) values(:P0,%1,:P1,:P2,:P3,:P4,:P5,:P6,:P7)")
+                   .arg(FidField));
+        // The object keeps the date and the user's message; each row gets its own time and text.
+        const double date = FTime;
+        const QString message = FMessageText;
+        try {
+            for (const TAnniversaryReminder& reminder : AnniversaryReminders(date, Days, now)) {
+                FTime = reminder.ShowTime;
+                FidReminder = GetRandInt64();
+                FMessageText = generated ? reminder.GeneratedText : message;
+                insert->SetInt64(0, FidContact);
+                BindValues(*insert);
+                insert->ExecQuery();
+            }
+        } catch (...) {
+            FTime = date;
+            FMessageText = message;
+            throw;
+        }
+        FTime = date;
+        FMessageText = message;
+    }
+    FModified = false;
+    if (!InTransaction)
+        FDB->CommitTransaction(1);
+}
+
+}  // namespace kivo
