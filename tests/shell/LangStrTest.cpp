@@ -262,31 +262,63 @@ TEST(EnglishLanguageFile, HoldsEveryTextTheProgramAsksFor)
     kivo::InitLang(kivo::programDataFolder(), kivo::kEnglishUnitedStatesLocaleId);
     ASSERT_EQ(kivo::Languages()[kivo::CurrentLanguage()].Name, "English");
 
-    // Literal text numbers in the sources: GetLangStr(N), GetLangSubStr(N, …), setLangTag(x, N),
-    // the "kivoTag" property set to -N in code, and in Designer forms.
-    const QRegularExpression patterns[] = {
-        QRegularExpression(R"(\bGetLangStr\s*\(\s*(\d+)\s*\))"),
-        QRegularExpression(R"(\bGetLangSubStr\s*\(\s*(\d+)\s*,)"),
-        QRegularExpression(R"(\bsetLangTag\s*\([^,()]+,\s*(\d+)\s*\))"),
-        QRegularExpression(R"("kivoTag"\s*,\s*-\s*(\d+))"),
+    // Text numbers in the sources: GetLangStr(N), GetLangSubStr(N, …), setLangTag(x, N), the
+    // "kivoTag" property set to -N, and Designer forms. N is a literal or a named integer constant
+    // ("constexpr int kOkText = 10;") of the same file, or one defined once in the whole tree.
+    const QRegularExpression calls[] = {
+        QRegularExpression(R"(\bGetLangStr\s*\(\s*([\w:]+)\s*\))"),
+        QRegularExpression(R"(\bGetLangSubStr\s*\(\s*([\w:]+)\s*,)"),
+        QRegularExpression(R"(\bsetLangTag\s*\([^,()]+,\s*([\w:]+)\s*\))"),
+        QRegularExpression(R"("kivoTag"\s*,\s*-\s*([\w:]+))"),
         QRegularExpression(R"(<property name="kivoTag">\s*<number>-(\d+)</number>)"),
     };
+    const QRegularExpression constant(R"(\b(?:constexpr|const)\s+int\s+(\w+)\s*=\s*(\d+)\s*;)");
     const QString sources = QStringLiteral(KIVO_SOURCE_DATA_DIR "/../src");
     ASSERT_TRUE(QFileInfo(sources + "/shell/LangStr.cpp").exists()) << sources.toStdString();
 
-    std::map<int, QString> asked;  // number -> first file asking for it
+    struct SourceFile {
+        QString path;
+        QString text;
+        std::map<QString, int> constants;
+    };
+    std::vector<SourceFile> files;
+    std::map<QString, QSet<int>> treeConstants;
     QDirIterator it(sources, {"*.cpp", "*.h", "*.ui"}, QDir::Files, QDirIterator::Subdirectories);
-    int files = 0;
     while (it.hasNext()) {
         QFile file(it.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        ++files;
-        const QString text = QString::fromUtf8(file.readAll());
-        for (const QRegularExpression& pattern : patterns)
-            for (auto match = pattern.globalMatch(text); match.hasNext();)
-                asked.emplace(match.next().captured(1).toInt(), it.filePath());
+        SourceFile source{it.filePath(), QString::fromUtf8(file.readAll()), {}};
+        for (auto match = constant.globalMatch(source.text); match.hasNext();) {
+            const auto m = match.next();
+            source.constants.emplace(m.captured(1), m.captured(2).toInt());
+            treeConstants[m.captured(1)].insert(m.captured(2).toInt());
+        }
+        files.push_back(std::move(source));
     }
-    EXPECT_GT(files, 10);
+
+    std::map<int, QString> asked;  // number -> first file asking for it
+    for (const SourceFile& source : files) {
+        for (const QRegularExpression& call : calls) {
+            for (auto match = call.globalMatch(source.text); match.hasNext();) {
+                const QString argument = match.next().captured(1);
+                const QString name = argument.section(QStringLiteral("::"), -1);
+                bool literal = false;
+                int number = argument.toInt(&literal);
+                if (!literal) {
+                    if (const auto local = source.constants.find(name); local != source.constants.end())
+                        number = local->second;
+                    else if (const auto tree = treeConstants.find(name);
+                             tree != treeConstants.end() && tree->second.size() == 1)
+                        number = *tree->second.begin();
+                    else
+                        continue;  // a variable: its values are checked where they are named
+                }
+                asked.emplace(number, source.path);
+            }
+        }
+    }
+    const int fileCount = int(files.size());
+    EXPECT_GT(fileCount, 10);
     for (const auto& [number, file] : asked)
         EXPECT_FALSE(kivo::GetLangStr(number).isEmpty())
             << "text " << number << " (asked for in " << file.toStdString() << ") is missing from English.lng";
