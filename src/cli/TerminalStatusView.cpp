@@ -1,0 +1,103 @@
+#include "cli/TerminalStatusView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+
+namespace kivo::cli {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int) { interrupted = 1; }
+
+constexpr int kMaxLineWidth = 79;
+
+}  // namespace
+
+TerminalStatusView::TerminalStatusView(FILE* stream) : TerminalStatusView(stream, isatty(fileno(stream)) == 1) {}
+
+TerminalStatusView::TerminalStatusView(FILE* stream, bool interactive) : stream_(stream), interactive_(interactive) {}
+
+TerminalStatusView::~TerminalStatusView() { restoreInterruptHandler(); }
+
+int TerminalStatusView::percentDone(const TStatus& status) {
+    if (status.ProgressCount <= 0)
+        return -1;
+    double steps = status.ProgressStep > 0 ? status.ProgressStep - 1 : 0;
+    if (status.Max != 0 && status.ProgressStep > 0)
+        steps += double(status.Pos) / status.Max;
+    return std::clamp(int(std::lround(steps * 100 / status.ProgressCount)), 0, 100);
+}
+
+QString TerminalStatusView::formatLine(const TStatus& status) {
+    QString line = status.Title;
+    QString text = status.Text;
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    if (!text.isEmpty())
+        line += (line.isEmpty() ? "" : ": ") + text;
+    const int percent = percentDone(status);
+    if (percent >= 0)
+        line += QString(line.isEmpty() ? "[%1%]" : " [%1%]").arg(percent, 3);
+    return line;
+}
+
+void TerminalStatusView::draw(const TStatus& status) {
+    if (!interactive_)
+        return;
+    QString line = formatLine(status);
+    if (line.size() > kMaxLineWidth)
+        line = line.left(kMaxLineWidth - 3) + "...";
+    const int width = int(line.size());
+    // Pad with blanks over what the previous line left behind.
+    const QByteArray bytes = ("\r" + line + QString(std::max(0, shownWidth_ - width), ' ')).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream_);
+    std::fflush(stream_);
+    shownWidth_ = width;
+}
+
+void TerminalStatusView::statusShown(const TStatus& status, bool canCancel) {
+    if (canCancel)
+        installInterruptHandler();
+    draw(status);
+}
+
+void TerminalStatusView::statusChanged(const TStatus& status) { draw(status); }
+
+void TerminalStatusView::statusHidden() {
+    restoreInterruptHandler();
+    if (interactive_ && shownWidth_ > 0) {
+        const QByteArray blank = ("\r" + QString(shownWidth_, ' ') + "\r").toLocal8Bit();
+        std::fwrite(blank.constData(), 1, size_t(blank.size()), stream_);
+        std::fflush(stream_);
+    }
+    shownWidth_ = 0;
+}
+
+void TerminalStatusView::processEvents() {
+    if (interrupted) {
+        interrupted = 0;
+        CancelBtnClick();
+    }
+}
+
+void TerminalStatusView::installInterruptHandler() {
+    if (handlerInstalled_)
+        return;
+    interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    handlerInstalled_ = sigaction(SIGINT, &action, &previous_) == 0;
+}
+
+void TerminalStatusView::restoreInterruptHandler() {
+    if (!handlerInstalled_)
+        return;
+    sigaction(SIGINT, &previous_, nullptr);
+    handlerInstalled_ = false;
+}
+
+}  // namespace kivo::cli

@@ -1,0 +1,189 @@
+#include "cli/TerminalUserInterface.h"
+
+#include "db/SessionState.h"
+
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kivo::cli {
+
+namespace {
+
+QTextStream& err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// Restores the terminal's echo however the read ends.
+class EchoOff {
+public:
+    EchoOff() {
+        if (tcgetattr(STDIN_FILENO, &saved_) == 0) {
+            termios quiet = saved_;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        }
+    }
+    ~EchoOff() {
+        if (active_)
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    termios saved_{};
+    bool active_ = false;
+};
+
+QString oneLine(QString text) {
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+}  // namespace
+
+PromptVariables PromptVariables::withSuffix(const QString& suffix) {
+    return PromptVariables{"KIVOSYNC_LOGIN" + suffix, "KIVOSYNC_PASSWORD" + suffix,
+                           "KIVOSYNC_DATA_PASSWORD" + suffix};
+}
+
+TerminalUserInterface::Terminal TerminalUserInterface::standardTerminal() {
+    Terminal terminal;
+    terminal.available = [] { return isatty(STDIN_FILENO) == 1; };
+    terminal.readLine = [](const QString& prompt, bool secret, QString& line) {
+        err() << prompt << Qt::flush;
+        std::string input;
+        bool ok = false;
+        {
+            std::unique_ptr<EchoOff> echo = secret ? std::make_unique<EchoOff>() : nullptr;
+            ok = bool(std::getline(std::cin, input));
+        }
+        if (secret)
+            err() << "\n" << Qt::flush;  // the typed Enter was not echoed
+        line = QString::fromLocal8Bit(input);
+        return ok;
+    };
+    return terminal;
+}
+
+TerminalUserInterface::TerminalUserInterface(PromptVariables variables)
+    : TerminalUserInterface(std::move(variables), standardTerminal()) {}
+
+TerminalUserInterface::TerminalUserInterface(PromptVariables variables, Terminal terminal)
+    : variables_(std::move(variables)), terminal_(std::move(terminal)) {}
+
+void TerminalUserInterface::setVariables(PromptVariables variables) {
+    variables_ = std::move(variables);
+    loginUsed_ = passwordUsed_ = dataPasswordUsed_ = false;
+}
+
+void TerminalUserInterface::fillLoginState(TLoginState& state) {
+    QString value;
+    if (takeVariable(variables_.login, loginUsed_, value))
+        state.DBLogin = value;
+    if (takeVariable(variables_.password, passwordUsed_, value))
+        state.DBPassword = value;
+    if (takeVariable(variables_.dataPassword, dataPasswordUsed_, value))
+        state.DBDataPassword = value;
+}
+
+bool TerminalUserInterface::takeVariable(const QString& name, bool& used, QString& value) {
+    if (used || name.isEmpty() || !qEnvironmentVariableIsSet(name.toLocal8Bit().constData()))
+        return false;
+    used = true;
+    value = qEnvironmentVariable(name.toLocal8Bit().constData());
+    return true;
+}
+
+MessageResult TerminalUserInterface::showMessage(const QString& caption, const QString& text, MessageIcon,
+                                                 MessageButtons buttons) {
+    err() << "kivosync-cli: " << (caption.isEmpty() ? QString() : caption + ": ") << oneLine(text) << "\n"
+          << Qt::flush;
+    if (buttons == MessageButtons::Ok)
+        return MessageResult::Ok;
+    const bool yesNo = buttons == MessageButtons::YesNo;
+    QString answer;
+    if (!terminal_.available || !terminal_.available() ||
+        !terminal_.readLine(yesNo ? "[y/n] " : "[o]k / [c]ancel: ", false, answer))
+        return yesNo ? MessageResult::No : MessageResult::Cancel;
+    answer = answer.trimmed().toLower();
+    if (yesNo)
+        return answer.startsWith('y') ? MessageResult::Yes : MessageResult::No;
+    return answer.startsWith('o') ? MessageResult::Ok : MessageResult::Cancel;
+}
+
+bool TerminalUserInterface::inputLogin(const QString& caption, const QString& groupCaption, QString& login,
+                                       QString& password, bool& remember) {
+    QString fromLogin;
+    QString fromPassword;
+    const bool haveLogin = takeVariable(variables_.login, loginUsed_, fromLogin);
+    if (takeVariable(variables_.password, passwordUsed_, fromPassword)) {
+        if (haveLogin)
+            login = fromLogin;
+        password = fromPassword;
+        remember = false;
+        return true;
+    }
+    if (!terminal_.available || !terminal_.available()) {
+        if (passwordUsed_)
+            err() << "kivosync-cli: the server login from " << variables_.login << " / " << variables_.password
+                  << " was not accepted, and there is no terminal to ask\n";
+        else
+            err() << "kivosync-cli: a server password is needed; set " << variables_.password << " (and "
+                  << variables_.login << ") or run on a terminal\n";
+        err() << Qt::flush;
+        return false;
+    }
+    const QString title = caption.isEmpty() ? oneLine(groupCaption) : caption;
+    if (!title.isEmpty())
+        err() << title << "\n";
+    QString typedLogin = haveLogin ? fromLogin : login;
+    if (!haveLogin) {
+        QString line;
+        const QString prompt = login.isEmpty() ? QString("Login: ") : QString("Login [%1]: ").arg(login);
+        if (!terminal_.readLine(prompt, false, line))
+            return false;
+        if (!line.trimmed().isEmpty())
+            typedLogin = line.trimmed();
+    }
+    QString typedPassword;
+    if (!terminal_.readLine("Password: ", true, typedPassword))
+        return false;
+    if (typedLogin.isEmpty() || typedPassword.isEmpty())
+        return false;
+    login = typedLogin;
+    password = typedPassword;
+    remember = false;
+    return true;
+}
+
+bool TerminalUserInterface::inputPassword(QString& password, const QString& caption) {
+    QString fromVariable;
+    if (takeVariable(variables_.dataPassword, dataPasswordUsed_, fromVariable)) {
+        password = fromVariable;
+        return true;
+    }
+    if (!terminal_.available || !terminal_.available()) {
+        if (dataPasswordUsed_)
+            err() << "kivosync-cli: the data password from " << variables_.dataPassword << " does not open "
+                  << caption << ", and there is no terminal to ask\n";
+        else
+            err() << "kivosync-cli: " << caption << " is encrypted; set " << variables_.dataPassword
+                  << " to its data password or run on a terminal\n";
+        err() << Qt::flush;
+        return false;
+    }
+    QString typed;
+    if (!terminal_.readLine(QString("Data password for %1: ").arg(caption), true, typed) || typed.isEmpty())
+        return false;
+    password = typed;
+    return true;
+}
+
+}  // namespace kivo::cli

@@ -1,0 +1,77 @@
+#pragma once
+// The command line's answers to the core's questions. Prompts are answered from environment
+// variables or, when standard input is a terminal, typed (passwords without echo). With neither,
+// a prompt is cancelled and says which variable to set. Messages go to standard error.
+//
+// Each variable answers once: a prompt that comes again (the core asks again after a wrong entry)
+// goes to the terminal, or is cancelled, so a wrong password in the environment cannot loop.
+// Secrets are held only in the strings handed to the caller and are never printed.
+//
+// Main thread only.
+
+#include "shell/UserInterface.h"
+
+namespace kivo {
+struct TLoginState;
+}
+
+#include <QString>
+#include <functional>
+
+namespace kivo::cli {
+
+// The names of the variables that answer the prompts of one database.
+struct PromptVariables {
+    QString login;         // e.g. "KIVOSYNC_LOGIN"
+    QString password;      // e.g. "KIVOSYNC_PASSWORD"
+    QString dataPassword;  // e.g. "KIVOSYNC_DATA_PASSWORD"
+
+    // "KIVOSYNC_LOGIN" + suffix, …: suffix "" for a single database, "1" or "2" for a side.
+    static PromptVariables withSuffix(const QString& suffix);
+};
+
+class TerminalUserInterface final : public UserInterface {
+public:
+    // Reads the terminal through `terminal` (tests replace it); by default standard input when it
+    // is a terminal.
+    struct Terminal {
+        std::function<bool()> available;
+        // Shows the prompt and reads one line; echo off for secrets. False at end of input.
+        std::function<bool(const QString& prompt, bool secret, QString& line)> readLine;
+    };
+
+    explicit TerminalUserInterface(PromptVariables variables);
+    TerminalUserInterface(PromptVariables variables, Terminal terminal);
+
+    // Switches to another set of variables (the sync command opens side 1, then side 2); each
+    // variable of the new set answers once again.
+    void setVariables(PromptVariables variables);
+    const PromptVariables& variables() const { return variables_; }
+
+    // Puts the login, password and data password found in the variables into `state` (DBLogin,
+    // DBPassword, DBDataPassword) before an open, so that nothing is asked when they are right.
+    // Variables that are not set leave their field alone. Each variable counts as used.
+    void fillLoginState(TLoginState& state);
+
+    MessageResult showMessage(const QString& caption, const QString& text, MessageIcon icon,
+                              MessageButtons buttons) override;
+    bool inputLogin(const QString& caption, const QString& groupCaption, QString& login, QString& password,
+                    bool& remember) override;
+    bool inputPassword(QString& password, const QString& caption) override;
+    // Connection errors are always worth telling on the command line.
+    bool mainWindowVisible() const override { return true; }
+
+    static Terminal standardTerminal();
+
+private:
+    // The variable's value when it is set and not used yet.
+    bool takeVariable(const QString& name, bool& used, QString& value);
+
+    PromptVariables variables_;
+    Terminal terminal_;
+    bool loginUsed_ = false;
+    bool passwordUsed_ = false;
+    bool dataPasswordUsed_ = false;
+};
+
+}  // namespace kivo::cli
