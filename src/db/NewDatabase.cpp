@@ -58,11 +58,16 @@ QStringList ReadNewDatabaseScripts(const QString& folder) {
 }
 
 void CreateNewDatabase(const QString& descriptor, const QString& login, const QString& password) {
+    CreateNewDatabase(descriptor, login, password, schemaFolder());
+}
+
+void CreateNewDatabase(const QString& descriptor, const QString& login, const QString& password,
+                       const QString& scriptsFolder) {
     const bool server = TDB::IsServerDescriptor(descriptor);
     if (server && login.trimmed().isEmpty())
         throw EKivoError("A database on a server needs a login.");
     // Read the scripts first, so that a broken installation creates nothing.
-    const QStringList scripts = ReadNewDatabaseScripts(schemaFolder());
+    const QStringList scripts = ReadNewDatabaseScripts(scriptsFolder);
     TDB::CreateDatabase(descriptor, login, password);
     try {
         fillDatabase(descriptor, login, password, scripts);

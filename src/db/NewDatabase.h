@@ -27,5 +27,8 @@ QStringList ReadNewDatabaseScripts(const QString& folder);
 // Creates the database named by `descriptor` and fills it with the schema and the default rows.
 // `login` and `password` are used for a server database only (the login must not be empty there).
 void CreateNewDatabase(const QString& descriptor, const QString& login, const QString& password);
+// The same with the scripts of another folder (tools and tests).
+void CreateNewDatabase(const QString& descriptor, const QString& login, const QString& password,
+                       const QString& scriptsFolder);
 
 }  // namespace kivo

@@ -1,0 +1,104 @@
+// Creating a new database: what is refused, and that a failed create leaves nothing behind.
+
+#include "SchemaTestDatabase.h"
+
+#include "shell/DataPaths.h"
+
+#include <QDir>
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+// A copy of the schema scripts whose last one fails half-way.
+QString brokenScriptsFolder(const TempFolder& folder) {
+    const QString scripts = folder.file("scripts");
+    QDir().mkpath(scripts);
+    for (const QString& name : NewDatabaseScripts())
+        QFile::copy(QDir(schemaFolder()).filePath(name), QDir(scripts).filePath(name));
+    QFile last(QDir(scripts).filePath(NewDatabaseScripts().last()));
+    last.open(QIODevice::Append);
+    last.write("\ninsert into NoSuchTable values (1);\n");
+    return scripts;
+}
+
+}  // namespace
+
+TEST(SchemaCreateTest, RefusesAnExistingFileAndLeavesItAlone) {
+    TempFolder folder;
+    const QString name = folder.file("x.kivo");
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a database");
+    file.close();
+    try {
+        CreateNewDatabase(name, {}, {});
+        FAIL() << "an existing file was not refused";
+    } catch (const EKivoError& e) {
+        EXPECT_TRUE(e.message().contains("already exists")) << e.message().toStdString();
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("not a database"));
+}
+
+TEST(SchemaCreateTest, RefusesAMissingFolder) {
+    TempFolder folder;
+    const QString name = folder.file("missing/x.kivo");
+    try {
+        CreateNewDatabase(name, {}, {});
+        FAIL() << "a missing folder was not refused";
+    } catch (const EKivoError& e) {
+        EXPECT_TRUE(e.message().contains("does not exist")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QDir(folder.file("missing")).exists());
+}
+
+TEST(SchemaCreateTest, AFailedLocalCreateRemovesItsFile) {
+    TempFolder folder;
+    const QString scripts = brokenScriptsFolder(folder);
+    const QString name = folder.file("x.kivo");
+    EXPECT_THROW(CreateNewDatabase(name, {}, {}, scripts), EDatabaseError);
+    EXPECT_FALSE(QFile::exists(name));
+}
+
+TEST(SchemaCreateTest, AMissingScriptCreatesNothing) {
+    TempFolder folder;
+    const QString name = folder.file("x.kivo");
+    EXPECT_THROW(CreateNewDatabase(name, {}, {}, folder.file("no-scripts")), EKivoError);
+    EXPECT_FALSE(QFile::exists(name));
+}
+
+TEST(SchemaCreateTest, AServerDatabaseIsCreatedAndAFailedOneDropped) {
+    KIVO_REQUIRE_TEST_SERVER(server);
+    auto remote = server.newFolder();
+    const QString name = server.descriptor(*remote, "x.kivo");
+    CreateNewDatabase(name, server.login, server.password);
+    {
+        TDB db;
+        db.DBParams() << "User_Name=" + server.login << "Password=" + server.password;
+        db.Open(name);
+        EXPECT_EQ(db.ReadFieldAsInteger("select DBVersion from DBParams"), 114);
+        EXPECT_EQ(db.ReadFieldAsString("select Name from Users where idUser=1 /*$NoCr*/").trimmed(),
+                  server.login.toUpper());
+        db.Close();
+    }
+    // The server refuses to create over an existing database.
+    EXPECT_THROW(CreateNewDatabase(name, server.login, server.password), EDatabaseError);
+
+    // A wrong password creates nothing.
+    const QString refused = server.descriptor(*remote, "refused.kivo");
+    EXPECT_THROW(CreateNewDatabase(refused, server.login, server.password + "-wrong"), EDatabaseError);
+    EXPECT_FALSE(QFile::exists(TDB::ExtractDBFileName(refused)));
+
+    // A create that fails half-way drops what it made.
+    TempFolder local;
+    const QString broken = server.descriptor(*remote, "broken.kivo");
+    EXPECT_THROW(CreateNewDatabase(broken, server.login, server.password, brokenScriptsFolder(local)),
+                 EDatabaseError);
+    EXPECT_FALSE(QFile::exists(TDB::ExtractDBFileName(broken)));
+}
+
+TEST(SchemaCreateTest, AServerDatabaseNeedsALogin) {
+    EXPECT_THROW(CreateNewDatabase("localhost:/tmp/never.kivo", "", ""), EKivoError);
+}
