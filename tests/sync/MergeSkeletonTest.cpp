@@ -1,0 +1,469 @@
+// The list and item merge skeletons with a small kind of their own: elements kept in memory as
+// each side's "database" (so that runs can follow each other), real sync records in real
+// databases.
+
+#include "ScriptedUserInterface.h"
+#include "StatusRecorder.h"
+#include "SyncTestDatabases.h"
+#include "shell/Status.h"
+#include "sync/MergeSkeleton.h"
+#include "sync/SyncRun.h"
+
+#include <map>
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+struct Thing {
+    int64_t id = 0;
+    QString name;
+    QString content;
+    double changed = 0;
+    TAccessMask readAccess = kAllAccess;
+    bool readOnly = false;
+    int64_t parent = 0;
+};
+
+// A kind whose elements are Things. Each side's stored state survives between runs; the lists
+// are loaded from it and stored back, the way a database would behave.
+class ThingKind final : public TSyncKind<Thing> {
+public:
+    ThingKind(TSyncInfoList* records = nullptr) : records_(records) {}
+
+    std::map<int64_t, Thing> stored[2];
+    int nextId = 1000;
+    bool inTransaction = false;
+    int stores = 0;
+
+    void put(TSyncSide side, int64_t id, const QString& name, double changed, const QString& content = {}) {
+        stored[sideIndex(side)][id] = Thing{id, name, content, changed};
+    }
+    Thing* storedThing(TSyncSide side, const QString& name) {
+        for (auto& [id, t] : stored[sideIndex(side)])
+            if (t.name == name)
+                return &t;
+        return nullptr;
+    }
+    QStringList names(TSyncSide side) const {
+        QStringList out;
+        for (const auto& [id, t] : stored[sideIndex(side)])
+            out << t.name + (t.content.isEmpty() ? QString() : "=" + t.content);
+        out.sort();
+        return out;
+    }
+    void setRecords(TSyncInfoList* records) { records_ = records; }
+
+    void load() override {
+        for (int s = 0; s < 2; ++s) {
+            lists_[s].clear();
+            for (const auto& [id, t] : stored[s])
+                lists_[s].push_back(std::make_unique<Thing>(t));
+        }
+    }
+    std::vector<Thing*> elements(TSyncSide side) const override {
+        std::vector<Thing*> out;
+        for (const auto& t : lists_[sideIndex(side)])
+            out.push_back(t.get());
+        return out;
+    }
+    int64_t idOf(const Thing& t) const override { return t.id; }
+    double lastChanged(const Thing& t) const override { return t.changed; }
+    TAccessMask readAccess(const Thing& t) const override { return t.readAccess; }
+    bool isEqual(const Thing& a, const Thing& b) const override { return a.name == b.name; }
+    QString matchKey(const Thing& t) const override { return t.name; }
+
+    TCopyOutcome copy(const Thing& source, Thing& dest, TSyncSide to) override {
+        if (dest.readOnly)
+            return TCopyOutcome::Skipped(TSkipReason::ReadOnly);
+        assign(source, dest, to);
+        return TCopyOutcome::Written();
+    }
+    TCopyOutcome copyToNew(const Thing& source, TSyncSide to, Thing*& created) override {
+        lists_[sideIndex(to)].push_back(std::make_unique<Thing>());
+        created = lists_[sideIndex(to)].back().get();
+        created->id = nextId++;
+        assign(source, *created, to);
+        return TCopyOutcome::Written();
+    }
+    std::optional<TSkipReason> deleteRefusal(TSyncSide, const Thing& t) const override {
+        if (t.readOnly)
+            return TSkipReason::ReadOnly;
+        return std::nullopt;
+    }
+    void deleteElements(TSyncSide side, const std::vector<Thing*>& victims) override {
+        for (Thing* t : victims) {
+            stored[sideIndex(side)].erase(t->id);
+            auto& list = lists_[sideIndex(side)];
+            std::erase_if(list, [t](const std::unique_ptr<Thing>& p) { return p.get() == t; });
+        }
+    }
+    bool mergesInTransaction() const override { return inTransaction; }
+    void store(TSyncSide side) override {
+        ++stores;
+        auto& target = stored[sideIndex(side)];
+        target.clear();
+        for (const auto& t : lists_[sideIndex(side)])
+            target[t->id] = *t;
+    }
+
+private:
+    void assign(const Thing& source, Thing& dest, TSyncSide to) {
+        dest.name = source.name;
+        dest.content = source.content;
+        dest.changed = source.changed;
+        dest.readAccess = source.readAccess;
+        // References are translated through the records of this kind.
+        dest.parent = 0;
+        if (source.parent && records_) {
+            int64_t partner = 0;
+            if (records_->FindID(source.parent, otherSide(to), partner))
+                dest.parent = partner;
+        }
+    }
+
+    TSyncInfoList* records_;
+    std::vector<std::unique_ptr<Thing>> lists_[2];
+};
+
+constexpr int thingCode = 27;
+
+}  // namespace
+
+class MergeSkeletonTest : public SyncTest {
+protected:
+    TStepResult runKind(TMergeVariant variant, TSyncDirection direction, TSyncOptions options = defaultOptions()) {
+        summary = TSyncSummary();
+        TSyncRun run(db1(), side1.rights, db2(), side2.rights, direction, options, summary);
+        TSyncInfoList& records = run.records(thingCode);
+        kind.setRecords(&records);
+        const TStepResult result = variant == TMergeVariant::List
+                                       ? RunListSync<Thing>(run, TSyncKindId::Templates, kind, records)
+                                       : RunItemSync<Thing>(run, TSyncKindId::Templates, kind, records);
+        kind.setRecords(nullptr);
+        return result;
+    }
+    const TSyncKindSummary& counts() const { return summary.kind(TSyncKindId::Templates); }
+    int records() { return SyncRecordCount(db1(), thingCode) + SyncRecordCount(db2(), thingCode); }
+    // Moves the records' time back to 2001, so that item times from 2009 on count as changes made
+    // after the last run.
+    void backdateRecords() {
+        Exec(db1(), "update SyncInfo set LastChanged='2001-01-01'");
+        Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+    }
+    static constexpr double after = 40000;  // 2009-07-06
+
+    // Both sides hold a, b and c, paired by a first run.
+    void pairedThree(TMergeVariant variant = TMergeVariant::Item) {
+        for (auto [id, name] : {std::pair{1, "a"}, {2, "b"}, {3, "c"}}) {
+            kind.put(TSyncSide::DB1, id, name, 10);
+            kind.put(TSyncSide::DB2, id + 100, name, 10);
+        }
+        ASSERT_EQ(runKind(variant, dirBoth), TStepResult::Done);
+        ASSERT_EQ(records(), 3);
+    }
+
+    ThingKind kind;
+};
+
+TEST_P(MergeSkeletonTest, FirstRunPairsCopiesAndRecordsInTheSecondDatabase) {
+    for (TMergeVariant variant : {TMergeVariant::List, TMergeVariant::Item}) {
+        Exec(db2(), "delete from SyncInfo");
+        kind = ThingKind();
+        kind.put(TSyncSide::DB1, 1, "same", 10, "old");
+        kind.put(TSyncSide::DB1, 2, "newer-in-1", 30, "from1");
+        kind.put(TSyncSide::DB1, 3, "only-1", 10);
+        kind.put(TSyncSide::DB2, 11, "same", 10, "old");
+        kind.put(TSyncSide::DB2, 12, "newer-in-1", 20, "from2");
+        kind.put(TSyncSide::DB2, 13, "only-2", 10);
+        ASSERT_EQ(runKind(variant, dirBoth), TStepResult::Done);
+
+        const QStringList expected{"newer-in-1=from1", "only-1", "only-2", "same=old"};
+        EXPECT_EQ(kind.names(TSyncSide::DB1), expected);
+        EXPECT_EQ(kind.names(TSyncSide::DB2), expected);
+        EXPECT_EQ(SyncRecordCount(db2(), thingCode), 4);
+        EXPECT_EQ(SyncRecordCount(db1(), thingCode), 0);
+        EXPECT_EQ(counts().side(TSyncSide::DB2).updated, 1);
+        EXPECT_EQ(counts().side(TSyncSide::DB2).copied, 1);
+        EXPECT_EQ(counts().side(TSyncSide::DB1).copied, 1);
+
+        // The second run finds nothing to do.
+        const auto before1 = kind.stored[0];
+        const auto before2 = kind.stored[1];
+        ASSERT_EQ(runKind(variant, dirBoth), TStepResult::Done);
+        EXPECT_TRUE(counts().side(TSyncSide::DB1).empty() && counts().side(TSyncSide::DB2).empty());
+        EXPECT_EQ(kind.names(TSyncSide::DB1), expected);
+        EXPECT_EQ(kind.stored[1].size(), before2.size());
+        EXPECT_EQ(records(), 4);
+    }
+}
+
+TEST_P(MergeSkeletonTest, ChangesOnBothSidesGoToTheLaterOne) {
+    pairedThree();
+    backdateRecords();
+    const double later = after;
+    kind.stored[0][1].content = "x1";
+    kind.stored[0][1].changed = later + 2;
+    kind.stored[1][101].content = "x2";
+    kind.stored[1][101].changed = later + 1;
+    kind.stored[0][2].content = "y1";
+    kind.stored[0][2].changed = later + 5;
+    kind.stored[1][102].content = "y2";
+    kind.stored[1][102].changed = later + 5;  // equal times: DB2's version
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    EXPECT_EQ(kind.stored[1][101].content, "x1");
+    EXPECT_EQ(kind.stored[0][2].content, "y2");
+    // Copied pairs count as unchanged in the next run.
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    EXPECT_EQ(counts().side(TSyncSide::DB1).updated + counts().side(TSyncSide::DB2).updated, 0);
+}
+
+TEST_P(MergeSkeletonTest, DeletionsTravelOnlyWithAllowDelete) {
+    struct Case {
+        TMergeVariant variant;
+        bool allowDelete;
+        QStringList db1AfterFirstRun;
+        QStringList db2AfterFirstRun;
+        QStringList db2AfterSecondRun;
+    } cases[] = {
+        {TMergeVariant::Item, true, {"a", "c"}, {"a", "c"}, {"a", "c"}},
+        // The item is left alone; its record goes, so the next run copies it back.
+        {TMergeVariant::Item, false, {"a", "b", "c"}, {"a", "c"}, {"a", "b", "c"}},
+        // The list variant copies it back in the same run.
+        {TMergeVariant::List, false, {"a", "b", "c"}, {"a", "b", "c"}, {"a", "b", "c"}},
+        {TMergeVariant::List, true, {"a", "c"}, {"a", "c"}, {"a", "c"}},
+    };
+    for (const Case& c : cases) {
+        Exec(db2(), "delete from SyncInfo");
+        kind = ThingKind();
+        pairedThree(c.variant);
+        kind.stored[1].erase(102);  // "b" deleted in DB2
+        TSyncOptions options;
+        options.AllowDelete = c.allowDelete;
+        ASSERT_EQ(runKind(c.variant, dirBoth, options), TStepResult::Done);
+        EXPECT_EQ(kind.names(TSyncSide::DB1), c.db1AfterFirstRun);
+        EXPECT_EQ(kind.names(TSyncSide::DB2), c.db2AfterFirstRun);
+        EXPECT_EQ(counts().side(TSyncSide::DB1).deleted, c.allowDelete ? 1 : 0);
+        ASSERT_EQ(runKind(c.variant, dirBoth, options), TStepResult::Done);
+        EXPECT_EQ(kind.names(TSyncSide::DB2), c.db2AfterSecondRun);
+    }
+}
+
+TEST_P(MergeSkeletonTest, OneWayRunsDeleteWhatTheSourceLacks) {
+    for (TSyncDirection direction : {dirTo2, dirTo1}) {
+        for (TMergeVariant variant : {TMergeVariant::List, TMergeVariant::Item}) {
+            Exec(db2(), "delete from SyncInfo");
+            kind = ThingKind();
+            kind.put(TSyncSide::DB1, 1, "common", 10);
+            kind.put(TSyncSide::DB2, 11, "common", 10);
+            kind.put(TSyncSide::DB1, 2, "only-1", 10);
+            kind.put(TSyncSide::DB2, 12, "only-2", 10);
+            ASSERT_EQ(runKind(variant, direction), TStepResult::Done);
+            const QStringList expected =
+                direction == dirTo2 ? QStringList{"common", "only-1"} : QStringList{"common", "only-2"};
+            EXPECT_EQ(kind.names(TSyncSide::DB1), expected);
+            EXPECT_EQ(kind.names(TSyncSide::DB2), expected);
+            const TSyncSide target = direction == dirTo2 ? TSyncSide::DB2 : TSyncSide::DB1;
+            EXPECT_EQ(counts().side(target).deleted, 1);
+            EXPECT_EQ(counts().side(otherSide(target)).deleted + counts().side(otherSide(target)).copied, 0);
+
+            // Without "AllowDelete" the one-way run only adds.
+            kind.put(otherSide(target), 3, "more", 10);
+            kind.put(target, 13, "extra", 10);
+            TSyncOptions keep;
+            keep.AllowDelete = false;
+            ASSERT_EQ(runKind(variant, direction, keep), TStepResult::Done);
+            EXPECT_TRUE(kind.storedThing(target, "extra"));
+            EXPECT_TRUE(kind.storedThing(target, "more"));
+            EXPECT_FALSE(kind.storedThing(otherSide(target), "extra"));
+        }
+    }
+}
+
+TEST_P(MergeSkeletonTest, OneWayRunLeavesAChangeOnItsDestinationAlone) {
+    pairedThree();
+    backdateRecords();
+    kind.stored[1][101].content = "changed in 2";
+    kind.stored[1][101].changed = after;
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirTo2), TStepResult::Done);
+    EXPECT_EQ(kind.stored[0][1].content, "");
+    EXPECT_EQ(kind.stored[1][101].content, "changed in 2");
+}
+
+TEST_P(MergeSkeletonTest, PrivateItemsStayOutWithoutIncludePrivate) {
+    pairedThree();
+    backdateRecords();
+    kind.stored[0][1].readAccess = 0;  // "a" private in DB1
+    kind.stored[0][1].changed = after;
+    kind.stored[1].erase(101);          // … and its partner deleted in DB2
+    kind.put(TSyncSide::DB1, 4, "secret", 10);
+    kind.stored[0][4].readAccess = 0;
+    TSyncOptions options;
+    options.IncludePrivate = false;
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth, options), TStepResult::Done);
+    EXPECT_TRUE(kind.storedThing(TSyncSide::DB1, "a"));
+    EXPECT_FALSE(kind.storedThing(TSyncSide::DB2, "secret"));
+    EXPECT_EQ(records(), 3);  // the private item's record is kept
+    EXPECT_EQ(counts().side(TSyncSide::DB2).skipped[int(TSkipReason::Private)], 1);
+    // With private items included, the next run copies both.
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    EXPECT_TRUE(kind.storedThing(TSyncSide::DB2, "secret"));
+}
+
+TEST_P(MergeSkeletonTest, SkippedCopiesAreCountedAndNotRecordedAsSynchronised) {
+    pairedThree();
+    backdateRecords();
+    kind.stored[0][1].content = "new";
+    kind.stored[0][1].changed = after;
+    kind.stored[1][101].readOnly = true;
+    // A first pairing whose copy is refused.
+    kind.put(TSyncSide::DB1, 5, "e", 50, "from1");
+    kind.put(TSyncSide::DB2, 105, "e", 40, "from2");
+    kind.stored[1][105].readOnly = true;
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    EXPECT_EQ(kind.stored[1][101].content, "");
+    EXPECT_EQ(counts().side(TSyncSide::DB2).skipped[int(TSkipReason::ReadOnly)], 2);
+    EXPECT_EQ(records(), 3);  // no record for the refused first pairing
+
+    // Writable again: the next run carries both.
+    kind.stored[1][101].readOnly = false;
+    kind.stored[1][105].readOnly = false;
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    EXPECT_EQ(kind.stored[1][101].content, "new");
+    EXPECT_EQ(kind.stored[1][105].content, "from1");
+    EXPECT_EQ(records(), 4);
+}
+
+TEST_P(MergeSkeletonTest, ChildrenCopiedLaterTranslateTheirNewParent) {
+    kind.put(TSyncSide::DB1, 1, "parent", 10);
+    kind.put(TSyncSide::DB1, 2, "child", 10);
+    kind.stored[0][2].parent = 1;
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    const Thing* parent = kind.storedThing(TSyncSide::DB2, "parent");
+    const Thing* child = kind.storedThing(TSyncSide::DB2, "child");
+    ASSERT_TRUE(parent && child);
+    EXPECT_EQ(child->parent, parent->id);
+}
+
+TEST_P(MergeSkeletonTest, MassDeletionNeedsConfirmation) {
+    pairedThree();
+    kind.stored[1].clear();  // everything vanished from DB2
+    {
+        ScriptedUserInterface ui;
+        ui.answerMessage(MessageResult::No);
+        EXPECT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Refused);
+        EXPECT_EQ(ui.messages().size(), 1);
+        EXPECT_EQ(counts().state, TSyncKindState::Refused);
+        EXPECT_EQ(kind.names(TSyncSide::DB1), (QStringList{"a", "b", "c"}));
+        EXPECT_EQ(records(), 3);
+    }
+    {
+        ScriptedUserInterface ui;
+        ui.answerMessage(MessageResult::Yes);
+        EXPECT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+        EXPECT_TRUE(kind.names(TSyncSide::DB1).isEmpty());
+        EXPECT_EQ(records(), 0);
+    }
+    // Forced: no question asked.
+    Exec(db2(), "delete from SyncInfo");
+    kind = ThingKind();
+    pairedThree(TMergeVariant::List);
+    kind.stored[0].clear();
+    ScriptedUserInterface ui;
+    TSyncOptions force;
+    force.ForceDelete = true;
+    EXPECT_EQ(runKind(TMergeVariant::List, dirBoth, force), TStepResult::Done);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_TRUE(kind.names(TSyncSide::DB2).isEmpty());
+}
+
+TEST_P(MergeSkeletonTest, PartialDeletionNeedsNoConfirmation) {
+    pairedThree();
+    kind.stored[1].erase(101);
+    kind.stored[1].erase(102);
+    ScriptedUserInterface ui;
+    EXPECT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(kind.names(TSyncSide::DB1), QStringList{"c"});
+}
+
+TEST_P(MergeSkeletonTest, CancelledInTheMergeWritesNothingButFinishesNotedDeletions) {
+    for (int i = 0; i < 6; ++i) {
+        kind.put(TSyncSide::DB1, 1 + i, QStringLiteral("p%1").arg(i), 10);
+        kind.put(TSyncSide::DB2, 101 + i, QStringLiteral("p%1").arg(i), 10);
+    }
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    kind.stored[1].erase(101);  // p0 and p1 deleted in DB2
+    kind.stored[1].erase(102);
+    kind.put(TSyncSide::DB1, 50, "new1", 10);
+    kind.put(TSyncSide::DB2, 150, "new2", 10);
+    kind.inTransaction = true;
+    const int storesBefore = kind.stores;
+
+    StatusRecorder recorder;
+    ShowStatus("sync", 1, true);
+    StatusNextStep();
+    // Two progress reports in the deletion pass, then the third one (first of the merge) cancels.
+    recorder.cancelAfterProgressReports(3);
+    const TStepResult result = runKind(TMergeVariant::Item, dirBoth);
+    HideStatus();
+    EXPECT_EQ(result, TStepResult::Cancelled);
+    // The records of p0 and p1 went, so their DB1 items went too; nothing else was written.
+    EXPECT_FALSE(kind.storedThing(TSyncSide::DB1, "p0"));
+    EXPECT_FALSE(kind.storedThing(TSyncSide::DB1, "p1"));
+    EXPECT_FALSE(kind.storedThing(TSyncSide::DB2, "new1"));
+    EXPECT_FALSE(kind.storedThing(TSyncSide::DB1, "new2"));
+    EXPECT_EQ(kind.stores, storesBefore);
+    EXPECT_EQ(records(), 4);
+    EXPECT_FALSE(db1().InTransaction(1));
+    EXPECT_FALSE(db2().InTransaction(1));
+
+    // The next run finishes the job without bringing anything back.
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    EXPECT_EQ(kind.names(TSyncSide::DB1), kind.names(TSyncSide::DB2));
+    EXPECT_FALSE(kind.storedThing(TSyncSide::DB2, "p0"));
+    EXPECT_TRUE(kind.storedThing(TSyncSide::DB2, "new1"));
+}
+
+TEST_P(MergeSkeletonTest, CancelledDuringTheDeletionPassStillDeletesWhatItsRemovedRecordsNamed) {
+    for (int i = 0; i < 6; ++i) {
+        kind.put(TSyncSide::DB1, 1 + i, QStringLiteral("p%1").arg(i), 10);
+        kind.put(TSyncSide::DB2, 101 + i, QStringLiteral("p%1").arg(i), 10);
+    }
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    for (int i = 0; i < 4; ++i)
+        kind.stored[1].erase(101 + i);  // p0 … p3 deleted in DB2
+
+    StatusRecorder recorder;
+    ShowStatus("sync", 1, true);
+    StatusNextStep();
+    recorder.cancelAfterProgressReports(2);
+    const TStepResult result = runKind(TMergeVariant::Item, dirBoth);
+    HideStatus();
+    EXPECT_EQ(result, TStepResult::Cancelled);
+    // Every DB1 item whose record is gone is gone too; the others keep their records.
+    int stillHere = 0;
+    for (int i = 0; i < 4; ++i)
+        stillHere += kind.storedThing(TSyncSide::DB1, QStringLiteral("p%1").arg(i)) ? 1 : 0;
+    EXPECT_EQ(records(), 2 + stillHere);
+    EXPECT_GT(stillHere, 0);
+    EXPECT_LT(stillHere, 4);
+
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    EXPECT_EQ(kind.names(TSyncSide::DB1), (QStringList{"p4", "p5"}));
+    EXPECT_EQ(kind.names(TSyncSide::DB2), (QStringList{"p4", "p5"}));
+}
+
+TEST_P(MergeSkeletonTest, RecordsNamingNeitherSideAreDroppedWithoutLoss) {
+    pairedThree();
+    auto stray = GetSyncInfo(thingCode, db1(), db2());
+    stray->Add(9999, 8888);
+    stray->Store(false, false);
+    ASSERT_EQ(runKind(TMergeVariant::List, dirBoth), TStepResult::Done);
+    EXPECT_EQ(records(), 3);
+    EXPECT_EQ(kind.names(TSyncSide::DB1), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(kind.names(TSyncSide::DB2), (QStringList{"a", "b", "c"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Embedded, MergeSkeletonTest, ::testing::Values(Backend::Embedded), backendParamName);
