@@ -35,8 +35,13 @@ void StatusRecorder::statusShown(const TStatus& status, bool canCancel) {
 }
 
 void StatusRecorder::statusChanged(const TStatus& status) {
-    const bool progress = status.ProgressStep > 0 && status.Text == last_.Text &&
-                          status.ProgressCount == last_.ProgressCount;
+    // StatusText sets the text and moves the step on, leaving the position alone;
+    // StatusProgressCount sets the count and the step back to 0. Everything else is StatusProgress.
+    const bool textChange = status.Text != last_.Text || (status.ProgressStep == last_.ProgressStep + 1 &&
+                                                          status.Pos == last_.Pos && status.Max == last_.Max);
+    const bool countChange = status.ProgressCount != last_.ProgressCount ||
+                             (status.ProgressStep == 0 && last_.ProgressStep != 0);
+    const bool progress = !textChange && !countChange;
     if (progress)
         ++progressReports_;
     records_.push_back(Record{Call::Changed, status, false});

@@ -27,9 +27,11 @@ public:
     StatusRecorder& operator=(const StatusRecorder&) = delete;
 
     // Presses cancel (CancelBtnClick) while processing events after the n-th progress report.
-    // A progress report is a change that keeps the text and the step count of the change before
-    // it with a step of 1 or more: what StatusProgress sends. (StatusText repeating the same
-    // text looks the same and is counted too.) 0 switches it off.
+    // The view is not told which procedure changed the status, so it tells them apart by the
+    // change: StatusText sets the text and moves the step on without touching the position,
+    // StatusProgressCount changes the count or puts the step back to 0, and anything else is a
+    // progress report. (A report right after StatusNextStep that repeats the previous position
+    // exactly looks like StatusText and is not counted.) 0 switches it off.
     void cancelAfterProgressReports(int n) { cancelAfter_ = n; }
 
     const QVector<Record>& records() const { return records_; }

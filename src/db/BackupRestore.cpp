@@ -1,0 +1,150 @@
+#include "db/BackupRestore.h"
+
+#include "db/FirebirdClient.h"
+#include "db/ServiceManager.h"
+#include "db/TDB.h"
+#include "shell/Status.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace kivo {
+
+namespace {
+
+const char kKivoExtension[] = ".kivo";
+const char kRestoredSuffix[] = "_restored";
+
+// Where the file-name part of a descriptor starts: after the last folder separator of its path.
+int fileNameStart(const QString& descriptor) {
+    const int pathStart = descriptor.size() - TDB::ExtractDBFileName(descriptor).size();
+    const int separator = std::max(descriptor.lastIndexOf('/'), descriptor.lastIndexOf('\\'));
+    return std::max(pathStart, separator + 1);
+}
+
+QByteArray serverLogin(const QString& descriptor, const QString& login) {
+    return TDB::IsServerDescriptor(descriptor) ? login.toUtf8() : QByteArray("SYSDBA");
+}
+
+QByteArray serverPassword(const QString& descriptor, const QString& password) {
+    return TDB::IsServerDescriptor(descriptor) ? password.toUtf8() : QByteArray();
+}
+
+bool isErrorLine(const QString& line) { return line.startsWith("gbak: ERROR:"); }
+
+// Removes what a failed restore left of the target; a target that cannot be removed is left.
+void removeHalfRestored(const QString& target, const QByteArray& login, const QByteArray& password) {
+    if (!TDB::IsServerDescriptor(target)) {
+        if (QFileInfo::exists(target))
+            QFile::remove(target);
+        return;
+    }
+    try {
+        FirebirdConnection connection;
+        // The restoring login owns the new database and may drop it.
+        connection.attach(target, login, password, false);
+        connection.dropDatabase();
+    } catch (const EKivoError&) {
+        // Nothing was created, or the server keeps it; either way nothing more can be done here.
+    }
+}
+
+// Runs the started service to its end; the error lines, or nothing when it succeeded.
+QStringList runToEnd(FirebirdService& service, bool pollCancel, bool& cancelled) {
+    QStringList errors;
+    QString line;
+    cancelled = false;
+    while (service.nextLine(line)) {
+        if (isErrorLine(line) || (!errors.isEmpty() && line.startsWith("gbak:")))
+            errors << line.trimmed();
+        if (pollCancel) {
+            // Lets the progress window see its cancel button.
+            StatusProgress(0, 1);
+            if (StatusCancel()) {
+                cancelled = true;
+                break;
+            }
+        }
+    }
+    return errors;
+}
+
+}  // namespace
+
+QString BackupRestoreTarget(const QString& fileName) {
+    const int nameStart = fileNameStart(fileName);
+    const QString name = fileName.mid(nameStart);
+    int marker = name.indexOf(".backup_20");
+    if (marker < 0)
+        marker = name.indexOf(".backup_optimization");
+    if (marker < 0 && name.size() > 4 && name.endsWith(".fbk", Qt::CaseInsensitive))
+        marker = int(name.size()) - 4;
+    if (marker < 0)
+        return {};
+    return fileName.left(nameStart + marker) + kRestoredSuffix + kKivoExtension;
+}
+
+QString UniqueRestoreTarget(const QString& target) {
+    if (!QFileInfo::exists(target))
+        return target;
+    const int nameStart = fileNameStart(target);
+    const int dot = target.lastIndexOf('.');
+    const int extensionStart = dot >= nameStart ? dot : int(target.size());
+    const QString stem = target.left(extensionStart);
+    const QString extension = target.mid(extensionStart);
+    for (int n = 1;; ++n) {
+        const QString candidate = stem + "-" + QString::number(n) + extension;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, const QString& login,
+                              const QString& password) {
+    const QString server = TDB::ExtractServerName(target);
+    if (server != TDB::ExtractServerName(backup))
+        throw EKivoError("The backup file and the restored database must be on the same computer.");
+    if (server.isEmpty() && QFileInfo::exists(target))
+        throw EKivoError(QString("The file %1 already exists.").arg(target));
+
+    const QByteArray user = serverLogin(target, login);
+    const QByteArray secret = serverPassword(target, password);
+    FirebirdService service(server, user, secret);
+    bool cancelled = false;
+    QStringList errors;
+    try {
+        service.startRestore(TDB::ExtractDBFileName(backup), TDB::ExtractDBFileName(target));
+        errors = runToEnd(service, true, cancelled);
+        service.detach();
+    } catch (const EDatabaseError& e) {
+        try {
+            service.detach();
+        } catch (const EKivoError&) {
+        }
+        removeHalfRestored(target, user, secret);
+        errors << e.message();
+        throw EDatabaseError(errors.join('\n'), e.iscCode(), e.sqlCode());
+    }
+    if (cancelled || !errors.isEmpty()) {
+        removeHalfRestored(target, user, secret);
+        if (cancelled)
+            return TRestoreOutcome::Cancelled;
+        throw EDatabaseError(errors.join('\n'));
+    }
+    return TRestoreOutcome::Restored;
+}
+
+void BackupDatabase(const QString& database, const QString& backup, const QString& login, const QString& password) {
+    const QString server = TDB::ExtractServerName(database);
+    if (server != TDB::ExtractServerName(backup))
+        throw EKivoError("The database and its backup file must be on the same computer.");
+    FirebirdService service(server, serverLogin(database, login), serverPassword(database, password));
+    service.startBackup(TDB::ExtractDBFileName(database), TDB::ExtractDBFileName(backup));
+    bool cancelled = false;
+    const QStringList errors = runToEnd(service, false, cancelled);
+    service.detach();
+    if (!errors.isEmpty())
+        throw EDatabaseError(errors.join('\n'));
+}
+
+}  // namespace kivo

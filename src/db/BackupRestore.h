@@ -1,0 +1,39 @@
+#pragma once
+// Backup files given instead of a database: how they are recognised, where they are restored to,
+// and the restore itself through the Firebird service manager (local: the embedded engine;
+// server: the server's service manager, with the backup and the target on that server).
+//
+// A file is a backup when its file NAME (never a folder above it) contains ".backup_20" or,
+// failing that, ".backup_optimization", or ends in ".fbk". The target is the descriptor up to that
+// marker followed by "_restored.kivo". An existing file is never replaced: local targets are made
+// unique first, and the service is asked to create, not to replace.
+//
+// Errors: EDatabaseError with the service's message; a failed or cancelled restore leaves no
+// half-restored database behind. Thread: the caller's; the progress cancel flag of that thread is
+// polled while the service runs.
+
+#include <QString>
+
+namespace kivo {
+
+// The restore target of a backup descriptor, or an empty string when it names no backup.
+QString BackupRestoreTarget(const QString& fileName);
+
+// A local target made unique: "-1", "-2", … inserted before the extension of the file name until
+// no file of that name exists. A name that is free is returned unchanged.
+QString UniqueRestoreTarget(const QString& target);
+
+enum class TRestoreOutcome { Restored, Cancelled };
+
+// Restores `backup` into the new database `target` (both descriptors on the same machine) as
+// `login` (ignored for local files, which use SYSDBA). Throws EDatabaseError with the service's
+// error lines when the restore fails; returns Cancelled when the calling thread's status was
+// cancelled while it ran.
+TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, const QString& login,
+                              const QString& password);
+
+// Makes a backup of `database` into the file `backup` (descriptors on the same machine).
+// Throws EDatabaseError with the service's error lines.
+void BackupDatabase(const QString& database, const QString& backup, const QString& login, const QString& password);
+
+}  // namespace kivo

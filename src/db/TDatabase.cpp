@@ -1,0 +1,392 @@
+#include "db/TDatabase.h"
+
+#include "db/AnsiCodec.h"
+#include "db/AttachedLogins.h"
+#include "db/BackupRestore.h"
+#include "db/DatabaseError.h"
+#include "db/PasswordHash.h"
+#include "shell/LangStr.h"
+#include "shell/Status.h"
+#include "shell/UserInterface.h"
+
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QStringList>
+#include <ibase.h>
+
+namespace kivo {
+
+namespace {
+
+// Language texts of the open.
+constexpr int kCaptionError = 80;
+constexpr int kCaptionWarning = 81;
+constexpr int kWrongDataPassword = 93;
+constexpr int kDatabaseNewer = 193;
+constexpr int kNeedsUpgrade = 2607;
+constexpr int kTooLittleSpace = 2618;
+constexpr int kRetryOpen = 2628;
+constexpr int kLoginDataTitle = 3303;
+constexpr int kTooManyLogins = 3320;
+constexpr int kUserNotDefined = 3322;
+constexpr int kRestoring = 3324;
+
+// The client library's messages Open recognises.
+const char kOldLibraryMessage[] = "found 11.2, support 11.1";
+const char kOpenFileMessage[] = "Error while trying to open file";
+const char kLoginMessage[] = "Your user name and password are not defined.";
+const char kOdsMessage[] = "unsupported on-disk structure";
+
+constexpr int kTableUnknownSqlCode = -204;
+
+void showError(const QString& text) {
+    userInterface().showMessage(GetLangStr(kCaptionError), text, MessageIcon::Error, MessageButtons::Ok);
+}
+
+QString odsRefusal(const QString& fileName) {
+    return QString("The database %1 was written by an older database engine and cannot be opened by this "
+                   "version of the program. Open a backup of it instead (a \".fbk\" file or a file with "
+                   "\".backup_\" in its name): it is restored into a new database, and the original file is "
+                   "left as it is.")
+        .arg(fileName);
+}
+
+QString notADatabaseOfThisProgram(const QString& fileName, const QString& detail) {
+    return QString("%1 is not a database of this program (%2).").arg(fileName, detail);
+}
+
+bool isOdsError(const QString& error, intptr_t code) {
+    return code == isc_badodsver || error.contains(kOdsMessage, Qt::CaseInsensitive);
+}
+
+// True when there is room for the restored database, asking the user to make room while there
+// is not; false when the user gives up.
+bool enoughSpaceForRestore(const QString& backup, const QString& target) {
+    const qint64 needed = QFileInfo(backup).size();
+    QStorageInfo storage(QFileInfo(target).absolutePath());
+    while (storage.isValid() && storage.bytesAvailable() < needed) {
+        const MessageResult answer =
+            userInterface().showMessage(GetLangStr(kCaptionWarning), GetLangStr(kTooLittleSpace).arg(storage.rootPath()),
+                                        MessageIcon::Warning, MessageButtons::OkCancel);
+        if (answer != MessageResult::Ok)
+            return false;
+        storage.refresh();
+    }
+    return true;
+}
+
+// Hides the restore status however the restore ends.
+struct StatusHider {
+    ~StatusHider() { HideStatus(); }
+};
+
+TSchemaUpgrader& installedUpgrader() {
+    static TSchemaUpgrader upgrader;
+    return upgrader;
+}
+
+}  // namespace
+
+// --- login choice --------------------------------------------------------------------------------
+
+bool TDatabase::SetUserName(const QString& fileName) {
+    TLoginState& login = loginState();
+    if (!IsServerDescriptor(GetIBFileName(fileName))) {
+        // The embedded engine takes the user name from the connection and checks no password.
+        login.CurrentLogin = "SYSDBA";
+        login.CurrentPassword.clear();
+        return true;
+    }
+    login.CurrentLogin = login.DBLogin;
+    login.CurrentPassword = login.DBPassword;
+    if (login.CurrentPassword.isEmpty()) {
+        QString enteredLogin = login.CurrentLogin;
+        QString enteredPassword;
+        bool remember = false;
+        if (!userInterface().inputLogin(QString(), GetLangStr(kLoginDataTitle), enteredLogin, enteredPassword, remember))
+            return false;
+        login.CurrentLogin = enteredLogin.toUpper();
+        login.CurrentPassword = enteredPassword;
+        login.DBLogin = login.CurrentLogin;
+        login.DBPassword = remember ? enteredPassword : QString();
+    }
+    return true;
+}
+
+// --- open ------------------------------------------------------------------------------------------
+
+bool TDatabase::Open(QString& fileName) {
+    Close();
+    rights_ = TUserRights();
+
+    if (!restoreBackupFirst(fileName))
+        return false;
+    if (!SetUserName(fileName))
+        return false;
+
+    const TLoginState& login = loginState();
+    DBParams().clear();
+    DBParams() << "User_Name=" + login.CurrentLogin;
+    if (!login.CurrentPassword.isEmpty())
+        DBParams() << "Password=" + login.CurrentPassword;
+
+    if (!connect(fileName))
+        return false;
+
+    try {
+        if (!checkAttachedLogins() || !checkActiveUser() || !installDataPassword(fileName))
+            return false;
+        // The upgrade chain may touch every row; it runs with all write rights.
+        rights_.CurrentWriteAccessMask = -1;
+        currentRights().CurrentWriteAccessMask = -1;
+        if (!checkSchema(fileName))
+            return false;
+        readRights();
+        ensureParamViewRow();
+        if (rights_.isAdministrator())
+            StoreDBVersions();
+    } catch (...) {
+        try {
+            Close();
+        } catch (const EKivoError&) {
+            // The first error is the one worth reporting.
+        }
+        throw;
+    }
+    return true;
+}
+
+bool TDatabase::restoreBackupFirst(QString& fileName) {
+    const QString target = BackupRestoreTarget(fileName);
+    if (target.isEmpty())
+        return true;
+    QString restored = target;
+    if (!IsServerDescriptor(target)) {
+        if (!enoughSpaceForRestore(fileName, target))
+            return false;
+        restored = UniqueRestoreTarget(target);
+    }
+    ShowStatusText(QString(), GetLangStr(kRestoring), true);
+    StatusHider hider;
+    if (!SetUserName(restored))
+        return false;
+    const TLoginState& login = loginState();
+    if (RestoreBackup(restored, fileName, login.CurrentLogin, login.CurrentPassword) != TRestoreOutcome::Restored)
+        return false;
+    fileName = restored;
+    return true;
+}
+
+bool TDatabase::tryConnect(const QString& fileName, QString& error, intptr_t& code) {
+    try {
+        TDB::Open(fileName);
+        return true;
+    } catch (const EDatabaseError& e) {
+        error = e.message();
+        code = e.iscCode();
+    } catch (const EKivoError& e) {
+        error = e.message();
+        code = 0;
+    }
+    try {
+        Close();
+    } catch (const EKivoError&) {
+    }
+    return false;
+}
+
+bool TDatabase::connect(const QString& fileName) {
+    QString error;
+    intptr_t code = 0;
+    bool connected = tryConnect(fileName, error, code);
+    if (!connected && error.contains(kOldLibraryMessage)) {
+        // Here one client library serves every on-disk structure it can: the switch to a second
+        // library is one more attempt with the same one.
+        connected = tryConnect(fileName, error, code);
+    }
+    if (connected)
+        return true;
+
+    if (isOdsError(error, code)) {
+        showError(odsRefusal(fileName));
+        return false;
+    }
+    if (error.contains(kOpenFileMessage)) {
+        if (userInterface().showMessage(GetLangStr(kCaptionError), GetLangStr(kRetryOpen), MessageIcon::Error,
+                                        MessageButtons::OkCancel) != MessageResult::Ok)
+            return false;
+        if (tryConnect(fileName, error, code))
+            return true;
+        showError(error);
+        return false;
+    }
+    if (userInterface().mainWindowVisible())
+        showError(error.startsWith(kLoginMessage) ? GetLangStr(kUserNotDefined) : error);
+    return false;
+}
+
+bool TDatabase::checkAttachedLogins() {
+    if (!IsServerDescriptor(DatabaseName()))
+        return true;
+    const TLoginState& login = loginState();
+    if (AttachedLoginCount(DatabaseName(), login.CurrentLogin.toUtf8(), login.CurrentPassword.toUtf8()) <=
+        kMaxAttachedLogins)
+        return true;
+    Close();
+    showError(GetLangStr(kTooManyLogins));
+    return false;
+}
+
+bool TDatabase::checkActiveUser() {
+    int32_t idUser = 0;
+    int active = 0;
+    bool found = false;
+    try {
+        TSQL* sql = ExecReadSQL("select idUser,UserActive from Users where Name=USER");
+        TSQLCloser closer(sql);
+        found = !sql->Eof();
+        if (found) {
+            idUser = sql->AsInteger(0);
+            active = sql->AsInteger(1);
+        }
+    } catch (const EDatabaseError& e) {
+        if (e.sqlCode() == kTableUnknownSqlCode)
+            throw EKivoError(notADatabaseOfThisProgram(DatabaseName(), "it has no Users table"));
+        throw;
+    }
+    rights_.CurrentUserID = found ? idUser : 0;
+    currentRights().CurrentUserID = rights_.CurrentUserID;
+    if (found && active == 1)
+        return true;
+    Close();
+    showError(GetLangStr(kUserNotDefined));
+    return false;
+}
+
+bool TDatabase::installDataPassword(const QString& fileName) {
+    int64_t storedHash = 0;
+    int algorithm = 0;
+    {
+        TSQL* sql = ExecReadSQL("select PasswordHash,CryptoAlg from DBParams");
+        TSQLCloser closer(sql);
+        if (sql->Eof())
+            throw EKivoError(notADatabaseOfThisProgram(fileName, "its parameters row DBParams is missing"));
+        storedHash = sql->AsInt64(0);
+        algorithm = sql->AsInteger(1);
+    }
+    if (storedHash == 0)
+        return true;
+    if (algorithm < int(TABSCryptoAlgorithm::craRijndael_128) || algorithm > int(TABSCryptoAlgorithm::craSquare))
+        throw EKivoError(QString("The database %1 is enciphered with an unknown algorithm (%2).").arg(fileName).arg(algorithm));
+
+    QString password = loginState().DBDataPassword;
+    bool entered = false;
+    QByteArray key;
+    for (;;) {
+        if (isAnsiRepresentable(password)) {
+            key = dataPasswordBytes(password);
+            if (dataPasswordHash(key) == storedHash)
+                break;
+            if (entered)
+                showError(GetLangStr(kWrongDataPassword));
+        } else {
+            // Such a password could not key the cipher with the bytes its hash covers.
+            showError("The data password contains characters that cannot be used in a data password. "
+                      "Data passwords are made of the letters, digits and signs of Western European "
+                      "languages.");
+        }
+        if (!userInterface().inputPassword(password, fileName)) {
+            Close();
+            return false;
+        }
+        entered = true;
+    }
+    SetPassword(key, TABSCryptoAlgorithm(algorithm));
+    return true;
+}
+
+bool TDatabase::checkSchema(const QString& fileName) {
+    int version = 0;
+    if (UpgradeDatabase(*this, version))
+        return true;
+    Close();
+    if (version > kCurrentDBVersion)
+        showError(GetLangStr(kDatabaseNewer)
+                      .arg(QString(ProgramVersion), fileName, QString::number(version >> 4), QString::number(version & 0xF)));
+    else
+        showError(GetLangStr(kNeedsUpgrade));
+    return false;
+}
+
+void TDatabase::readRights() {
+    TSQL* sql = ExecReadSQL(
+        "select UserMask,WriteAccessMask,FullAccess,EditCategory,EditContField,EditNoteIcon from Users where Name=USER");
+    TSQLCloser closer(sql);
+    if (sql->Eof())
+        throw EKivoError(QString("The user %1 vanished from the database while it was opened.").arg(loginState().CurrentLogin));
+    TUserRights& r = rights_;
+    r.CurrentWriteAccessMask = sql->AsInt64(1);
+    r.CurrentFullAccess = sql->AsInteger(2) == 1;
+    r.NoEditCategory = sql->AsInteger(3) != 1;
+    r.NoEditContField = !r.CurrentFullAccess && sql->AsInteger(4) != 1;
+    r.NoEditNoteIcon = !r.CurrentFullAccess && sql->AsInteger(5) != 1;
+    currentRights() = r;
+}
+
+void TDatabase::ensureParamViewRow() {
+    bool present = false;
+    {
+        TSQL* sql = ExecReadSQL("select ViewMode from ParamView");
+        TSQLCloser closer(sql);
+        present = !sql->Eof();
+    }
+    if (!present)
+        ExecWriteSQL(1, "insert into ParamView (ViewMode,ToDosViewMode) values(0,1)", false);
+}
+
+void TDatabase::StoreDBVersions() {
+    const QString stored = ReadFieldAsString("select DBVersions from DBParams /*$NoCr*/");
+    QStringList versions;
+    for (const QString& entry : stored.split(',')) {
+        const QString trimmed = entry.trimmed();
+        if (!trimmed.isEmpty())
+            versions << trimmed;
+    }
+    if (versions.contains(ProgramVersion))
+        return;
+    versions << ProgramVersion;
+    StartTransaction(1);
+    try {
+        TSQL* sql = PrepareWriteSQL(1, "update DBParams set DBVersions=:P0 /*$NoCr*/");
+        sql->SetString(0, versions.join(", "));
+        sql->ExecQuery();
+        CommitTransaction(1);
+    } catch (...) {
+        RollbackTransaction(1);
+        throw;
+    }
+}
+
+// --- schema version --------------------------------------------------------------------------------
+
+void SetSchemaUpgrader(TSchemaUpgrader upgrader) { installedUpgrader() = std::move(upgrader); }
+
+bool UpgradeDatabase(TDatabase& database, int& version) {
+    const TSchemaUpgrader& upgrader = installedUpgrader();
+    return upgrader ? upgrader(database, version) : CheckSchemaVersion(database, version);
+}
+
+bool CheckSchemaVersion(TDatabase& database, int& version) {
+    TSQL* sql = database.ExecReadSQL("select DBVersion,DBSubVersion from DBParams");
+    TSQLCloser closer(sql);
+    if (sql->Eof())
+        throw EKivoError(notADatabaseOfThisProgram(database.DatabaseName(), "its parameters row DBParams is missing"));
+    version = sql->AsInteger(0);
+    if (version < 0 || version > 0xFF)
+        throw EKivoError(QString("The database %1 holds an invalid schema version (%2).")
+                             .arg(database.DatabaseName())
+                             .arg(version));
+    return version == kCurrentDBVersion;
+}
+
+}  // namespace kivo

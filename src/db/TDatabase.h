@@ -1,0 +1,79 @@
+#pragma once
+// TDatabase: a TDB opened the way a synchronisation opens it. Open restores a backup file given
+// instead of a database, chooses the login (local files: SYSDBA without a password; server
+// databases: the login state, asking when no password is known), connects, refuses users that are
+// not defined or not active, checks the data password against the stored hash and installs the
+// field ciphers, checks (later: upgrades) the schema version, and reads the connected user's
+// rights into this database's own TUserRights and into the process-wide copy.
+//
+// Messages and prompts go through userInterface(), with language texts (caption: text 80).
+// Passwords are never logged or shown; the data password is kept only as cipher key bytes.
+//
+// Errors: a refusal closes the database and returns false (a message has been shown where the
+// user can act on it). Other failures after the connection close the database and propagate as
+// EKivoError / EDatabaseError. Thread: main thread (prompts are modal).
+
+#include "db/SessionState.h"
+#include "db/TDB.h"
+
+#include <QString>
+#include <functional>
+
+namespace kivo {
+
+// The version text of this program and the schema version code it works with (high four bits
+// major, low four bits minor).
+inline constexpr char ProgramVersion[] = "7.2";
+inline constexpr int kCurrentDBVersion = 0x72;
+// More logins attached to one server database than this refuse a new open.
+inline constexpr int kMaxAttachedLogins = 100;
+
+class TDatabase : public TDB {
+public:
+    TDatabase() = default;
+    ~TDatabase() override = default;
+
+    // Opens the database named by `fileName` (a descriptor); replaces it with the restored
+    // database's name when a backup file was restored. True when the database is open, current
+    // and usable; false when refused (the database is then closed).
+    bool Open(QString& fileName);
+
+    // The connected user's rights in this database (valid after a successful Open).
+    const TUserRights& rights() const { return rights_; }
+    TUserRights& rights() { return rights_; }
+
+    // Records this program's version in DBParams.DBVERSIONS (plain text) unless it is there.
+    void StoreDBVersions();
+
+    // Chooses CurrentLogin / CurrentPassword of the login state for a descriptor: SYSDBA without a
+    // password for a local file; for a server the login state's login and password, asking for
+    // them (text 3303) when no password is known. False when the prompt was cancelled.
+    static bool SetUserName(const QString& fileName);
+
+private:
+    bool restoreBackupFirst(QString& fileName);
+    bool connect(const QString& fileName);
+    bool tryConnect(const QString& fileName, QString& error, intptr_t& code);
+    bool checkAttachedLogins();
+    bool checkActiveUser();
+    bool installDataPassword(const QString& fileName);
+    bool checkSchema(const QString& fileName);
+    void readRights();
+    void ensureParamViewRow();
+
+    TUserRights rights_;
+};
+
+// The schema step of Open. Returns true when the database may be used; `version` receives the
+// version code found. The upgrade chain installs itself with SetSchemaUpgrader; until then
+// CheckSchemaVersion decides.
+using TSchemaUpgrader = std::function<bool(TDatabase& database, int& version)>;
+void SetSchemaUpgrader(TSchemaUpgrader upgrader);  // empty: back to CheckSchemaVersion
+bool UpgradeDatabase(TDatabase& database, int& version);
+
+// Accepts only a database of the current version; older ones need the upgrade chain and newer
+// ones a newer program. Throws EKivoError when DBParams holds no row or a version code outside
+// 0..255.
+bool CheckSchemaVersion(TDatabase& database, int& version);
+
+}  // namespace kivo
