@@ -1,6 +1,12 @@
 /* Schema 7.2, step 5: views, triggers and procedures reach the tables with rights of their
    own, so a login needs rights only on the views and procedures of the grant list, never on
-   the tables behind them. */
+   the tables behind them. One grant per dependency: after changing a view, trigger or
+   procedure, list what it depends on in a database made from steps 1 to 4 with
+     select distinct rdb$dependent_name, rdb$dependent_type, rdb$depended_on_name,
+       rdb$depended_on_type from rdb$dependencies where rdb$dependent_type in (1, 2, 5)
+       and rdb$depended_on_type in (0, 1, 5, 7, 14)
+   (dependent 1 view, 2 trigger, 5 procedure, object 0/1 relation, 5 procedure,
+   7 exception, 14 sequence), leaving out the system objects named RDB$... */
 GRANT ALL ON ATTACHMENTFULLVIEW TO VIEW ATTACHMENTEDITVIEW;
 GRANT ALL ON ATTACHMENTS TO VIEW ATTACHMENTEDITVIEW;
 GRANT ALL ON ATTACHMENTS TO VIEW ATTACHMENTFULLVIEW;

@@ -58,6 +58,8 @@ int runCreate(const QStringList& args) {
         }
     }
     CreateNewDatabase(descriptor, login, password);
+    // A new database starts with plain contents; enciphering it (a data password and an
+    // algorithm, set up after the create) belongs here.
 
     TDB db;
     if (TDB::IsServerDescriptor(descriptor))

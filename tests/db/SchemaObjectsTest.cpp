@@ -79,6 +79,17 @@ TEST_P(SchemaObjectsTest, HasTheTablesViewsProceduresAndExceptionsOfSchema72) {
     EXPECT_EQ(value(admin, "select count(*) from rdb$generators where rdb$generator_name='GEN_USERS_ID'"), 1);
 }
 
+TEST_P(SchemaObjectsTest, PostsTheSeventeenEvents) {
+    for (const char* event : {"ATTACHMENT", "CATEGORY", "CONTACT", "CONTACTDATEFIELD", "CONTACTFIELD", "GROUP", "NOTE",
+                              "NOTETAB", "NOTETREE", "PASSENTRY", "PASSENTRYFIELD", "PASSGROUP", "REMINDER", "TASK",
+                              "TASKFIELD", "TODO", "TODOLIST"})
+        EXPECT_GT(value(admin, QString("select count(*) from rdb$triggers where rdb$trigger_source "
+                                       "containing 'POST_EVENT ''%1'';'")
+                                   .arg(event)),
+                  0)
+            << event;
+}
+
 TEST_P(SchemaObjectsTest, ViewsTriggersAndProceduresHoldTheRightsTheyUse) {
     // Each object a view, trigger or procedure depends on is granted to it; otherwise a login that
     // holds only the grant list would be refused inside a trigger.

@@ -375,4 +375,28 @@ TEST_P(SchemaTriggerTest, CategoriesAndTaskCompletionClearWhatDependsOnThem) {
     EXPECT_EQ(value(admin, "select count(*) from Reminders"), 0);
 }
 
+TEST_P(SchemaTriggerTest, AnniversaryTasksFollowTheirContactAndDateField) {
+    exec(user, insertContact(contactId(1), -1, -1));
+    const QString insertTask = "insert into TaskEditView (idTask,ReadAccess,WriteAccess,Title,idContact,idField,Category) "
+                               "values (%1,-1,-1,'birthday',%2,19,0)";
+    const int64_t task = (int64_t(3) << 56) + 1;
+    const int64_t unrelated = (int64_t(3) << 56) + 2;
+    exec(user, insertTask.arg(task).arg(contactId(1)));
+    exec(user, QString("insert into TaskEditView (idTask,ReadAccess,WriteAccess,Title,Category) values (%1,-1,-1,'x',0)")
+                   .arg(unrelated));
+
+    // The contact's trash status reaches its anniversary tasks.
+    exec(user, "update ContactEditView set Status=1 where idContact=1");
+    EXPECT_EQ(value(admin, QString("select Status from Tasks where idTask=%1").arg(task)), 1);
+    exec(user, "update ContactEditView set Status=0 where idContact=1");
+    EXPECT_EQ(value(admin, QString("select Status from Tasks where idTask=%1").arg(task)), 0);
+
+    // The date field's category is passed on; -1 removes the generated tasks.
+    exec(admin, "update ContactFields set TaskCategory=4 where idField=19");
+    EXPECT_EQ(value(admin, QString("select Category from Tasks where idTask=%1").arg(task)), 4);
+    exec(admin, "update ContactFields set TaskCategory=-1 where idField=19");
+    EXPECT_EQ(value(admin, QString("select count(*) from Tasks where idTask=%1").arg(task)), 0);
+    EXPECT_EQ(value(admin, QString("select count(*) from Tasks where idTask=%1").arg(unrelated)), 1);
+}
+
 KIVO_INSTANTIATE_BACKENDS(SchemaTriggerTest);
