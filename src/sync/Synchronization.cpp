@@ -3,6 +3,7 @@
 #include "db/TDB.h"
 #include "items/ItemID.h"
 #include "shell/KivoError.h"
+#include "shell/Status.h"
 #include "sync/SyncRun.h"
 #include "sync/SyncSteps.h"
 #include "sync/SyncTypes.h"
@@ -85,6 +86,7 @@ public:
             return true;
         }
         entry.state = TSyncKindState::Running;
+        StatusText(syncKindName(kind));
         TStepResult result;
         try {
             result = routine(run_);

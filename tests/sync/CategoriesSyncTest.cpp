@@ -1,0 +1,157 @@
+// Categories sync end to end.
+
+#include "SyncTestDatabases.h"
+#include "db/GrantScript.h"
+#include "sync/SyncTypes.h"
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+TSyncOptions categoriesOnly() {
+    TSyncOptions options;
+    options.SyncItems = TItemTypes{itToDo};
+    return options;
+}
+
+void renameCategory(TDB& db, int32_t id, const QString& name, const QString& time) {
+    db.StartTransaction(1);
+    TSQL* q = db.PrepareWriteSQL(1, "update Categories set Name=:P0,LastChanged=cast(:P1 as timestamp) where idCategory=:P2");
+    q->SetUTF8String(0, name);
+    q->SetString(1, time);
+    q->SetInteger(2, id);
+    q->ExecQuery();
+    db.CommitTransaction(1);
+}
+
+QString categoryName(TDB& db, int32_t id) {
+    return Scalar(db, QStringLiteral("select Name from Categories where idCategory=%1").arg(id));
+}
+
+int userCategories(TDB& db, const QString& name) {
+    TSQL* q = db.PrepareReadSQL("select count(*) from Categories where idCategory>=100 and Name=:P0");
+    TSQLCloser closer(q);
+    q->SetUTF8String(0, name);
+    q->ExecQuery();
+    return q->AsInteger(0);
+}
+
+}  // namespace
+
+class CategoriesSyncTest : public SyncTest {};
+
+TEST_P(CategoriesSyncTest, BuiltInsPairByIdAndUserCategoriesByName) {
+    renameCategory(db2(), 3, "Renamed in two", "2012-01-01");
+    renameCategory(db1(), 2, "Shared", "2010-01-01");
+    renameCategory(db2(), 2, "Shared", "2010-01-01");
+    AddCategory(db2(), 900, "Shared", 5, 40000);  // a user category named like built-in 2
+    AddCategory(db1(), 301, "Errands", 1, 40000);
+    AddCategory(db2(), 302, "Errands", 1, 40000);
+    AddCategory(db1(), 303, "Only one", 9, 40000);
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+
+    EXPECT_EQ(categoryName(db1(), 3), "Renamed in two");
+    EXPECT_EQ(userCategories(db1(), "Shared"), 1);
+    EXPECT_EQ(categoryName(db1(), 2), "Shared");
+    EXPECT_EQ(userCategories(db1(), "Errands"), 1);
+    EXPECT_EQ(userCategories(db2(), "Errands"), 1);
+    EXPECT_EQ(userCategories(db2(), "Only one"), 1);
+    EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
+    // Ten built-ins, Errands, Shared, Only one: each pair recorded once, in DB2.
+    EXPECT_EQ(SyncRecordCount(db2(), SyncCode::Categories), 13);
+    const auto& c = summary.kind(TSyncKindId::Categories);
+    EXPECT_EQ(c.state, TSyncKindState::Done);
+    EXPECT_EQ(c.side(TSyncSide::DB1).updated, 1);
+    EXPECT_EQ(c.side(TSyncSide::DB1).copied, 1);
+    EXPECT_EQ(c.side(TSyncSide::DB2).copied, 1);
+}
+
+TEST_P(CategoriesSyncTest, TwoOfOneNameInTheFirstDatabase) {
+    db1().StartTransaction(1);
+    for (auto [id, color, index] : {std::tuple{401, 1, 20}, {402, 2, 21}}) {
+        TSQL* q = db1().PrepareWriteSQL(
+            1, "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) values(:P0,'2010-01-01','Dup',:P1,:P2)");
+        q->SetInteger(0, id);
+        q->SetInteger(1, color);
+        q->SetInteger(2, index);
+        q->ExecQuery();
+    }
+    db1().CommitTransaction(1);
+    Exec(db2(), "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) values(403,'2009-01-01','Dup',3,20)");
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    // DB2's pairs with the later of DB1's two (and takes its colour); the other is copied.
+    EXPECT_EQ(Scalar(db2(), "select Color from Categories where idCategory=403"), "2");
+    EXPECT_EQ(userCategories(db2(), "Dup"), 2);
+    EXPECT_EQ(userCategories(db1(), "Dup"), 2);
+}
+
+TEST_P(CategoriesSyncTest, DeletionsWithAndWithoutAllowDelete) {
+    AddCategory(db1(), 501, "Keep", 1, 40000);
+    AddCategory(db1(), 502, "Drop", 2, 40000);
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(userCategories(db2(), "Drop"), 1);
+
+    Exec(db2(), "delete from Categories where Name='Drop'");
+    TSyncOptions keep = categoriesOnly();
+    keep.AllowDelete = false;
+    ASSERT_EQ(sync(dirBoth, keep), TSyncOutcome::Finished);
+    EXPECT_EQ(userCategories(db1(), "Drop"), 1);
+    EXPECT_EQ(userCategories(db2(), "Drop"), 1);  // copied back in the same run
+
+    Exec(db2(), "delete from Categories where Name='Drop'");
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(userCategories(db1(), "Drop"), 0);
+    EXPECT_EQ(userCategories(db1(), "Keep"), 1);
+    EXPECT_EQ(summary.kind(TSyncKindId::Categories).side(TSyncSide::DB1).deleted, 1);
+}
+
+TEST_P(CategoriesSyncTest, OneWayRunsMirrorTheSource) {
+    AddCategory(db1(), 601, "From one", 1, 40000);
+    AddCategory(db2(), 602, "From two", 2, 40000);
+    ASSERT_EQ(sync(dirTo2, categoriesOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
+    EXPECT_EQ(userCategories(db2(), "From two"), 0);
+
+    AddCategory(db2(), 603, "Later in two", 3, 40000);
+    ASSERT_EQ(sync(dirTo1, categoriesOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(userCategories(db1(), "Later in two"), 1);
+    EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
+}
+
+TEST_P(CategoriesSyncTest, WithoutTheEditRightNothingIsWrittenOrRecorded) {
+    AddUser(db2(), "ALICE", 2);  // EditCategory is on for users AddUser makes …
+    Exec(db2(), "update Users set EditCategory=0 where Name='ALICE'");  // … so take it away
+    ExecuteGrants(db2(), "ALICE", false, false, false, false);
+    AddCategory(db1(), 701, "Only in one", 1, 40000);
+    AddCategory(db2(), 702, "Only in two", 2, 40000);
+    renameCategory(db1(), 4, "Newer in one", "2012-01-01");
+    side2.login = "ALICE";
+    side2.open(location());
+    ASSERT_TRUE(side2.rights.NoEditCategory);
+
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(userCategories(db2(), "Only in one"), 0);
+    EXPECT_EQ(categoryName(db2(), 4), "");
+    EXPECT_EQ(userCategories(db1(), "Only in two"), 1);  // DB1's user may edit
+    const auto& c = summary.kind(TSyncKindId::Categories);
+    EXPECT_EQ(c.side(TSyncSide::DB2).skipped[int(TSkipReason::NoRight)], 2);
+
+    // As administrator the next run brings both over.
+    side2.login.clear();
+    side2.open(location());
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(userCategories(db2(), "Only in one"), 1);
+    EXPECT_EQ(categoryName(db2(), 4), "Newer in one");
+    EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
+}
+
+TEST_P(CategoriesSyncTest, MissingBuiltInComesBackUnderItsOwnId) {
+    Exec(db2(), "delete from Categories where idCategory=5");
+    TSyncOptions keep = categoriesOnly();
+    ASSERT_EQ(sync(dirBoth, keep), TSyncOutcome::Finished);
+    EXPECT_EQ(Count(db2(), "select count(*) from Categories where idCategory=5"), 1);
+    EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Embedded, CategoriesSyncTest, ::testing::Values(Backend::Embedded), backendParamName);
