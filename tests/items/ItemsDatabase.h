@@ -1,0 +1,39 @@
+#pragma once
+// A fresh database of the current schema per test, on each backend, opened the way the program
+// opens it for items: the connected user's rights read from the "Users" table.
+
+#include "BackendTest.h"
+#include "db/NewDatabase.h"
+#include "db/SessionState.h"
+#include "db/TDB.h"
+#include "db/TSQL.h"
+#include "items/UserAccess.h"
+
+namespace kivo::test {
+
+class ItemsDatabaseTest : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        name_ = location().descriptor("items.kivo");
+        CreateNewDatabase(name_, location().login(), location().password());
+        location().setLogin(db_);
+        db_.Open(name_);
+        const TConnectedUser user = ReadConnectedUser(db_);
+        ASSERT_TRUE(user.Found);
+        rights_ = ReadUserRights(db_, user.idUser);
+    }
+
+    // Runs statements in a write transaction of their own.
+    void exec(const QString& sql) { db_.ExecWriteSQL(1, sql, false); }
+    int64_t readInt64(const QString& sql) { return db_.ReadFieldAsInt64(sql); }
+    int readInt(const QString& sql) { return db_.ReadFieldAsInteger(sql); }
+
+    TDB db_;
+    TUserRights rights_;
+    QString name_;
+};
+
+}  // namespace kivo::test
