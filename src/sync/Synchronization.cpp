@@ -1,6 +1,6 @@
 #include "sync/Synchronization.h"
 
-#include "db/TDB.h"
+#include "db/TDatabase.h"
 #include "items/ItemID.h"
 #include "shell/KivoError.h"
 #include "shell/Status.h"
@@ -197,6 +197,12 @@ TSyncOutcome Synchronization(TDB& db1, const TUserRights& rights1, TDB& db2, con
         throw;
     }
     return summary.outcome;
+}
+
+TSyncOutcome Synchronization(TDatabase& db1, TDatabase& db2, TSyncDirection direction, const TSyncOptions& options,
+                             TSyncSummary& summary) {
+    return Synchronization(static_cast<TDB&>(db1), db1.rights(), static_cast<TDB&>(db2), db2.rights(), direction,
+                           options, summary);
 }
 
 }  // namespace kivo

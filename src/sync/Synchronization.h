@@ -27,11 +27,16 @@
 namespace kivo {
 
 class TDB;
+class TDatabase;
 struct TUserRights;
 
 // `rights1` and `rights2` are the connected users' rights in db1 and db2 (read when each was
 // opened). Returns Finished or Cancelled; errors are thrown (summary.outcome is then Failed).
 TSyncOutcome Synchronization(TDB& db1, const TUserRights& rights1, TDB& db2, const TUserRights& rights2,
                              TSyncDirection direction, const TSyncOptions& options, TSyncSummary& summary);
+
+// The same for two databases opened with TDatabase::Open, each with its own connected user.
+TSyncOutcome Synchronization(TDatabase& db1, TDatabase& db2, TSyncDirection direction, const TSyncOptions& options,
+                             TSyncSummary& summary);
 
 }  // namespace kivo

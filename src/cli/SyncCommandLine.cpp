@@ -1,0 +1,126 @@
+#include "cli/SyncCommandLine.h"
+
+namespace kivo::cli {
+
+namespace {
+
+struct KindWord {
+    const char* word;
+    TItemType kind;
+};
+
+constexpr KindWord kindWords[] = {
+    {"contacts", itContact}, {"notes", itNote}, {"tasks", itTask},
+    {"todos", itToDo},       {"mail", itMessage}, {"passwords", itPassEntry},
+};
+
+}  // namespace
+
+bool ParseSyncKinds(const QString& list, TItemTypes& kinds, QString& error) {
+    TItemTypes result;
+    for (const QString& part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString word = part.trimmed().toLower();
+        if (word.isEmpty())
+            continue;
+        bool known = false;
+        for (const KindWord& k : kindWords) {
+            if (word == QLatin1String(k.word)) {
+                result.Include(k.kind);
+                known = true;
+            }
+        }
+        if (!known) {
+            error = QStringLiteral("unknown kind '%1' (use contacts, notes, tasks, todos, mail, passwords)").arg(word);
+            return false;
+        }
+    }
+    kinds = result;
+    return true;
+}
+
+bool ParseSyncCommandLine(const QStringList& args, SyncCommandLine& line, QString& error) {
+    line = SyncCommandLine();
+    QStringList positional;
+    bool to1 = false;
+    bool to2 = false;
+    bool optionsEnded = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            positional << arg;
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            line.help = true;
+        } else if (arg == QLatin1String("--to2")) {
+            to2 = true;
+        } else if (arg == QLatin1String("--to1")) {
+            to1 = true;
+        } else if (arg == QLatin1String("--no-delete")) {
+            line.options.AllowDelete = false;
+        } else if (arg == QLatin1String("--no-private")) {
+            line.options.IncludePrivate = false;
+        } else if (arg == QLatin1String("--force-delete")) {
+            line.options.ForceDelete = true;
+        } else if (arg == QLatin1String("--json")) {
+            line.json = true;
+        } else if (arg == QLatin1String("--kinds") || arg.startsWith(QLatin1String("--kinds="))) {
+            QString list;
+            if (arg == QLatin1String("--kinds")) {
+                if (i + 1 >= args.size()) {
+                    error = QStringLiteral("--kinds needs a list");
+                    return false;
+                }
+                list = args[++i];
+            } else {
+                list = arg.mid(int(qstrlen("--kinds=")));
+            }
+            if (!ParseSyncKinds(list, line.options.SyncItems, error))
+                return false;
+        } else {
+            error = QStringLiteral("unknown option '%1'").arg(arg);
+            return false;
+        }
+    }
+    if (line.help)
+        return true;
+    if (to1 && to2) {
+        error = QStringLiteral("--to1 and --to2 exclude each other (give neither for both ways)");
+        return false;
+    }
+    line.direction = to2 ? dirTo2 : to1 ? dirTo1 : dirBoth;
+    if (positional.size() != 2) {
+        error = QStringLiteral("two databases are needed");
+        return false;
+    }
+    line.db1 = positional[0];
+    line.db2 = positional[1];
+    return true;
+}
+
+QString SyncUsageText() {
+    return QStringLiteral(
+        "Usage: kivosync-cli sync DB1 DB2 [OPTIONS]\n"
+        "  Synchronises two databases (local .kivo files or host:/path on a Firebird server).\n"
+        "Options:\n"
+        "  --to2            one way, from DB1 to DB2 (\">>\")\n"
+        "  --to1            one way, from DB2 to DB1 (\"<<\")\n"
+        "                   neither: both ways\n"
+        "  --kinds LIST     comma-separated: contacts, notes, tasks, todos, mail, passwords\n"
+        "                   (default: contacts, notes, tasks, todos, mail, passwords);\n"
+        "                   users, links, thread parameters, templates and PGP keys always run\n"
+        "  --no-delete      do not carry deletions over, and do not delete in one-way runs\n"
+        "  --no-private     leave private items out\n"
+        "  --force-delete   allow a kind to delete every synchronised item of one side\n"
+        "                   without asking\n"
+        "  --json           print the summary as one JSON object on standard output\n"
+        "Credentials (per side, from the environment; a missing server password is asked for\n"
+        "on a terminal):\n"
+        "  KIVOSYNC_LOGIN1, KIVOSYNC_PASSWORD1, KIVOSYNC_DATA_PASSWORD1 for DB1\n"
+        "  KIVOSYNC_LOGIN2, KIVOSYNC_PASSWORD2, KIVOSYNC_DATA_PASSWORD2 for DB2\n"
+        "Exit status: 0 finished, 1 failed, 2 usage, 3 cancelled (Ctrl+C or SIGTERM cancel).\n");
+}
+
+}  // namespace kivo::cli

@@ -1,0 +1,34 @@
+#pragma once
+// The arguments of "kivosync-cli sync": two database descriptors and the options of a run.
+// Secrets are never arguments; they come from the environment or the terminal.
+//
+// Pure parsing, no side effects. Thread: any.
+
+#include "sync/SyncDirection.h"
+#include "sync/SyncOptions.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kivo::cli {
+
+struct SyncCommandLine {
+    QString db1;
+    QString db2;
+    TSyncDirection direction = dirBoth;  // --to2: ">>", --to1: "<<"
+    TSyncOptions options;                // --kinds, --no-delete, --no-private, --force-delete
+    bool json = false;                   // --json
+    bool help = false;                   // --help / -h
+};
+
+// Parses the arguments after the command word. False on a usage error, with `error` telling why.
+bool ParseSyncCommandLine(const QStringList& args, SyncCommandLine& line, QString& error);
+
+// "contacts,notes,…" (any order, blanks allowed, empty for none) into the kinds of a run.
+// Words: contacts, notes, tasks, todos, mail, passwords. False with `error` on an unknown word.
+bool ParseSyncKinds(const QString& list, TItemTypes& kinds, QString& error);
+
+// The help text of the command.
+QString SyncUsageText();
+
+}  // namespace kivo::cli
