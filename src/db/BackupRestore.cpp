@@ -5,7 +5,9 @@
 #include "db/TDB.h"
 #include "shell/Status.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <ibase.h>
 #include <QStringList>
 
 namespace kivo {
@@ -32,8 +34,8 @@ QByteArray serverPassword(const QString& descriptor, const QString& password) {
 
 bool isErrorLine(const QString& line) { return line.startsWith("gbak: ERROR:"); }
 
-// Removes what a failed restore left of the target; a target that cannot be removed is left.
-void removeHalfRestored(const QString& target, const QByteArray& login, const QByteArray& password) {
+// Removes what a failed or cancelled restore made of the target.
+void removeRestored(const QString& target, const QByteArray& login, const QByteArray& password) {
     if (!TDB::IsServerDescriptor(target)) {
         if (QFileInfo::exists(target))
             QFile::remove(target);
@@ -45,11 +47,31 @@ void removeHalfRestored(const QString& target, const QByteArray& login, const QB
         connection.attach(target, login, password, false);
         connection.dropDatabase();
     } catch (const EKivoError&) {
-        // Nothing was created, or the server keeps it; either way nothing more can be done here.
+        // Nothing was created; there is nothing to remove.
     }
 }
 
-// Runs the started service to its end; the error lines, or nothing when it succeeded.
+enum class TargetState { Absent, Present, Unknown };
+
+// Whether a database file already exists at a server target, found by trying to attach to it.
+TargetState serverTargetState(const QString& target, const QByteArray& login, const QByteArray& password) {
+    try {
+        FirebirdConnection connection;
+        connection.attach(target, login, password, false);
+        connection.detach();
+        return TargetState::Present;
+    } catch (const EDatabaseError& e) {
+        if (e.iscCode() == isc_io_error && e.message().contains("Error while trying to open file"))
+            return TargetState::Absent;
+        // Some file is there that is no database of ours, or the login was refused: either way
+        // nothing of the restore may ever be removed there.
+        return e.iscCode() == isc_login ? TargetState::Unknown : TargetState::Present;
+    }
+}
+
+// Runs the started service to its end; the error lines, or nothing when it succeeded. After a
+// cancel the service is still read to its end: detaching would not stop it, and what it makes
+// must be removed only once it is done.
 QStringList runToEnd(FirebirdService& service, bool pollCancel, bool& cancelled) {
     QStringList errors;
     QString line;
@@ -57,16 +79,17 @@ QStringList runToEnd(FirebirdService& service, bool pollCancel, bool& cancelled)
     while (service.nextLine(line)) {
         if (isErrorLine(line) || (!errors.isEmpty() && line.startsWith("gbak:")))
             errors << line.trimmed();
-        if (pollCancel) {
+        if (pollCancel && !cancelled) {
             // Lets the progress window see its cancel button.
             StatusProgress(0, 1);
-            if (StatusCancel()) {
-                cancelled = true;
-                break;
-            }
+            cancelled = StatusCancel();
         }
     }
     return errors;
+}
+
+QString restoreFailure(const QString& backup, const QStringList& errors) {
+    return QString("The backup %1 could not be restored:\n%2").arg(backup, errors.join('\n'));
 }
 
 }  // namespace
@@ -104,11 +127,19 @@ TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, cons
     const QString server = TDB::ExtractServerName(target);
     if (server != TDB::ExtractServerName(backup))
         throw EKivoError("The backup file and the restored database must be on the same computer.");
-    if (server.isEmpty() && QFileInfo::exists(target))
-        throw EKivoError(QString("The file %1 already exists.").arg(target));
-
     const QByteArray user = serverLogin(target, login);
     const QByteArray secret = serverPassword(target, password);
+    const TargetState state = server.isEmpty()
+                                  ? (QFileInfo::exists(target) ? TargetState::Present : TargetState::Absent)
+                                  : serverTargetState(target, user, secret);
+    if (state == TargetState::Present)
+        throw EKivoError(QString("The database %1 already exists; a backup is never restored over it.").arg(target));
+    // Only what this restore created may be removed again.
+    const auto cleanUp = [&] {
+        if (state == TargetState::Absent)
+            removeRestored(target, user, secret);
+    };
+
     FirebirdService service(server, user, secret);
     bool cancelled = false;
     QStringList errors;
@@ -121,15 +152,15 @@ TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, cons
             service.detach();
         } catch (const EKivoError&) {
         }
-        removeHalfRestored(target, user, secret);
+        cleanUp();
         errors << e.message();
-        throw EDatabaseError(errors.join('\n'), e.iscCode(), e.sqlCode());
+        throw EDatabaseError(restoreFailure(backup, errors), e.iscCode(), e.sqlCode());
     }
     if (cancelled || !errors.isEmpty()) {
-        removeHalfRestored(target, user, secret);
+        cleanUp();
         if (cancelled)
             return TRestoreOutcome::Cancelled;
-        throw EDatabaseError(errors.join('\n'));
+        throw EDatabaseError(restoreFailure(backup, errors));
     }
     return TRestoreOutcome::Restored;
 }
@@ -144,7 +175,7 @@ void BackupDatabase(const QString& database, const QString& backup, const QStrin
     const QStringList errors = runToEnd(service, false, cancelled);
     service.detach();
     if (!errors.isEmpty())
-        throw EDatabaseError(errors.join('\n'));
+        throw EDatabaseError(QString("The backup of %1 failed:\n%2").arg(database, errors.join('\n')));
 }
 
 }  // namespace kivo

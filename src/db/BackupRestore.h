@@ -5,12 +5,14 @@
 //
 // A file is a backup when its file NAME (never a folder above it) contains ".backup_20" or,
 // failing that, ".backup_optimization", or ends in ".fbk". The target is the descriptor up to that
-// marker followed by "_restored.kivo". An existing file is never replaced: local targets are made
-// unique first, and the service is asked to create, not to replace.
+// marker followed by "_restored.kivo". An existing database is never replaced: local targets are
+// made unique first, a server target that already exists is refused, and the service is asked to
+// create, not to replace.
 //
 // Errors: EDatabaseError with the service's message; a failed or cancelled restore leaves no
-// half-restored database behind. Thread: the caller's; the progress cancel flag of that thread is
-// polled while the service runs.
+// half-restored database behind. A running service cannot be stopped from outside, so after a
+// cancel the restore is waited for and its result removed. Thread: the caller's; the progress
+// cancel flag of that thread is polled while the service runs.
 
 #include <QString>
 
@@ -26,9 +28,9 @@ QString UniqueRestoreTarget(const QString& target);
 enum class TRestoreOutcome { Restored, Cancelled };
 
 // Restores `backup` into the new database `target` (both descriptors on the same machine) as
-// `login` (ignored for local files, which use SYSDBA). Throws EDatabaseError with the service's
-// error lines when the restore fails; returns Cancelled when the calling thread's status was
-// cancelled while it ran.
+// `login` (ignored for local files, which use SYSDBA). Throws EKivoError when the target exists and
+// EDatabaseError with the service's error lines when the restore fails; returns Cancelled when the
+// calling thread's status was cancelled while it ran.
 TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, const QString& login,
                               const QString& password);
 
