@@ -298,6 +298,41 @@ TEST_P(ItemStoreTest, ReferencesMatchWholeIdsOnly) {
     EXPECT_EQ(ids, QStringList{QString::number(source->idItem())});
 }
 
+TEST_P(ItemStoreTest, ReferencesAreFoundInAnEncipheredDatabase) {
+    db_.SetPassword("data password", TABSCryptoAlgorithm::craRijndael_128);
+    TTestGroupList list(db_, rights_);
+    TTestGroup* target = newGroup(list, "target");
+    TTestGroup* source = newGroup(list, "source");
+    source->SetSubjectHTMLText(
+        QString("<a href=\"%1\">t</a>").arg(GetItemLink(db_.DatabaseName(), itContGroup, target->idItem(), 0)));
+    list.Store(false);
+    db_.SetPassword({}, TABSCryptoAlgorithm::craRijndael_128);
+    EXPECT_EQ(readInt("select count(*) from Links where Link starting with '/contacts/'"), 0);  // enciphered
+    db_.SetPassword("data password", TABSCryptoAlgorithm::craRijndael_128);
+    QStringList ids;
+    target->GetReferencesItemsID(ids);
+    EXPECT_EQ(ids, QStringList{QString::number(source->idItem())});
+
+    // Note links may go on with a tab: the search covers whole cipher blocks of the prefix only,
+    // and longer IDs that share those blocks are sorted out afterwards.
+    struct TNotes : TKivoItemList {
+        TNotes(TDB& db, const TUserRights& rights) : TKivoItemList(db, rights, itNote) {}
+        TKivoItem* AddNew() override { return Add(std::make_unique<TTestGroup>(*this)); }
+        void Load(const QString&) override {}
+        void LoadFromQuery(TSQL&) override {}
+    } notes(db_, rights_);
+    TKivoItem* note = notes.AddNew();
+    note->SetidItem(144115188075855877);
+    TLinkTable links;
+    links.Add("/notes/144115188075855877/9", 11);
+    ItemSaveLinks(db_, links, false, 500);
+    links.Clear();
+    links.Add("/notes/1441151880758558771", 12);  // shares the first cipher block
+    ItemSaveLinks(db_, links, false, 501);
+    note->GetReferencesItemsID(ids);
+    EXPECT_EQ(ids, QStringList{"500"});
+}
+
 TEST_P(ItemStoreTest, LinkIdsAreNeverReused) {
     TTestGroupList list(db_, rights_);
     TTestGroup* group = newGroup(list, "g");
