@@ -1,0 +1,247 @@
+#include "app/MainWindow.h"
+
+#include "app/AboutBox.h"
+#include "app/AppIcon.h"
+#include "app/AppTexts.h"
+#include "app/DatabaseGroup.h"
+#include "app/ExternalLinks.h"
+#include "app/LangWidgets.h"
+#include "app/OptionsDialog.h"
+#include "app/RunSummaryView.h"
+#include "shell/LangStr.h"
+#include "shell/Settings.h"
+#include "shell/UserInterface.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kFileMenuText = 100;
+constexpr int kExitText = 109;
+constexpr int kToolsMenuText = 155;
+constexpr int kOptionsText = 156;
+constexpr int kLanguageMenuText = 158;
+constexpr int kHelpMenuText = 160;
+constexpr int kContentsText = 161;
+constexpr int kSupportMailText = 162;
+constexpr int kAboutText = 167;
+constexpr int kSyncText = 5005;
+constexpr int kErrorCaption = 80;
+
+QAction* addMenuAction(QMenu* menu, const char* name, int textNumber)
+{
+    QAction* action = menu->addAction(QString());
+    action->setObjectName(QLatin1String(name));
+    setLangTag(action, textNumber);
+    return action;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , starter_([this](const TSyncSummary& summary) {
+        if (summaryViewer_) summaryViewer_(summary);
+        else showSummaryWindow(summary);
+    })
+{
+    setObjectName(QStringLiteral("MainForm"));
+    QGuiApplication::setApplicationDisplayName(applicationTitle());
+    setWindowTitle(applicationTitle());
+    setWindowIcon(applicationIcon());
+
+    auto* central = new QWidget(this);
+    group1_ = new DatabaseGroup(1, central);
+    group2_ = new DatabaseGroup(2, central);
+    syncBtn_ = addSyncButton(central, "SyncBtn", QString());
+    setLangTag(syncBtn_, kSyncText);
+    syncZap2_ = addSyncButton(central, "SyncZap2", QStringLiteral(">>"));
+    syncZap1_ = addSyncButton(central, "SyncZap1", QStringLiteral("<<"));
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(syncBtn_);
+    buttons->addSpacing(12);
+    buttons->addWidget(syncZap2_);
+    buttons->addWidget(syncZap1_);
+    buttons->addStretch(1);
+
+    auto* layout = new QHBoxLayout(central);
+    layout->addWidget(group1_, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(group2_, 1);
+    setCentralWidget(central);
+
+    buildMenu();
+    optionsDialog_ = new OptionsDialog(this);
+
+    connect(group1_, &DatabaseGroup::entriesChanged, this, &MainWindow::updateSyncButtons);
+    connect(group2_, &DatabaseGroup::entriesChanged, this, &MainWindow::updateSyncButtons);
+    connect(syncBtn_, &QPushButton::clicked, this, [this] { startSync(dirBoth); });
+    connect(syncZap2_, &QPushButton::clicked, this, [this] { startSync(dirTo2); });
+    connect(syncZap1_, &QPushButton::clicked, this, [this] { startSync(dirTo1); });
+
+    retranslate();
+    loadFromSettings();
+    updateSyncButtons();
+    // A fixed, dialog-like window: its size follows the texts, the user cannot resize it.
+    layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+    this->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+MainWindow::~MainWindow()
+{
+    storeToSettings();
+}
+
+QString MainWindow::applicationTitle()
+{
+    return QStringLiteral("Kivo Synchronizer");
+}
+
+QPushButton* MainWindow::addSyncButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setEnabled(false);
+    button->setAutoDefault(false);
+    button->setMinimumWidth(110);
+    return button;
+}
+
+void MainWindow::buildMenu()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* fileMenu = bar->addMenu(QString());
+    fileMenu->setObjectName(QStringLiteral("FileMI"));
+    setLangTag(fileMenu, kFileMenuText);
+    connect(addMenuAction(fileMenu, "FileExitMI", kExitText), &QAction::triggered, this, &QWidget::close);
+
+    QMenu* toolsMenu = bar->addMenu(QString());
+    toolsMenu->setObjectName(QStringLiteral("ToolsMI"));
+    setLangTag(toolsMenu, kToolsMenuText);
+    connect(addMenuAction(toolsMenu, "ToolsOptMI", kOptionsText), &QAction::triggered, this, &MainWindow::showOptions);
+    languageMenu_ = toolsMenu->addMenu(QString());
+    languageMenu_->setObjectName(QStringLiteral("ToolsLangMI"));
+    setLangTag(languageMenu_, kLanguageMenuText);
+    CreateLanguagesMenu(languageMenu_, this, [this](int index) { switchLanguage(index); });
+
+    QMenu* helpMenu = bar->addMenu(QString());
+    helpMenu->setObjectName(QStringLiteral("HelpMI"));
+    setLangTag(helpMenu, kHelpMenuText);
+    QAction* contents = addMenuAction(helpMenu, "HelpContMI", kContentsText);
+    contents->setShortcut(QKeySequence::HelpContents);
+    connect(contents, &QAction::triggered, this, &MainWindow::showHelp);
+    connect(addMenuAction(helpMenu, "HelpEmailMI", kSupportMailText), &QAction::triggered, this,
+            &MainWindow::writeToSupport);
+    helpMenu->addSeparator();
+    connect(addMenuAction(helpMenu, "HelpAboutMI", kAboutText), &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::loadFromSettings()
+{
+    const TSettings& s = Settings();
+    group1_->setEntries(s.Database[0]);
+    group2_->setEntries(s.Database[1]);
+    updateSyncButtons();
+}
+
+void MainWindow::storeToSettings()
+{
+    TSettings& s = Settings();
+    s.Database[0] = group1_->entries();
+    s.Database[1] = group2_->entries();
+}
+
+void MainWindow::updateSyncButtons()
+{
+    const bool enabled = !starter_.running() && group1_->isComplete() && group2_->isComplete();
+    syncBtn_->setEnabled(enabled);
+    syncZap2_->setEnabled(syncBtn_->isEnabled());
+    syncZap1_->setEnabled(syncBtn_->isEnabled());
+}
+
+void MainWindow::startSync(TSyncDirection direction)
+{
+    if (starter_.running()) return;
+    TDatabaseSettings first = group1_->entries();
+    TDatabaseSettings second = group2_->entries();
+    const TDatabaseSettings firstBefore = first;
+    const TDatabaseSettings secondBefore = second;
+    const TSyncOptions options = SyncStarter::optionsFromSettings();
+
+    // The buttons stay off for the whole attempt, whatever reaches the window meanwhile.
+    syncBtn_->setEnabled(false);
+    syncZap2_->setEnabled(false);
+    syncZap1_->setEnabled(false);
+    starter_.start(first, second, direction, options);
+
+    // A database restored from a backup is the one to name from now on.
+    if (first.LocDBFile != firstBefore.LocDBFile || first.NetFile != firstBefore.NetFile) group1_->setEntries(first);
+    if (second.LocDBFile != secondBefore.LocDBFile || second.NetFile != secondBefore.NetFile) group2_->setEntries(second);
+    updateSyncButtons();
+}
+
+void MainWindow::showOptions()
+{
+    optionsDialog_->exec();
+}
+
+void MainWindow::switchLanguage(int languageIndex)
+{
+    SetLanguage(languageIndex);
+    retranslate();
+}
+
+void MainWindow::showHelp()
+{
+    if (openHelpPage()) return;
+    userInterface().showMessage(GetLangStr(kErrorCaption), appText(AppText::HelpMissing).arg(helpPagePath()),
+                                MessageIcon::Error, MessageButtons::Ok);
+}
+
+void MainWindow::writeToSupport()
+{
+    const QUrl url = supportMailUrl();
+    if (openExternalUrl(url)) return;
+    userInterface().showMessage(GetLangStr(kErrorCaption), appText(AppText::LinkFailed).arg(url.toString()),
+                                MessageIcon::Error, MessageButtons::Ok);
+}
+
+void MainWindow::showAbout()
+{
+    ShowAboutForm(this);
+}
+
+void MainWindow::retranslate()
+{
+    SetLangStr(this);
+    group1_->setTitle(appText(AppText::SummaryFirst));
+    group2_->setTitle(appText(AppText::SummarySecond));
+    syncZap2_->setToolTip(appText(AppText::OneWayTo2Hint));
+    syncZap1_->setToolTip(appText(AppText::OneWayTo1Hint));
+}
+
+void MainWindow::setSummaryViewer(SyncStarter::SummaryViewer viewer)
+{
+    summaryViewer_ = std::move(viewer);
+}
+
+void MainWindow::showSummaryWindow(const TSyncSummary& summary)
+{
+    RunSummaryView view(summary, this);
+    view.exec();
+}
+
+}  // namespace kivo

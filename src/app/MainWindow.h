@@ -1,0 +1,81 @@
+#pragma once
+// The main window: the two database groups, the three sync buttons between them and the menu.
+//
+// Created: takes the application title "Kivo Synchronizer", translates itself, builds the language
+// menu and copies the settings of both sides into the groups. Destroyed: copies the groups back
+// into the settings (the settings file itself is written by the program's end, SaveParam).
+//
+// The sync buttons are enabled exactly when both sides name a database completely and no run is
+// going on. A run is started by the SyncStarter the window owns; the window only collects the
+// entries and shows the summary.
+// Main thread only.
+
+#include "app/SyncStarter.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QMenu;
+class QPushButton;
+
+namespace kivo {
+
+class DatabaseGroup;
+class OptionsDialog;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The application title, also the window's caption.
+    static QString applicationTitle();
+
+    DatabaseGroup* group(int side) const { return side == 1 ? group1_ : group2_; }
+    QPushButton* syncButton() const { return syncBtn_; }
+    QPushButton* oneWayTo2Button() const { return syncZap2_; }
+    QPushButton* oneWayTo1Button() const { return syncZap1_; }
+    OptionsDialog* optionsDialog() const { return optionsDialog_; }
+    SyncStarter& starter() { return starter_; }
+
+    // Settings → controls, and back.
+    void loadFromSettings();
+    void storeToSettings();
+
+    // The enabling rule of the sync buttons.
+    void updateSyncButtons();
+    // Starts a run in `direction` (1 ">>", 2 "<<", 3 both ways) from the controls.
+    void startSync(TSyncDirection direction);
+
+    // Menu commands.
+    void showOptions();
+    void switchLanguage(int languageIndex);
+    void showHelp();
+    void writeToSupport();
+    void showAbout();
+
+    // Re-applies the texts of the current language.
+    void retranslate();
+
+    // Replaces how the run summary is shown (tests answer it instead of a window); by default a
+    // modal RunSummaryView.
+    void setSummaryViewer(SyncStarter::SummaryViewer viewer);
+
+private:
+    void buildMenu();
+    QPushButton* addSyncButton(QWidget* parent, const char* name, const QString& text);
+    void showSummaryWindow(const TSyncSummary& summary);
+
+    DatabaseGroup* group1_ = nullptr;
+    DatabaseGroup* group2_ = nullptr;
+    QPushButton* syncBtn_ = nullptr;
+    QPushButton* syncZap2_ = nullptr;
+    QPushButton* syncZap1_ = nullptr;
+    QMenu* languageMenu_ = nullptr;
+    OptionsDialog* optionsDialog_ = nullptr;
+    SyncStarter::SummaryViewer summaryViewer_;
+    SyncStarter starter_;
+};
+
+}  // namespace kivo

@@ -1,0 +1,125 @@
+#include "app/OptionsDialog.h"
+
+#include "app/LangWidgets.h"
+#include "shell/Settings.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kivo {
+
+namespace {
+constexpr int kCaptionText = 1400;
+constexpr int kKindsGroupText = 1471;
+constexpr int kKindsLabelText = 1472;
+constexpr int kAllowDeleteText = 1470;
+constexpr int kIncludePrivateText = 5006;
+constexpr int kOkText = 10;
+constexpr int kCancelText = 11;
+}  // namespace
+
+OptionsDialog::OptionsDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("OptionsDialog"));
+    setLangTag(this, kCaptionText);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    auto* kinds = new QGroupBox(this);
+    kinds->setObjectName(QStringLiteral("GroupBox1"));
+    setLangTag(kinds, kKindsGroupText);
+    auto* kindsLabel = new QLabel(kinds);
+    kindsLabel->setObjectName(QStringLiteral("Label1"));
+    kindsLabel->setWordWrap(true);
+    setLangTag(kindsLabel, kKindsLabelText);
+
+    const struct {
+        const char* name;
+        int text;
+        int itemType;
+    } kinds_[] = {
+        {"SyncTasksCB", 121, kTasks},     {"SyncToDosCB", 122, kToDos},       {"SyncNotesCB", 123, kNotes},
+        {"SyncContCB", 124, kContacts},   {"SyncMessagesCB", 127, kMessages}, {"SyncPassCB", 128, kPasswords},
+    };
+    auto* kindsGrid = new QGridLayout(kinds);
+    kindsGrid->addWidget(kindsLabel, 0, 0, 1, 2);
+    int row = 1;
+    int column = 0;
+    for (const auto& kind : kinds_) {
+        auto* box = new QCheckBox(kinds);
+        box->setObjectName(QLatin1String(kind.name));
+        setLangTag(box, kind.text);
+        kindBoxes_.append({box, kind.itemType});
+        kindsGrid->addWidget(box, row, column);
+        if (++column == 2) {
+            column = 0;
+            ++row;
+        }
+    }
+
+    allowDeleteCB_ = addCheckBox("AllowDeleteCB", kAllowDeleteText);
+    inclPrivateCB_ = addCheckBox("InclPrivateCB", kIncludePrivateText);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    setLangTag(ok, kOkText);
+    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    setLangTag(cancel, kCancelText);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        storeToSettings();
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(kinds);
+    layout->addWidget(allowDeleteCB_);
+    layout->addWidget(inclPrivateCB_);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QCheckBox* OptionsDialog::addCheckBox(const char* name, int textNumber)
+{
+    auto* box = new QCheckBox(this);
+    box->setObjectName(QLatin1String(name));
+    setLangTag(box, textNumber);
+    return box;
+}
+
+void OptionsDialog::loadFromSettings()
+{
+    SetLangStr(this);
+    const TSettings& s = Settings();
+    const quint16 items = static_cast<quint16>(s.SyncItems);
+    for (const KindBox& kind : kindBoxes_) kind.box->setChecked(items & (1u << kind.itemType));
+    allowDeleteCB_->setChecked(s.AllowDelete);
+    inclPrivateCB_->setChecked(s.IncludePrivate);
+}
+
+void OptionsDialog::storeToSettings()
+{
+    TSettings& s = Settings();
+    quint16 items = 0;
+    for (const KindBox& kind : kindBoxes_)
+        if (kind.box->isChecked()) items |= static_cast<quint16>(1u << kind.itemType);
+    s.SyncItems = static_cast<qint16>(items);
+    s.AllowDelete = allowDeleteCB_->isChecked();
+    s.IncludePrivate = inclPrivateCB_->isChecked();
+}
+
+void OptionsDialog::showEvent(QShowEvent* event)
+{
+    loadFromSettings();
+    QDialog::showEvent(event);
+}
+
+}  // namespace kivo

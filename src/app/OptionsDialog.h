@@ -1,0 +1,46 @@
+#pragma once
+// The options dialog: which kinds of items take part in a run, whether deletions are carried over
+// and whether private items are included. It shows the settings "SyncItems", "AllowDelete" and
+// "IncludePrivate" each time it is shown and writes them back only on OK (the settings file itself
+// is written when the program ends). Main thread only.
+
+#include <QDialog>
+
+class QCheckBox;
+
+namespace kivo {
+
+class OptionsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit OptionsDialog(QWidget* parent = nullptr);
+
+    // The kinds the boxes stand for, as TItemType values, in the order the boxes are shown.
+    static constexpr int kTasks = 3;
+    static constexpr int kToDos = 4;
+    static constexpr int kNotes = 2;
+    static constexpr int kContacts = 0;
+    static constexpr int kMessages = 7;
+    static constexpr int kPasswords = 10;
+
+    // Translates the dialog and sets the boxes from the settings (what showing it does).
+    void loadFromSettings();
+    // Writes the boxes into the settings (what OK does).
+    void storeToSettings();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCheckBox* addCheckBox(const char* name, int textNumber);
+
+    struct KindBox {
+        QCheckBox* box;
+        int itemType;
+    };
+    QList<KindBox> kindBoxes_;
+    QCheckBox* allowDeleteCB_ = nullptr;
+    QCheckBox* inclPrivateCB_ = nullptr;
+};
+
+}  // namespace kivo

@@ -1,0 +1,178 @@
+#include "app/SyncStarter.h"
+
+#include "app/AppTexts.h"
+#include "app/DatabaseSide.h"
+#include "db/SessionState.h"
+#include "db/TDatabase.h"
+#include "shell/KivoError.h"
+#include "shell/LangStr.h"
+#include "shell/Status.h"
+#include "shell/UserInterface.h"
+#include "sync/Synchronization.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kErrorCaption = 80;
+constexpr int kInformationCaption = 83;
+constexpr int kFinishedText = 1717;
+constexpr int kCancelledText = 1719;
+
+// Marks the attempt as going on for as long as it lasts, however it ends.
+class RunningFlag {
+public:
+    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningFlag() { flag_ = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+// The passwords handed to the opens are needed only until both databases are connected; they do
+// not stay in the process after the attempt.
+class LoginSecretsWiper {
+public:
+    LoginSecretsWiper() = default;
+    ~LoginSecretsWiper()
+    {
+        TLoginState& login = loginState();
+        login.DBPassword.clear();
+        login.DBDataPassword.clear();
+        login.CurrentPassword.clear();
+    }
+    LoginSecretsWiper(const LoginSecretsWiper&) = delete;
+    LoginSecretsWiper& operator=(const LoginSecretsWiper&) = delete;
+};
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* kivoError = dynamic_cast<const EKivoError*>(&error)) return kivoError->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+void showError(const QString& text)
+{
+    userInterface().showMessage(GetLangStr(kErrorCaption), text, MessageIcon::Error, MessageButtons::Ok);
+}
+
+void closeQuietly(TDatabase& database)
+{
+    try {
+        database.Close();
+    } catch (const std::exception&) {
+        // The connection is gone either way; the run's own outcome is what the user needs to see.
+    }
+}
+
+// Opens one side as its entries describe it. On success the side's histories are updated and a
+// database restored from a backup is named in `side` from now on.
+bool openSide(TDatabase& database, TDatabaseSettings& side)
+{
+    TLoginState& login = loginState();
+    if (side.DBType == 0) {
+        login.DBDataPassword = side.LocPass;
+        QString fileName = side.LocDBFile;
+        if (!database.Open(fileName)) return false;
+        side.LocDBFile = fileName;
+    } else {
+        login.DBLogin = side.NetLogin;
+        login.DBPassword = side.NetPass;
+        login.DBDataPassword = side.NetDataPass;
+        const QString descriptor = databaseDescriptor(side);
+        QString fileName = descriptor;
+        if (!database.Open(fileName)) return false;
+        if (fileName != descriptor) side.NetFile = TDB::ExtractDBFileName(fileName);
+    }
+    rememberOpenedDatabase(side, Settings());
+    return true;
+}
+
+// Both sides name one local file (perhaps by two spellings of its path). Synchronising a database
+// with itself could only pair items crosswise, so the attempt stops before anything is opened.
+bool sameLocalFile(const TDatabaseSettings& first, const TDatabaseSettings& second)
+{
+    if (first.DBType != 0 || second.DBType != 0) return false;
+    const QString a = QFileInfo(first.LocDBFile).canonicalFilePath();
+    return !a.isEmpty() && a == QFileInfo(second.LocDBFile).canonicalFilePath();
+}
+
+}  // namespace
+
+SyncStarter::SyncStarter(SummaryViewer showSummary)
+    : showSummary_(std::move(showSummary))
+{
+}
+
+TSyncOptions SyncStarter::optionsFromSettings()
+{
+    const TSettings& s = Settings();
+    TSyncOptions options;
+    options.SyncItems = TItemTypes(static_cast<uint16_t>(s.SyncItems));
+    options.AllowDelete = s.AllowDelete;
+    options.IncludePrivate = s.IncludePrivate;
+    return options;
+}
+
+TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& second, TSyncDirection direction,
+                                const TSyncOptions& options)
+{
+    if (running_ || !isValidDirection(direction)) return TSyncOutcome::NotStarted;
+    const RunningFlag runningFlag(running_);
+    const LoginSecretsWiper wiper;
+    if (sameLocalFile(first, second)) {
+        showError(appText(AppText::SameDatabase).arg(first.LocDBFile));
+        return TSyncOutcome::NotStarted;
+    }
+
+    TDatabase db1;
+    TDatabase db2;
+    try {
+        if (!openSide(db1, first)) return TSyncOutcome::NotStarted;
+        if (!openSide(db2, second)) {
+            closeQuietly(db1);
+            return TSyncOutcome::NotStarted;
+        }
+    } catch (const std::exception& error) {
+        // Open has closed the database it failed on; nothing was written.
+        closeQuietly(db1);
+        closeQuietly(db2);
+        showError(errorText(error));
+        return TSyncOutcome::NotStarted;
+    }
+
+    summary_ = TSyncSummary();
+    summary_.direction = direction;
+    ShowStatus(QString(), 0, true);
+    bool cancelled = false;
+    try {
+        const TSyncOutcome outcome = Synchronization(db1, db1.rights(), db2, db2.rights(), direction, options, summary_);
+        cancelled = outcome == TSyncOutcome::Cancelled || StatusCancel();
+        HideStatus();
+    } catch (const std::exception& error) {
+        HideStatus();
+        closeQuietly(db1);
+        closeQuietly(db2);
+        summary_.outcome = TSyncOutcome::Failed;
+        if (summary_.error.isEmpty()) summary_.error = errorText(error);
+        showError(errorText(error));
+        if (showSummary_) showSummary_(summary_);
+        return TSyncOutcome::Failed;
+    }
+    summary_.outcome = cancelled ? TSyncOutcome::Cancelled : TSyncOutcome::Finished;
+
+    userInterface().showMessage(GetLangStr(kInformationCaption), GetLangStr(cancelled ? kCancelledText : kFinishedText),
+                                MessageIcon::Information, MessageButtons::Ok);
+    closeQuietly(db1);
+    closeQuietly(db2);
+    if (showSummary_) showSummary_(summary_);
+    return summary_.outcome;
+}
+
+}  // namespace kivo

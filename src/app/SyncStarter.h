@@ -1,0 +1,61 @@
+#pragma once
+// Starting a run from the main window (the handler of its three sync buttons), kept apart from
+// the widgets so that the window and the tests share it:
+//  1. open the first database from its side's entries (the login, password and data password go
+//     into the process-wide login state first); on failure `TDatabase.Open` has said why and the
+//     attempt ends; on success the histories are updated;
+//  2. the same for the second database; on failure the first one is closed;
+//  3. show the progress window (no title, no step count, with a cancel button), run
+//     `Synchronization` with the direction and the options, read whether it was cancelled, hide
+//     the progress window;
+//  4. tell the outcome (caption text 83; text 1717 finished or 1719 cancelled), then hand the run
+//     summary to the summary viewer; close both databases.
+// An error of a run is shown (caption text 80) in place of the outcome message; the summary of
+// what was done before it follows. Nothing is written into a database before both are open.
+//
+// Two sides naming one local file are refused before anything is opened.
+//
+// One attempt at a time: a call while one is going on (a second press reaching the window while
+// the progress window processes events) is refused and returns at once.
+//
+// Secrets: the passwords put into the process-wide login state are cleared when the attempt ends.
+// Main thread only.
+
+#include "shell/Settings.h"
+#include "sync/SyncDirection.h"
+#include "sync/SyncOptions.h"
+#include "sync/SyncSummary.h"
+
+#include <functional>
+
+namespace kivo {
+
+class SyncStarter {
+public:
+    using SummaryViewer = std::function<void(const TSyncSummary&)>;
+
+    // `showSummary` is called after the outcome message of every run that started.
+    explicit SyncStarter(SummaryViewer showSummary = {});
+
+    bool running() const { return running_; }
+
+    // Runs one attempt. `first` and `second` are the two sides' entries; a database restored
+    // from a backup during the open is written back into them (its new file name). The histories
+    // of `Settings()` receive each side that opened. Returns how the attempt ended: NotStarted when
+    // a database did not open or an attempt was already going on.
+    TSyncOutcome start(TDatabaseSettings& first, TDatabaseSettings& second, TSyncDirection direction,
+                       const TSyncOptions& options);
+
+    // The summary of the last run that started.
+    const TSyncSummary& lastSummary() const { return summary_; }
+
+    // The run options from the settings "SyncItems", "AllowDelete" and "IncludePrivate".
+    static TSyncOptions optionsFromSettings();
+
+private:
+    SummaryViewer showSummary_;
+    TSyncSummary summary_;
+    bool running_ = false;
+};
+
+}  // namespace kivo
