@@ -1,20 +1,29 @@
 // kivosync-cli create DB: a new, empty database of the current schema.
 
 #include "cli/CliCommand.h"
+#include "db/AnsiCodec.h"
+#include "db/CryptoAlgorithmNames.h"
+#include "db/DatabaseEncipherer.h"
+#include "db/FirebirdClient.h"
 #include "db/NewDatabase.h"
 #include "db/TDB.h"
 
+#include <QFile>
 #include <QTextStream>
+#include <optional>
 
 namespace kivo::cli {
 
 namespace {
 
 void printCreateUsage(QTextStream& err) {
-    err << "Usage: kivosync-cli create DB\n"
+    err << "Usage: kivosync-cli create DB [--cipher NAME]\n"
            "  DB is a new local file (path.kivo) or host:/path on a Firebird server.\n"
            "  For a server, the login and password are taken from the environment variables\n"
-           "  KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD (never from the command line).\n";
+           "  KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD (never from the command line).\n"
+           "  --cipher NAME enciphers the contents with the data password in KIVOSYNC_DATA_PASSWORD;\n"
+           "  NAME is one of: "
+        << cryptoAlgorithmShortNames().join(", ") << "\n";
 }
 
 }  // namespace
@@ -23,13 +32,21 @@ int runCreate(const QStringList& args) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     QString descriptor;
+    std::optional<TABSCryptoAlgorithm> cipher;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         if (arg == "--help" || arg == "-h") {
             printCreateUsage(out);
             return exitOk;
         }
-        // Further options of "create" (the field cipher of a new database) are parsed here.
+        if (arg == "--cipher") {
+            cipher = i + 1 < args.size() ? cryptoAlgorithmFromName(args.at(++i)) : std::nullopt;
+            if (!cipher) {
+                err << "kivosync-cli: --cipher needs one of: " << cryptoAlgorithmShortNames().join(", ") << "\n";
+                return exitUsage;
+            }
+            continue;
+        }
         if (arg.startsWith("-")) {
             err << "kivosync-cli: unknown option '" << arg << "' for create\n";
             printCreateUsage(err);
@@ -57,17 +74,44 @@ int runCreate(const QStringList& args) {
             return exitFailed;
         }
     }
+    // The data password is checked before anything is created.
+    const QString dataPassword = qEnvironmentVariable("KIVOSYNC_DATA_PASSWORD");
+    if (cipher && dataPassword.isEmpty()) {
+        err << "kivosync-cli: --cipher needs the data password in KIVOSYNC_DATA_PASSWORD\n";
+        return exitFailed;
+    }
+    if (cipher && !isAnsiRepresentable(dataPassword)) {
+        err << "kivosync-cli: the data password may only hold Western European letters, digits and signs\n";
+        return exitFailed;
+    }
     CreateNewDatabase(descriptor, login, password);
-    // A new database starts with plain contents; enciphering it (a data password and an
-    // algorithm, set up after the create) belongs here.
 
     TDB db;
     if (TDB::IsServerDescriptor(descriptor))
         db.DBParams() << "User_Name=" + login << "Password=" + password;
     db.Open(descriptor);
     const int32_t id = db.idDB();
+    if (cipher) {
+        try {
+            EncipherDatabase(db, dataPassword, *cipher);
+        } catch (const EKivoError&) {
+            // A database meant to be enciphered is not left behind plain.
+            db.Close();
+            if (TDB::IsServerDescriptor(descriptor)) {
+                FirebirdConnection connection;
+                connection.attach(descriptor, login.toUtf8(), password.toUtf8(), false);
+                connection.dropDatabase();
+            } else {
+                QFile::remove(descriptor);
+            }
+            throw;
+        }
+    }
     db.Close();
-    out << "Created " << descriptor << " (schema 7.2, database ID " << id << ")\n";
+    out << "Created " << descriptor << " (schema 7.2, database ID " << id;
+    if (cipher)
+        out << ", contents enciphered with " << cryptoAlgorithmName(*cipher);
+    out << ")\n";
     return exitOk;
 }
 
