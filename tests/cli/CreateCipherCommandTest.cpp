@@ -1,0 +1,76 @@
+// kivosync-cli create --cipher: the new database is enciphered with the data password from the
+// environment, and nothing is created when the option cannot be honoured.
+
+#include "TestEnv.h"
+#include "db/CryptoAlgorithmNames.h"
+#include "db/PasswordHash.h"
+#include "db/TDB.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliResult create(const QStringList& args, const QString& dataPassword) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("KIVOSYNC_DATA_PASSWORD");
+    if (!dataPassword.isNull())
+        environment.insert("KIVOSYNC_DATA_PASSWORD", dataPassword);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(KIVOSYNC_CLI_PATH, QStringList{"create"} + args);
+    process.waitForFinished(120000);
+    return CliResult{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(CreateCipherCommandTest, EnciphersTheNewDatabase) {
+    TempFolder folder;
+    const QString name = folder.file("secret.kivo");
+    const CliResult run = create({name, "--cipher", "twofish128"}, "open sesame");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("craTwofish_128")) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("open sesame"));
+    EXPECT_FALSE(run.err.contains("open sesame"));
+
+    TDB db;
+    db.Open(name);
+    EXPECT_EQ(db.ReadFieldAsInt64("select PasswordHash from DBParams"), GetPasswordHash("open sesame"));
+    EXPECT_EQ(db.ReadFieldAsInteger("select CryptoAlg from DBParams"), int(TABSCryptoAlgorithm::craTwofish_128));
+}
+
+TEST(CreateCipherCommandTest, RefusalsCreateNothing) {
+    TempFolder folder;
+    struct Case {
+        QStringList args;
+        QString dataPassword;  // null: not set
+        int exitCode;
+    };
+    const QString name = folder.file("never.kivo");
+    const Case cases[] = {
+        {{name, "--cipher", "rot13"}, "pw", 2},
+        {{name, "--cipher"}, "pw", 2},
+        {{name, "--cipher", "aes128"}, QString(), 1},
+        {{name, "--cipher", "aes128"}, "", 1},
+        {{name, "--cipher", "aes128"}, QString::fromUtf8("\xe2\x98\x83"), 1},  // no Windows-1252 byte
+    };
+    for (const Case& c : cases) {
+        const CliResult run = create(c.args, c.dataPassword);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString() << ": " << run.err.toStdString();
+        EXPECT_FALSE(run.err.isEmpty());
+        EXPECT_FALSE(QFile::exists(name));
+    }
+}
+
+}  // namespace
