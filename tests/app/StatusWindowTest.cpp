@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kivo;
@@ -45,8 +46,9 @@ TEST_F(StatusWindowTest, DisablesTheOtherWindowsWhileShown) {
     EXPECT_EQ(view_.form()->windowTitle(), "Sync");
 
     ShowStatus("Again", 3, true);  // a second set-up makes no second window
-    EXPECT_EQ(QApplication::topLevelWidgets().count(
-                  [](QWidget* w) { return qobject_cast<StatusForm*>(w) && w->isVisible(); }),
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                            [](QWidget* w) { return qobject_cast<StatusForm*>(w) && w->isVisible(); }),
               1);
 
     HideStatus();
