@@ -111,7 +111,7 @@ TEST_P(SchemaObjectsTest, HoldsTheDefaultRows) {
               1);
     EXPECT_EQ(value(admin, "select count(*) from Categories"), 10);
     EXPECT_EQ(value(admin, "select count(*) from Categories where idCategory in (1,2,3,4,5,6,7,9,10,11) and "
-                           "LastChanged='1.1.1' and Name is null and Color is not null"),
+                           "LastChanged='0001-01-01' and Name is null and Color is not null"),
               10);
     EXPECT_EQ(value(admin, "select count(distinct CategoryIndex) from Categories where CategoryIndex between 0 and 9"),
               10);
@@ -125,8 +125,10 @@ TEST_P(SchemaObjectsTest, HoldsTheDefaultRows) {
     EXPECT_EQ(value(admin, "select count(*) from Fields where idUser=-1"), 139);
     EXPECT_EQ(value(admin, "select count(*) from Fields where idUser=-1 and idTable=3"), 20);
     EXPECT_EQ(value(admin, "select count(*) from PassEntryFields where idField between 801 and 805 and Enabled=1"), 5);
-    EXPECT_EQ(value(admin, "select count(*) from NoteIcons where idNoteIcon between 0 and 72 and LastChanged='1.1.1'"),
+    EXPECT_EQ(value(admin, "select count(*) from NoteIcons where idNoteIcon between 0 and 72 and LastChanged='0001-01-01'"),
               73);
+    // "Never changed" is 1 January of year 1, not a two-digit year read as 2001.
+    EXPECT_EQ(value(admin, "select count(*) from Categories where extract(year from LastChanged)=1"), 10);
     EXPECT_EQ(value(admin, "select count(*) from DBParams"), 1);
     EXPECT_EQ(value(admin, "select DBVersion from DBParams"), 114);
     EXPECT_EQ(value(admin, "select DBSubVersion from DBParams"), 0);
