@@ -109,6 +109,24 @@ TEST_F(StatusTest, RecorderPressesCancelAfterTheGivenNumberOfProgressReports) {
     EXPECT_EQ(recorder.progressReports(), 3);
 }
 
+TEST_F(StatusTest, RecorderCountsReportsAcrossSteps) {
+    recorder.cancelAfterProgressReports(4);
+    ShowStatus("", 0, true);
+    StatusText("Notes");
+    StatusProgressCount(3);
+    int reports = 0;
+    for (int step = 1; step <= 3 && !StatusCancel(); ++step) {
+        StatusNextStep();
+        for (int item = 1; item <= 2 && !StatusCancel(); ++item) {
+            StatusProgress(item, 2);
+            ++reports;
+        }
+    }
+    EXPECT_EQ(reports, 4);
+    EXPECT_TRUE(StatusCancel());
+    EXPECT_EQ(MainThreadStatus().ProgressStep, 2);
+}
+
 TEST_F(StatusTest, OtherThreadsKeepTheirOwnStatusAndAreNeverShown) {
     ShowStatus("main", 0, true);
     const int callsBefore = int(recorder.records().size());
