@@ -124,6 +124,7 @@ void DatabaseGroup::buildLocalPage(QWidget* page)
 {
     locFileCB_ = new HistoryComboBox(page);
     locFileCB_->setObjectName(name("LocFile%1CB"));
+    locFileCB_->setMinimumContentsLength(18);
     locSelFileBtn_ = browseButton(page);
     locSelFileBtn_->setObjectName(side_ == 1 ? QStringLiteral("LocSelFile1Btn") : QStringLiteral("LocalSelFile2Btn"));
     locPassEd_ = passwordEdit(page);
@@ -134,10 +135,11 @@ void DatabaseGroup::buildLocalPage(QWidget* page)
 
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(addLabel("LocFile%1Lab", kFileText, locFileCB_), 0, 0);
+    outerLabels_ << addLabel("LocFile%1Lab", kFileText, locFileCB_) << addLabel("LocPass%1Lab", kDataPasswordText, locPassEd_);
+    grid->addWidget(outerLabels_.at(0), 0, 0);
     grid->addWidget(locFileCB_, 0, 1);
     grid->addWidget(locSelFileBtn_, 0, 2);
-    grid->addWidget(addLabel("LocPass%1Lab", kDataPasswordText, locPassEd_), 1, 0);
+    grid->addWidget(outerLabels_.at(1), 1, 0);
     grid->addWidget(locPassEd_, 1, 1, 1, 2);
     grid->addWidget(locRememberCB_, 2, 1, 1, 2);
     grid->setColumnStretch(1, 1);
@@ -170,26 +172,41 @@ void DatabaseGroup::buildServerPage(QWidget* page)
     netRememberCB_->setObjectName(name("NetRemember%1CB"));
     setLangTag(netRememberCB_, kRememberText);
 
+    innerLabels_ << addLabel("Login%1Lab", kLoginText, loginCB_) << addLabel("NetPass%1Lab", kPasswordText, netPassEd_)
+                 << addLabel("NetDataPass%1Lab", kDataPasswordText, netDataPassEd_);
     auto* login = new QGridLayout(loginGroup_);
-    login->addWidget(addLabel("Login%1Lab", kLoginText, loginCB_), 0, 0);
+    login->addWidget(innerLabels_.at(0), 0, 0);
     login->addWidget(loginCB_, 0, 1);
-    login->addWidget(addLabel("NetPass%1Lab", kPasswordText, netPassEd_), 1, 0);
+    login->addWidget(innerLabels_.at(1), 1, 0);
     login->addWidget(netPassEd_, 1, 1);
-    login->addWidget(addLabel("NetDataPass%1Lab", kDataPasswordText, netDataPassEd_), 2, 0);
+    login->addWidget(innerLabels_.at(2), 2, 0);
     login->addWidget(netDataPassEd_, 2, 1);
     login->addWidget(netRememberCB_, 3, 1);
     login->setColumnStretch(1, 1);
 
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(addLabel("Server%1Lab", kServerNameText, serverCB_), 0, 0);
+    const int firstServerLabel = int(outerLabels_.size());
+    outerLabels_ << addLabel("Server%1Lab", kServerNameText, serverCB_) << addLabel("NetFile%1Lab", kFileText, netFileCB_);
+    grid->addWidget(outerLabels_.at(firstServerLabel), 0, 0);
     grid->addWidget(serverCB_, 0, 1);
     grid->addWidget(selServerBtn_, 0, 2);
-    grid->addWidget(addLabel("NetFile%1Lab", kFileText, netFileCB_), 1, 0);
+    grid->addWidget(outerLabels_.at(firstServerLabel + 1), 1, 0);
     grid->addWidget(netFileCB_, 1, 1, 1, 2);
     grid->addWidget(loginGroup_, 2, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(3, 1);
+}
+
+void DatabaseGroup::alignColumns()
+{
+    // The login group's captions start further right by the group's own margin.
+    const int inset = loginGroup_->layout()->contentsMargins().left();
+    int width = 0;
+    for (QLabel* label : outerLabels_) width = qMax(width, label->sizeHint().width());
+    for (QLabel* label : innerLabels_) width = qMax(width, label->sizeHint().width() + inset);
+    for (QLabel* label : outerLabels_) label->setFixedWidth(width);
+    for (QLabel* label : innerLabels_) label->setFixedWidth(width - inset);
 }
 
 TDatabaseSettings DatabaseGroup::entries() const

@@ -55,6 +55,10 @@ public:
     void selectServer();
     QMenu* serverMenu() const { return serverMenu_; }
 
+    // Lines up the boxes of both pages and of the login group in one column, whatever the width of
+    // the captions in the current language (called after the texts changed).
+    void alignColumns();
+
 signals:
     // Any file, server, login or password text or the page changed (the window's TextChange).
     void entriesChanged();
@@ -64,6 +68,9 @@ private:
     void buildLocalPage(QWidget* page);
     void buildServerPage(QWidget* page);
     QString name(const char* pattern) const;
+
+    QList<QLabel*> outerLabels_;  // captions of the page grids
+    QList<QLabel*> innerLabels_;  // captions inside the login group
 
     int side_;
     QRadioButton* localRB_ = nullptr;

@@ -114,7 +114,7 @@ QPushButton* MainWindow::addSyncButton(QWidget* parent, const char* name, const 
     button->setObjectName(QLatin1String(name));
     button->setEnabled(false);
     button->setAutoDefault(false);
-    button->setMinimumWidth(110);
+    button->setMinimumWidth(100);
     return button;
 }
 
@@ -229,6 +229,8 @@ void MainWindow::retranslate()
     SetLangStr(this);
     group1_->setTitle(appText(AppText::SummaryFirst));
     group2_->setTitle(appText(AppText::SummarySecond));
+    group1_->alignColumns();
+    group2_->alignColumns();
     syncZap2_->setToolTip(appText(AppText::OneWayTo2Hint));
     syncZap1_->setToolTip(appText(AppText::OneWayTo1Hint));
 }

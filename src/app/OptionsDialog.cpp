@@ -46,7 +46,9 @@ OptionsDialog::OptionsDialog(QWidget* parent)
         {"SyncTasksCB", 121, kTasks},     {"SyncToDosCB", 122, kToDos},       {"SyncNotesCB", 123, kNotes},
         {"SyncContCB", 124, kContacts},   {"SyncMessagesCB", 127, kMessages}, {"SyncPassCB", 128, kPasswords},
     };
+    kinds->setMinimumWidth(320);
     auto* kindsGrid = new QGridLayout(kinds);
+    kindsGrid->setHorizontalSpacing(24);
     kindsGrid->addWidget(kindsLabel, 0, 0, 1, 2);
     int row = 1;
     int column = 0;

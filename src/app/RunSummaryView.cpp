@@ -147,6 +147,7 @@ RunSummaryView::RunSummaryView(const TSyncSummary& summary, QWidget* parent)
         }
     }
     table_->resizeColumnsToContents();
+    for (int c = 0; c < table_->columnCount(); ++c) table_->setColumnWidth(c, table_->columnWidth(c) + 16);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->resizeRowsToContents();
 
