@@ -1,0 +1,331 @@
+// The built kivosync-cli running "sync" on real databases: exit statuses, the summary, the
+// credentials of each side, the mass-deletion guard and cancellation by SIGTERM.
+
+#include "TestDatabase.h"
+#include "TestEnv.h"
+#include "db/NewDatabase.h"
+#include "db/TDB.h"
+#include "db/TSQL.h"
+#include "items/ItemID.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment cleanEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"KIVOSYNC_LOGIN1", "KIVOSYNC_PASSWORD1", "KIVOSYNC_DATA_PASSWORD1", "KIVOSYNC_LOGIN2",
+                             "KIVOSYNC_PASSWORD2", "KIVOSYNC_DATA_PASSWORD2"})
+        env.remove(name);
+    return env;
+}
+
+CliRun runSync(const QStringList& args, const QProcessEnvironment& env = cleanEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(KIVOSYNC_CLI_PATH, QStringList{"sync"} + args);
+    process.waitForFinished(300000);
+    CliRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QJsonObject kindOf(const QJsonObject& summary, const QString& key) {
+    for (const QJsonValue& v : summary["kinds"].toArray())
+        if (v.toObject()["kind"].toString() == key)
+            return v.toObject();
+    return {};
+}
+
+QString localTemplate() {
+    static TempFolder folder;
+    static const QString file = [] {
+        const QString name = folder.file("cli-template.kivo");
+        CreateNewDatabase(name, {}, {});
+        return name;
+    }();
+    return file;
+}
+
+// A new local database with an ID of its own.
+void makeLocal(const QString& path) {
+    ASSERT_TRUE(QFile::copy(localTemplate(), path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    TDB db;
+    db.Open(path);
+    db.ExecWriteSQL(1, QStringLiteral("update DBParams set ID=%1").arg(CreateID(1)), false);
+    db.Close();
+}
+
+void execOn(const QString& descriptor, const QString& sql, const QString& login = {}, const QString& password = {}) {
+    TDB db;
+    if (!login.isEmpty())
+        db.DBParams() = QStringList{"User_Name=" + login, "Password=" + password};
+    db.Open(descriptor);
+    db.ExecWriteSQL(1, sql, false);
+    db.Close();
+}
+
+int countOn(const QString& descriptor, const QString& sql, const QString& login = {}, const QString& password = {}) {
+    TDB db;
+    if (!login.isEmpty())
+        db.DBParams() = QStringList{"User_Name=" + login, "Password=" + password};
+    db.Open(descriptor);
+    const int n = db.ReadFieldAsInteger(sql);
+    db.Close();
+    return n;
+}
+
+// A pseudo-terminal whose slave end a child process reads as its standard input.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
+            char name[128];
+            if (ptsname_r(master_, name, sizeof name) == 0)
+                slave_ = QString::fromLocal8Bit(name);
+        }
+    }
+    ~PseudoTerminal() {
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    bool ok() const { return !slave_.isEmpty(); }
+    QString slavePath() const { return slave_; }
+    // Waits until the reader has switched echo off (the line settings are shared by both ends):
+    // input typed before that would be flushed away with the switch.
+    bool waitForEchoOff() const {
+        for (int i = 0; i < 100000; ++i) {
+            termios settings{};
+            if (tcgetattr(master_, &settings) != 0)
+                return false;
+            if (!(settings.c_lflag & ECHO))
+                return true;
+            usleep(1000);
+        }
+        return false;
+    }
+    void type(const QByteArray& text) { ASSERT_EQ(::write(master_, text.constData(), size_t(text.size())), text.size()); }
+
+private:
+    int master_ = -1;
+    QString slave_;
+};
+
+// Reads the process's standard error until `marker` shows up (or the process ends).
+bool waitForError(QProcess& process, QString& seen, const QString& marker) {
+    process.setReadChannel(QProcess::StandardError);
+    while (!seen.contains(marker)) {
+        if (!process.waitForReadyRead(120000))
+            return false;
+        seen += QString::fromUtf8(process.readAllStandardError());
+    }
+    return true;
+}
+
+class SyncCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        one = folder.file("one.kivo");
+        two = folder.file("two.kivo");
+        makeLocal(one);
+        makeLocal(two);
+    }
+    TempFolder folder;
+    QString one, two;
+};
+
+}  // namespace
+
+TEST_F(SyncCommandTest, UsageErrorsExitWithTwo) {
+    const QStringList bad[] = {{}, {one}, {one, two, "--to1", "--to2"}, {one, two, "--kinds", "calendar"},
+                               {one, two, "--password", "x"}};
+    for (const QStringList& args : bad) {
+        const CliRun run = runSync(args);
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("Usage: kivosync-cli sync")) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    const CliRun help = runSync({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("KIVOSYNC_PASSWORD2"));
+}
+
+TEST_F(SyncCommandTest, SynchronisesAndPrintsTheSummary) {
+    execOn(one, "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
+                "values(777,'2010-01-01','Errands',5,20)");
+    const CliRun run = runSync({one, two, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(summary["outcome"].toString(), "finished");
+    EXPECT_EQ(kindOf(summary, "categories")["state"].toString(), "done");
+    EXPECT_EQ(kindOf(summary, "categories")["db2"].toObject()["copied"].toInt(), 1);
+    EXPECT_EQ(kindOf(summary, "contacts")["state"].toString(), "notBuilt");
+    EXPECT_EQ(countOn(two, "select count(*) from Categories where Name='Errands'"), 1);
+
+    // Text form; the second run has nothing to do.
+    const CliRun again = runSync({one, two});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.startsWith("Synchronisation finished.\n")) << again.out.toStdString();
+    EXPECT_TRUE(again.out.contains("Categories: no changes")) << again.out.toStdString();
+}
+
+TEST_F(SyncCommandTest, OptionsReachTheRun) {
+    execOn(two, "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
+                "values(778,'2010-01-01','Only in two',5,20)");
+    // No kinds: categories are not synchronised.
+    CliRun run = runSync({one, two, "--json", "--kinds", ""});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(kindOf(summary, "categories")["state"].toString(), "notSelected");
+    EXPECT_EQ(kindOf(summary, "users")["state"].toString(), "done");
+    // ">>" without deletions leaves DB2's own category alone.
+    run = runSync({one, two, "--json", "--to2", "--no-delete", "--kinds", "tasks"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(summary["direction"].toInt(), 1);
+    EXPECT_EQ(countOn(two, "select count(*) from Categories where Name='Only in two'"), 1);
+    EXPECT_EQ(countOn(one, "select count(*) from Categories where Name='Only in two'"), 0);
+    // ">>" with deletions removes it.
+    run = runSync({one, two, "--to2", "--kinds", "tasks"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(countOn(two, "select count(*) from Categories where Name='Only in two'"), 0);
+}
+
+TEST_F(SyncCommandTest, ADatabaseThatCannotBeOpenedFails) {
+    const CliRun run = runSync({one, folder.file("missing.kivo")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("DB2")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+}
+
+TEST_F(SyncCommandTest, OneFileNamedTwiceFails) {
+    const CliRun run = runSync({one, folder.path() + "/./one.kivo"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("same database")) << run.err.toStdString();
+    EXPECT_EQ(countOn(one, "select count(*) from SyncInfo"), 0);
+}
+
+TEST_F(SyncCommandTest, MassDeletionIsRefusedUnlessForced) {
+    ASSERT_EQ(runSync({one, two}).exitCode, 0);
+    execOn(two, "delete from Categories");
+    // No terminal to ask: the kind is refused, nothing is deleted.
+    CliRun run = runSync({one, two, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(kindOf(QJsonDocument::fromJson(run.out.toUtf8()).object(), "categories")["state"].toString(), "refused");
+    EXPECT_TRUE(run.err.contains("--force-delete")) << run.err.toStdString();
+    EXPECT_EQ(countOn(one, "select count(*) from Categories"), 10);
+
+    run = runSync({one, two, "--json", "--force-delete"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(kindOf(QJsonDocument::fromJson(run.out.toUtf8()).object(), "categories")["db1"].toObject()["deleted"].toInt(),
+              10);
+    EXPECT_EQ(countOn(one, "select count(*) from Categories"), 0);
+}
+
+TEST_F(SyncCommandTest, SigtermCancelsTheRunLikeTheCancelButton) {
+    ASSERT_EQ(runSync({one, two}).exitCode, 0);
+    execOn(two, "delete from Categories");
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.ok());
+    QProcess process;
+    process.setProcessEnvironment(cleanEnvironment());
+    process.setStandardInputFile(terminal.slavePath());
+    process.start(KIVOSYNC_CLI_PATH, {"sync", one, two, "--json"});
+    ASSERT_TRUE(process.waitForStarted());
+    // The guard asks on the terminal; while it waits, the run is told to stop, then confirmed.
+    QString err;
+    ASSERT_TRUE(waitForError(process, err, "[y/n]")) << err.toStdString();
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+    terminal.type("y\n");
+    ASSERT_TRUE(process.waitForFinished(300000));
+    err += QString::fromUtf8(process.readAllStandardError());
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(process.exitCode(), 3) << err.toStdString();
+    const QJsonObject summary = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    EXPECT_EQ(summary["outcome"].toString(), "cancelled");
+    EXPECT_EQ(kindOf(summary, "users")["state"].toString(), "done");
+    EXPECT_EQ(kindOf(summary, "categories")["state"].toString(), "cancelled");
+    EXPECT_EQ(kindOf(summary, "links")["state"].toString(), "pending");
+    // Whatever records were removed before the stop, their categories went with them.
+    const int left = countOn(one, "select count(*) from Categories");
+    const int records = countOn(two, "select count(*) from SyncInfo where idDatabase=8");
+    EXPECT_EQ(left, records);
+    EXPECT_LT(left, 10);
+}
+
+TEST(SyncCommandServerTest, ServerCredentialsComeFromTheEnvironmentOrTheTerminal) {
+    KIVO_REQUIRE_TEST_SERVER(server);
+    TempFolder folder;
+    const QString local = folder.file("local.kivo");
+    makeLocal(local);
+    auto serverFolder = server.newFolder();
+    const QString remote = server.descriptor(*serverFolder, "remote.kivo");
+    CreateNewDatabase(remote, server.login, server.password);
+
+    // No password and no terminal: a clear error naming the variable, nothing written.
+    QProcessEnvironment env = cleanEnvironment();
+    env.insert("KIVOSYNC_LOGIN2", server.login);
+    CliRun run = runSync({local, remote}, env);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("KIVOSYNC_PASSWORD2")) << run.err.toStdString();
+    EXPECT_EQ(countOn(local, "select count(*) from Users"), 1);
+
+    // The password typed on the terminal (without echo).
+    {
+        PseudoTerminal terminal;
+        ASSERT_TRUE(terminal.ok());
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(terminal.slavePath());
+        process.start(KIVOSYNC_CLI_PATH, {"sync", local, remote, "--json"});
+        ASSERT_TRUE(process.waitForStarted());
+        QString err;
+        // The login from KIVOSYNC_LOGIN2 is offered; Enter accepts it.
+        ASSERT_TRUE(waitForError(process, err, QStringLiteral("Login [%1]: ").arg(server.login))) << err.toStdString();
+        terminal.type("\n");
+        ASSERT_TRUE(waitForError(process, err, "Password: ")) << err.toStdString();
+        ASSERT_TRUE(terminal.waitForEchoOff());
+        terminal.type(server.password.toUtf8() + "\n");
+        ASSERT_TRUE(process.waitForFinished(300000));
+        err += QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+        EXPECT_FALSE(err.contains(server.password)) << "the password was echoed";
+        EXPECT_EQ(countOn(local, "select count(*) from Users"), 2);
+    }
+
+    // From the environment; the secret shows nowhere in the output.
+    env.insert("KIVOSYNC_PASSWORD2", server.password);
+    execOn(local, "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
+                  "values(779,'2010-01-01','To the server',5,20)");
+    run = runSync({local, remote}, env);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(server.password));
+    EXPECT_FALSE(run.err.contains(server.password));
+    EXPECT_EQ(countOn(remote, "select count(*) from Categories where Name='To the server'", server.login,
+                      server.password),
+              1);
+}
