@@ -1,7 +1,9 @@
 // kivosync: the desktop program. Start-up reads the settings, chooses the language (no language
 // file at all is fatal), installs the Qt dialogs and the progress window as the core's user
-// interface, shows the main window and, when it closes, writes the settings file.
+// interface, shows the main window and, when it closes, writes the settings file. The
+// application object shows any error that escapes an event handler.
 
+#include "app/KivoApplication.h"
 #include "app/MainWindow.h"
 #include "app/QtUserInterface.h"
 #include "app/StatusWindow.h"
@@ -10,13 +12,12 @@
 #include "shell/Status.h"
 #include "shell/UserInterface.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    kivo::KivoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kivosync"));
     QApplication::setApplicationVersion(QStringLiteral("7.2"));
 

@@ -7,9 +7,13 @@
 #include "app/AboutBox.h"
 #include "app/ExternalLinks.h"
 #include "app/HistoryComboBox.h"
+#include "app/KivoApplication.h"
 #include "app/LinkLabel.h"
 #include "app/OptionsDialog.h"
 #include "shell/FileKeySecretStore.h"
+#include "shell/KivoError.h"
+
+#include "support/ScriptedUserInterface.h"
 
 #include <QAction>
 #include <QApplication>
@@ -498,6 +502,22 @@ TEST_F(MainWindowTest, OnlyWebAndMailLinksAreHandedToTheDesktop)
         EXPECT_EQ(opened_.size(), c.opened ? 1u : 0u) << c.url;
         EXPECT_EQ(openExternalUrl(QUrl(c.url)), c.opened) << c.url;
     }
+}
+
+TEST_F(MainWindowTest, ErrorsEscapingAnEventHandlerAreShownNotFatal)
+{
+    ScriptedUserInterface ui;
+    EXPECT_TRUE(deliverGuarded([] { return true; }));
+    EXPECT_FALSE(deliverGuarded([] { return false; }));
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    EXPECT_FALSE(deliverGuarded([]() -> bool { throw EKivoError("The database went away."); }));
+    EXPECT_FALSE(deliverGuarded([]() -> bool { throw std::runtime_error("out of range"); }));
+    ASSERT_EQ(ui.messages().size(), 2);
+    EXPECT_EQ(ui.messages()[0].caption, "Error");
+    EXPECT_EQ(ui.messages()[0].text, "The database went away.");
+    EXPECT_EQ(ui.messages()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(ui.messages()[1].text, "out of range");
 }
 
 }  // namespace

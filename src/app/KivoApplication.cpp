@@ -1,0 +1,39 @@
+#include "app/KivoApplication.h"
+
+#include "shell/KivoError.h"
+#include "shell/LangStr.h"
+#include "shell/UserInterface.h"
+
+#include <exception>
+
+namespace kivo {
+
+namespace {
+constexpr int kErrorCaption = 80;
+}
+
+bool deliverGuarded(const std::function<bool()>& deliver)
+{
+    QString message;
+    try {
+        return deliver();
+    } catch (const EKivoError& error) {
+        message = error.message();
+    } catch (const std::exception& error) {
+        message = QString::fromLocal8Bit(error.what());
+    }
+    userInterface().showMessage(GetLangStr(kErrorCaption), message, MessageIcon::Error, MessageButtons::Ok);
+    return false;
+}
+
+KivoApplication::KivoApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool KivoApplication::notify(QObject* receiver, QEvent* event)
+{
+    return deliverGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+}  // namespace kivo
