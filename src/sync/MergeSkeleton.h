@@ -311,8 +311,7 @@ private:
             summary_.countSkipped(to, TSkipReason::Private);
             return;
         }
-        const TCopyOutcome outcome =
-            to == TSyncSide::DB1 ? kind_.copy(x2, *x1, TSyncSide::DB1) : kind_.copy(*x1, x2, TSyncSide::DB2);
+        const TCopyOutcome outcome = copyOver(*x1, x2, to);
         if (outcome.written) {
             record->SetChanged(true);
             summary_.countUpdated(to);
@@ -355,14 +354,22 @@ private:
             return;
         }
         const TSyncSide to = destinationOf(action);
-        const TCopyOutcome outcome =
-            to == TSyncSide::DB1 ? kind_.copy(x2, x1, TSyncSide::DB1) : kind_.copy(x1, x2, TSyncSide::DB2);
+        const TCopyOutcome outcome = copyOver(x1, x2, to);
         if (outcome.written) {
             addRecord(x1, x2);
             summary_.countUpdated(to);
         } else {
             summary_.countSkipped(to, outcome.reason);
         }
+    }
+
+    // Copies one element of a pair onto the other, unless the destination refuses.
+    TCopyOutcome copyOver(E& x1, E& x2, TSyncSide to) {
+        E& dest = to == TSyncSide::DB1 ? x1 : x2;
+        const E& source = to == TSyncSide::DB1 ? x2 : x1;
+        if (auto refusal = kind_.destinationRefusal(dest, to))
+            return TCopyOutcome::Skipped(*refusal);
+        return kind_.copy(source, dest, to);
     }
 
     void addRecord(const E& x1, const E& x2) {

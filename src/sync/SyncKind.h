@@ -40,6 +40,9 @@ public:
     // looks only among elements with the same key; the default puts every element under one key.
     virtual QString matchKey(const E&) const { return {}; }
 
+    // Why `dest` (an element of `to`) may not be overwritten, or nothing when it may: tested before
+    // every copy onto an existing element (the read-only destination rule).
+    virtual std::optional<TSkipReason> destinationRefusal(const E&, TSyncSide) const { return std::nullopt; }
     // Overwrites `dest` (an element of `to`) with `source` (of the other side).
     virtual TCopyOutcome copy(const E& source, E& dest, TSyncSide to) = 0;
     // Adds a new element to `to` holding a copy of `source`; `created` receives it when written.

@@ -1,0 +1,61 @@
+#pragma once
+// An item kind for the tests of the item skeleton: contact groups reduced to a subject, tags, a
+// parent and the access masks, stored through the schema's real group views, triggers and trash.
+// Its sync strategy pairs groups by subject under paired parents.
+
+#include "items/TKivoItem.h"
+#include "items/TKivoItemList.h"
+#include "sync/KivoItemSyncKind.h"
+
+namespace kivo {
+class TSyncInfoList;
+}
+
+namespace kivo::test {
+
+class TSyncTestGroup : public TKivoItem {
+public:
+    explicit TSyncTestGroup(TKivoItemList& list) : TKivoItem(list, itContGroup) {}
+
+    void SetSubject(const QString& value) { ChangeContent(FSubject, value); }
+    // Plain assignments for preparing rows in tests.
+    void SetMasksPlain(TAccessMask read, TAccessMask write) {
+        FReadAccess = read;
+        FWriteAccess = write;
+    }
+    void SetParentPlain(int64_t parent) { FidParent = parent; }
+
+    void LoadFromQuery(TSQL& query) override;
+    QString GetFullText() const override { return FSubject; }
+
+protected:
+    void WriteRecord(TSQL& statement, bool isNew) override;
+    void BindUserData(TSQL& statement) override;
+};
+
+class TSyncTestGroupList : public TKivoItemList {
+public:
+    TSyncTestGroupList(TDB& db, const TUserRights& rights);
+    TSyncTestGroup* AddNew() override;
+    void Load(const QString& ID) override;
+    void LoadFromQuery(TSQL& query) override;
+};
+
+// The kind's strategy: the shared item part plus a matching test and a content copy.
+class TSyncTestGroupKind final : public TKivoItemSyncKind<TSyncTestGroup, TSyncTestGroupList> {
+public:
+    TSyncTestGroupKind(TSyncRun& run, TSyncInfoList& records)
+        : TKivoItemSyncKind<TSyncTestGroup, TSyncTestGroupList>(run), records_(records) {}
+
+    bool isEqual(const TSyncTestGroup& x1, const TSyncTestGroup& x2) const override;
+    QString matchKey(const TSyncTestGroup& group) const override { return group.Subject(); }
+    bool mergesInTransaction() const override { return true; }
+
+protected:
+    void copyContent(const TSyncTestGroup& source, TSyncTestGroup& dest, TSyncSide to) override;
+
+private:
+    TSyncInfoList& records_;
+};
+
+}  // namespace kivo::test
