@@ -293,4 +293,47 @@ TEST_F(MainWindowRunTest, RightDataPasswordOpensAnEncryptedDatabase)
     EXPECT_GT(syncRecords(encrypted) + syncRecords(second_), 0);
 }
 
+TEST_F(MainWindowRunTest, ServerDatabaseGoesIntoTheHistoriesWithItsLogin)
+{
+    KIVO_REQUIRE_TEST_SERVER(server);
+    const auto serverFolder = server.newFolder();
+    const QString descriptor = server.descriptor(*serverFolder, "team.kivo");
+    CreateNewDatabase(descriptor, server.login, server.password);
+    const QString serverFile = TDB::ExtractDBFileName(descriptor);
+    const QString login = server.login.toUpper();
+
+    chooseLocal(1, first_);
+    chooseServer(2, server.host, serverFile, {}, server.password);
+    window_.findChild<QComboBox*>("Login2CB")->lineEdit()->insert(server.login.toLower());
+    window_.findChild<QCheckBox*>("NetRemember2CB")->setChecked(true);
+
+    // A wrong password first: refused with a message, nothing remembered.
+    window_.findChild<QLineEdit*>("NetPass2Ed")->setText(server.password + "-wrong");
+    window_.syncButton()->click();
+    ASSERT_EQ(ui_.messages().size(), 1);
+    EXPECT_EQ(ui_.messages()[0].caption, GetLangStr(80));
+    EXPECT_TRUE(summaries_.empty());
+    EXPECT_TRUE(Settings().ServerHistory.isEmpty());
+    EXPECT_TRUE(Settings().LoginHistory.isEmpty());
+    EXPECT_EQ(Settings().FileHistory, QStringList({first_})) << "the first side did open";
+    expectUsable();
+
+    window_.findChild<QLineEdit*>("NetPass2Ed")->setText(server.password);
+    ui_.answerMessage(MessageResult::Ok);
+    window_.syncButton()->click();
+    ASSERT_EQ(summaries_.size(), 1u) << ui_.messageTexts().join(" / ").toStdString();
+    EXPECT_EQ(summaries_[0].outcome, TSyncOutcome::Finished);
+    EXPECT_EQ(Settings().ServerHistory, QStringList({server.host}));
+    EXPECT_EQ(Settings().FileHistory, QStringList({serverFile, first_}));
+    EXPECT_EQ(Settings().LoginHistory, QStringList({login + "|" + server.password + "|"}));
+
+    // The same login again without remembering: one bare entry replaces the remembered one.
+    window_.findChild<QCheckBox*>("NetRemember2CB")->setChecked(false);
+    ui_.answerMessage(MessageResult::Ok);
+    window_.syncButton()->click();
+    ASSERT_EQ(summaries_.size(), 2u);
+    EXPECT_EQ(Settings().LoginHistory, QStringList({login}));
+    EXPECT_TRUE(loginState().DBPassword.isEmpty()) << "the server password does not outlive the attempt";
+}
+
 }  // namespace

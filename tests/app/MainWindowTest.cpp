@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -287,6 +288,32 @@ TEST_F(MainWindowTest, LoginDropDownOffersServerLoginsAndFillsTheirRememberedPas
     ASSERT_EQ(login->count(), 1);
     EXPECT_EQ(login->itemText(0), "EVE");
     EXPECT_EQ(login->currentText(), "ANNA") << "refilling keeps what is typed";
+}
+
+TEST_F(MainWindowTest, FileButtonPicksAnExistingDatabaseFile)
+{
+    TempFolder folder;
+    const QString file = folder.file("picked.kivo");
+    {
+        QFile touch(file);
+        ASSERT_TRUE(touch.open(QIODevice::WriteOnly));
+    }
+    MainWindow window;
+    window.show();
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QTimer::singleShot(0, &window, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        filters = dialog->nameFilters();
+        mode = dialog->fileMode();
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    control<QPushButton>(&window, "LocalSelFile2Btn")->click();
+    EXPECT_EQ(filters, QStringList({"*.kivo"}));
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(control<QComboBox>(&window, "LocFile2CB")->currentText(), file);
 }
 
 TEST_F(MainWindowTest, FileAndServerDropDownsOfferTheirHistories)
