@@ -94,7 +94,6 @@ MainWindow::MainWindow(QWidget* parent)
     loadFromSettings();
     updateSyncButtons();
     // A fixed, dialog-like window: its size follows the texts, the user cannot resize it.
-    layout->setSizeConstraint(QLayout::SetDefaultConstraint);
     this->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -174,7 +173,8 @@ void MainWindow::updateSyncButtons()
 
 void MainWindow::startSync(TSyncDirection direction)
 {
-    if (starter_.running()) return;
+    // The same rule as the buttons': a press that reaches here otherwise starts nothing.
+    if (starter_.running() || !group1_->isComplete() || !group2_->isComplete()) return;
     TDatabaseSettings first = group1_->entries();
     TDatabaseSettings second = group2_->entries();
     const TDatabaseSettings firstBefore = first;
