@@ -2,6 +2,7 @@
 
 #include "cli/CliCommand.h"
 #include "shell/KivoError.h"
+#include "shell/LangStr.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     }
     const QString command = args.takeFirst();
     try {
+        // Messages of the database code (wrong password, refused user, ...) are language texts.
+        kivo::InitLang();
         if (command == "create")
             return kivo::cli::runCreate(args);
         if (command == "info")

@@ -1,6 +1,7 @@
 #include "sync/SyncRun.h"
 
 #include "items/TUserList.h"
+#include "shell/LangStr.h"
 #include "shell/Status.h"
 #include "shell/UserInterface.h"
 #include "sync/ConvertAccess.h"
@@ -32,13 +33,14 @@ bool TSyncRun::cancelled() const { return StatusCancel(); }
 bool TSyncRun::confirmMassDeletion(TSyncKindId kind, TSyncSide side, int count) const {
     if (options_.ForceDelete)
         return true;
-    const QString text =
-        QStringLiteral("%1: this synchronisation would delete all %2 items of database %3 that were synchronised "
-                       "before. Delete them?")
-            .arg(syncKindName(kind))
-            .arg(count)
-            .arg(sideIndex(side) + 1);
-    return userInterface().showMessage(QStringLiteral("Synchronisation"), text, MessageIcon::Warning,
+    constexpr int kKindNamesText = 5112;  // the kinds' names, in the order of TSyncKindId
+    constexpr int kMassDeletionText = 5121;
+    constexpr int kWarningCaption = 81;
+    QString kindName = GetLangSubStr(kKindNamesText, int(kind));
+    if (kindName.isEmpty())
+        kindName = syncKindName(kind);
+    const QString text = GetLangStr(kMassDeletionText).arg(kindName).arg(count).arg(sideIndex(side) + 1);
+    return userInterface().showMessage(GetLangStr(kWarningCaption), text, MessageIcon::Warning,
                                        MessageButtons::YesNo) == MessageResult::Yes;
 }
 
