@@ -19,7 +19,8 @@ QTextStream& err() {
     return stream;
 }
 
-// Restores the terminal's echo however the read ends.
+// Switches the terminal's echo off, discarding what was typed ahead, and back on however the read
+// ends.
 class EchoOff {
 public:
     EchoOff() {
@@ -30,8 +31,9 @@ public:
         }
     }
     ~EchoOff() {
+        // TCSANOW: an answer typed ahead for the next question is kept.
         if (active_)
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
@@ -57,11 +59,13 @@ TerminalUserInterface::Terminal TerminalUserInterface::standardTerminal() {
     Terminal terminal;
     terminal.available = [] { return isatty(STDIN_FILENO) == 1; };
     terminal.readLine = [](const QString& prompt, bool secret, QString& line) {
-        err() << prompt << Qt::flush;
         std::string input;
         bool ok = false;
         {
+            // Echo goes off before the prompt shows, so that whatever is typed once the prompt is
+            // visible is read, never flushed away by the switch.
             std::unique_ptr<EchoOff> echo = secret ? std::make_unique<EchoOff>() : nullptr;
+            err() << prompt << Qt::flush;
             ok = bool(std::getline(std::cin, input));
         }
         if (secret)
