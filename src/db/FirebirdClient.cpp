@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 namespace kivo {
+
+using fb::checked;
 namespace fb {
 
 Firebird::IMaster* master() {
@@ -107,21 +109,6 @@ unsigned ParameterBlock::length() {
 }  // namespace fb
 
 namespace {
-
-// Runs one API call with a fresh status, turning a failure into EDatabaseError.
-template <typename Call>
-auto checked(Call&& call) {
-    fb::Status status(fb::master()->getStatus());
-    struct Disposer {
-        fb::Status& s;
-        ~Disposer() { s.dispose(); }
-    } disposer{status};
-    try {
-        return call(&status);
-    } catch (const Firebird::FbException& e) {
-        fb::rethrow(e);
-    }
-}
 
 void fillConnectBlock(fb::ParameterBlock& dpb, const QByteArray& userName, const QByteArray& password,
                       bool embedded) {

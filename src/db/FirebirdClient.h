@@ -29,6 +29,21 @@ using Status = Firebird::ThrowStatusWrapper;
 // Turns the exception of a failed call into our error type with the server's message.
 [[noreturn]] void rethrow(const Firebird::FbException& error);
 
+// Runs one API call with a fresh status, turning a failure into EDatabaseError.
+template <typename Call>
+auto checked(Call&& call) {
+    Status status(master()->getStatus());
+    struct Disposer {
+        Status& s;
+        ~Disposer() { s.dispose(); }
+    } disposer{status};
+    try {
+        return call(&status);
+    } catch (const Firebird::FbException& e) {
+        rethrow(e);
+    }
+}
+
 // Builds a database or transaction parameter block.
 class ParameterBlock {
 public:

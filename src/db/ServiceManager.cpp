@@ -8,21 +8,9 @@
 
 namespace kivo {
 
-namespace {
+using fb::checked;
 
-template <typename Call>
-auto checked(Call&& call) {
-    fb::Status status(fb::master()->getStatus());
-    struct Disposer {
-        fb::Status& s;
-        ~Disposer() { s.dispose(); }
-    } disposer{status};
-    try {
-        return call(&status);
-    } catch (const Firebird::FbException& e) {
-        fb::rethrow(e);
-    }
-}
+namespace {
 
 // File names travel in the system's file-name encoding, like the database names of attachments.
 QByteArray fileName(const QString& path) { return QFile::encodeName(path); }

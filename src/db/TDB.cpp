@@ -219,32 +219,37 @@ TSQL* TDB::PrepareReadSQL(const QString& sqlText) {
     if (!readTransaction_->active())
         readTransaction_->start();
 
+    return takeFromPool(readPool_, *readTransaction_, sqlText, /*reuseOpen=*/false);
+}
+
+TSQL* TDB::takeFromPool(std::vector<std::unique_ptr<TSQL>>& pool, FirebirdTransaction& transaction,
+                        const QString& sqlText, bool reuseOpen) {
     const QString wanted = sqlText.trimmed();
     int chosen = -1;
-    for (int i = int(readPool_.size()) - 1; i >= 0; --i) {
-        if (!readPool_[i]->Open() && readPool_[i]->SQLText().trimmed() == wanted) {
+    for (int i = int(pool.size()) - 1; i >= 0; --i) {
+        if ((reuseOpen || !pool[i]->Open()) && pool[i]->SQLText().trimmed() == wanted) {
             chosen = i;
             break;
         }
     }
     if (chosen < 0) {
-        for (int i = int(readPool_.size()) - 1; i >= 0; --i) {
-            if (!readPool_[i]->Open()) {
+        for (int i = int(pool.size()) - 1; i >= 0; --i) {
+            if (!pool[i]->Open()) {
                 chosen = i;
                 break;
             }
         }
         if (chosen < 0) {
             // Every statement holds an open result: grow rather than pull one out from under its reader.
-            readPool_.push_back(std::unique_ptr<TSQL>(new TSQL(*this, *readTransaction_)));
-            chosen = int(readPool_.size()) - 1;
+            pool.push_back(std::unique_ptr<TSQL>(new TSQL(*this, transaction)));
+            chosen = int(pool.size()) - 1;
         }
-        readPool_[chosen]->SetSQLText(sqlText);
+        pool[chosen]->SetSQLText(sqlText);
     }
-    std::unique_ptr<TSQL> sql = std::move(readPool_[chosen]);
-    readPool_.erase(readPool_.begin() + chosen);
-    readPool_.insert(readPool_.begin(), std::move(sql));
-    TSQL* result = readPool_.front().get();
+    std::unique_ptr<TSQL> sql = std::move(pool[chosen]);
+    pool.erase(pool.begin() + chosen);
+    pool.insert(pool.begin(), std::move(sql));
+    TSQL* result = pool.front().get();
     result->Prepare();
     return result;
 }
@@ -345,34 +350,8 @@ bool TDB::InTransaction(int idTR) { return writeTransaction(idTR).active(); }
 
 TSQL* TDB::PrepareWriteSQL(int idTR, const QString& sqlText) {
     FirebirdTransaction& transaction = writeTransaction(idTR);
-    auto& pool = writePools_[idTR - 1];
-    const QString wanted = sqlText.trimmed();
-    int chosen = -1;
-    for (int i = int(pool.size()) - 1; i >= 0; --i) {
-        if (pool[i]->SQLText().trimmed() == wanted) {
-            chosen = i;
-            break;
-        }
-    }
-    if (chosen < 0) {
-        for (int i = int(pool.size()) - 1; i >= 0; --i) {
-            if (!pool[i]->Open()) {
-                chosen = i;
-                break;
-            }
-        }
-        if (chosen < 0) {
-            pool.push_back(std::unique_ptr<TSQL>(new TSQL(*this, transaction)));
-            chosen = int(pool.size()) - 1;
-        }
-        pool[chosen]->SetSQLText(sqlText);
-    }
-    std::unique_ptr<TSQL> sql = std::move(pool[chosen]);
-    pool.erase(pool.begin() + chosen);
-    pool.insert(pool.begin(), std::move(sql));
-    TSQL* result = pool.front().get();
-    result->Prepare();
-    return result;
+    // A write statement is looked up by its text whatever its state, as every writer closes it itself.
+    return takeFromPool(writePools_[idTR - 1], transaction, sqlText, /*reuseOpen=*/true);
 }
 
 TSQL* TDB::ExecWriteSQL(int idTR, const QString& sqlText, bool inTransaction) {

@@ -110,6 +110,10 @@ private:
     friend class TSQL;
     FirebirdConnection& connection();
     FirebirdTransaction& writeTransaction(int idTR);
+    // The pool statement for `sqlText`: one with that text (an open one only when `reuseOpen`), else
+    // the least recently used one that is not open, else a new one; moved to the front and prepared.
+    TSQL* takeFromPool(std::vector<std::unique_ptr<TSQL>>& pool, FirebirdTransaction& transaction,
+                       const QString& sqlText, bool reuseOpen);
     void freePools();
     // The ciphers TSQL's row, parameter and blob hooks use; null while the database is plain.
     FieldCipher* readCipher() const { return readCrypto_.get(); }

@@ -14,6 +14,8 @@
 
 namespace kivo {
 
+using fb::checked;
+
 namespace {
 
 using Firebird::IMessageMetadata;
@@ -32,20 +34,6 @@ struct Column {
     unsigned nullOffset = 0;
     QString name;
 };
-
-template <typename Call>
-auto checked(Call&& call) {
-    fb::Status status(fb::master()->getStatus());
-    struct Disposer {
-        fb::Status& s;
-        ~Disposer() { s.dispose(); }
-    } disposer{status};
-    try {
-        return call(&status);
-    } catch (const Firebird::FbException& e) {
-        fb::rethrow(e);
-    }
-}
 
 void releaseMetadata(IMessageMetadata*& metadata) {
     if (metadata) {
