@@ -20,9 +20,7 @@ const char kVersion[] = "7.2";
 constexpr int kOkText = 10;
 }  // namespace
 
-AboutForm::AboutForm(QWidget* parent)
-    : QDialog(parent)
-{
+AboutForm::AboutForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowFlags((windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
 
@@ -71,14 +69,12 @@ AboutForm::AboutForm(QWidget* parent)
     updateTexts();
 }
 
-QString AboutForm::nameText(const QString& applicationTitle)
-{
+QString AboutForm::nameText(const QString& applicationTitle) {
     return applicationTitle + (applicationTitle.size() > 15 ? QStringLiteral("  v. ") : QStringLiteral("  Version ")) +
            QLatin1String(kVersion);
 }
 
-void AboutForm::updateTexts()
-{
+void AboutForm::updateTexts() {
     const QString title = QApplication::applicationDisplayName();
     setWindowTitle(title);
     SetLangStr(this);
@@ -96,8 +92,7 @@ void AboutForm::updateTexts()
     mailLab_->setLink(makerMailUrl().mid(QStringLiteral("mailto:").size()), makerMailUrl());
 }
 
-void ShowAboutForm(QWidget* parent)
-{
+void ShowAboutForm(QWidget* parent) {
     AboutForm form(parent);
     form.exec();
 }

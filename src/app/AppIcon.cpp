@@ -8,8 +8,7 @@ namespace kivo {
 
 namespace {
 
-void drawArrowArc(QPainter& painter, const QRectF& circle, double startDegrees, double spanDegrees, double width)
-{
+void drawArrowArc(QPainter& painter, const QRectF& circle, double startDegrees, double spanDegrees, double width) {
     QPainterPath arc;
     arc.arcMoveTo(circle, startDegrees);
     arc.arcTo(circle, startDegrees, spanDegrees);
@@ -33,8 +32,7 @@ void drawArrowArc(QPainter& painter, const QRectF& circle, double startDegrees, 
 
 }  // namespace
 
-QPixmap applicationPixmap(int size)
-{
+QPixmap applicationPixmap(int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -62,10 +60,10 @@ QPixmap applicationPixmap(int size)
     return pixmap;
 }
 
-QIcon applicationIcon()
-{
+QIcon applicationIcon() {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(applicationPixmap(size));
+    for (int size : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(applicationPixmap(size));
     return icon;
 }
 

@@ -8,8 +8,7 @@ namespace kivo {
 
 namespace {
 
-const QHash<int, QString>& englishTexts()
-{
+const QHash<int, QString>& englishTexts() {
     static const QHash<int, QString> texts = {
         {AppText::SummaryTitle, QStringLiteral("Synchronization summary")},
         {AppText::SummaryKind, QStringLiteral("Items")},
@@ -29,10 +28,8 @@ const QHash<int, QString>& englishTexts()
                         "Password entries|Links|Thread parameters|Templates|PGP keys")},
         {AppText::SummaryReasons, QStringLiteral("read-only|no right|private|no partner|name in use")},
         {AppText::HelpMissing, QStringLiteral("The help page %1 was not found.")},
-        {AppText::OneWayTo2Hint,
-         QStringLiteral("Copy the changes of the first database into the second one only")},
-        {AppText::OneWayTo1Hint,
-         QStringLiteral("Copy the changes of the second database into the first one only")},
+        {AppText::OneWayTo2Hint, QStringLiteral("Copy the changes of the first database into the second one only")},
+        {AppText::OneWayTo1Hint, QStringLiteral("Copy the changes of the second database into the first one only")},
         {AppText::SummaryError, QStringLiteral("The synchronization stopped with an error: %1")},
         {AppText::SummarySameId,
          QStringLiteral("Both databases had the same identity (one is a copy of the other); the first one "
@@ -46,16 +43,16 @@ const QHash<int, QString>& englishTexts()
 
 }  // namespace
 
-QString appText(int number)
-{
+QString appText(int number) {
     QString text = GetLangStr(number);
-    if (text.isEmpty()) text = englishTexts().value(number);
+    if (text.isEmpty())
+        text = englishTexts().value(number);
     return text.replace(QLatin1Char('|'), QLatin1Char('\r'));
 }
 
-QString appSubText(int number, int index)
-{
-    if (!GetLangStr(number).isEmpty()) return GetLangSubStr(number, index);
+QString appSubText(int number, int index) {
+    if (!GetLangStr(number).isEmpty())
+        return GetLangSubStr(number, index);
     const QStringList parts = englishTexts().value(number).split(QLatin1Char('|'));
     return index >= 0 && index < parts.size() ? parts.at(index) : QString();
 }

@@ -39,8 +39,7 @@ constexpr int kSelectServerText = 3304;
 constexpr int kLocalPage = 0;
 constexpr int kServerPage = 1;
 
-QPushButton* browseButton(QWidget* parent)
-{
+QPushButton* browseButton(QWidget* parent) {
     auto* button = new QPushButton(QStringLiteral("..."), parent);
     // Just wide enough for the dots, like the boxes beside it are high.
     button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
@@ -48,8 +47,7 @@ QPushButton* browseButton(QWidget* parent)
     return button;
 }
 
-QLineEdit* passwordEdit(QWidget* parent)
-{
+QLineEdit* passwordEdit(QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setEchoMode(QLineEdit::Password);
     return edit;
@@ -57,10 +55,7 @@ QLineEdit* passwordEdit(QWidget* parent)
 
 }  // namespace
 
-DatabaseGroup::DatabaseGroup(int side, QWidget* parent)
-    : QGroupBox(parent)
-    , side_(side)
-{
+DatabaseGroup::DatabaseGroup(int side, QWidget* parent) : QGroupBox(parent), side_(side) {
     setObjectName(side_ == 1 ? QStringLiteral("GroupBox1") : QStringLiteral("GroupBox3"));
 
     localRB_ = new QRadioButton(this);
@@ -106,13 +101,11 @@ DatabaseGroup::DatabaseGroup(int side, QWidget* parent)
         connect(edit, &QLineEdit::textChanged, this, &DatabaseGroup::entriesChanged);
 }
 
-QString DatabaseGroup::name(const char* pattern) const
-{
+QString DatabaseGroup::name(const char* pattern) const {
     return QString::fromLatin1(pattern).arg(side_);
 }
 
-QLabel* DatabaseGroup::addLabel(const char* labelName, int textNumber, QWidget* buddy)
-{
+QLabel* DatabaseGroup::addLabel(const char* labelName, int textNumber, QWidget* buddy) {
     auto* label = new QLabel(buddy->parentWidget());
     label->setObjectName(name(labelName));
     label->setBuddy(buddy);
@@ -120,8 +113,7 @@ QLabel* DatabaseGroup::addLabel(const char* labelName, int textNumber, QWidget* 
     return label;
 }
 
-void DatabaseGroup::buildLocalPage(QWidget* page)
-{
+void DatabaseGroup::buildLocalPage(QWidget* page) {
     locFileCB_ = new HistoryComboBox(page);
     locFileCB_->setObjectName(name("LocFile%1CB"));
     locFileCB_->setMinimumContentsLength(18);
@@ -135,7 +127,8 @@ void DatabaseGroup::buildLocalPage(QWidget* page)
 
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);
-    outerLabels_ << addLabel("LocFile%1Lab", kFileText, locFileCB_) << addLabel("LocPass%1Lab", kDataPasswordText, locPassEd_);
+    outerLabels_ << addLabel("LocFile%1Lab", kFileText, locFileCB_)
+                 << addLabel("LocPass%1Lab", kDataPasswordText, locPassEd_);
     grid->addWidget(outerLabels_.at(0), 0, 0);
     grid->addWidget(locFileCB_, 0, 1);
     grid->addWidget(locSelFileBtn_, 0, 2);
@@ -146,8 +139,7 @@ void DatabaseGroup::buildLocalPage(QWidget* page)
     grid->setRowStretch(3, 1);
 }
 
-void DatabaseGroup::buildServerPage(QWidget* page)
-{
+void DatabaseGroup::buildServerPage(QWidget* page) {
     serverCB_ = new HistoryComboBox(page);
     serverCB_->setObjectName(name("Server%1CB"));
     selServerBtn_ = browseButton(page);
@@ -187,7 +179,8 @@ void DatabaseGroup::buildServerPage(QWidget* page)
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);
     const int firstServerLabel = int(outerLabels_.size());
-    outerLabels_ << addLabel("Server%1Lab", kServerNameText, serverCB_) << addLabel("NetFile%1Lab", kFileText, netFileCB_);
+    outerLabels_ << addLabel("Server%1Lab", kServerNameText, serverCB_)
+                 << addLabel("NetFile%1Lab", kFileText, netFileCB_);
     grid->addWidget(outerLabels_.at(firstServerLabel), 0, 0);
     grid->addWidget(serverCB_, 0, 1);
     grid->addWidget(selServerBtn_, 0, 2);
@@ -198,19 +191,21 @@ void DatabaseGroup::buildServerPage(QWidget* page)
     grid->setRowStretch(3, 1);
 }
 
-void DatabaseGroup::alignColumns()
-{
+void DatabaseGroup::alignColumns() {
     // The login group's captions start further right by the group's own margin.
     const int inset = loginGroup_->layout()->contentsMargins().left();
     int width = 0;
-    for (QLabel* label : outerLabels_) width = qMax(width, label->sizeHint().width());
-    for (QLabel* label : innerLabels_) width = qMax(width, label->sizeHint().width() + inset);
-    for (QLabel* label : outerLabels_) label->setFixedWidth(width);
-    for (QLabel* label : innerLabels_) label->setFixedWidth(width - inset);
+    for (QLabel* label : outerLabels_)
+        width = qMax(width, label->sizeHint().width());
+    for (QLabel* label : innerLabels_)
+        width = qMax(width, label->sizeHint().width() + inset);
+    for (QLabel* label : outerLabels_)
+        label->setFixedWidth(width);
+    for (QLabel* label : innerLabels_)
+        label->setFixedWidth(width - inset);
 }
 
-TDatabaseSettings DatabaseGroup::entries() const
-{
+TDatabaseSettings DatabaseGroup::entries() const {
     TDatabaseSettings e;
     e.DBType = netRB_->isChecked() ? 1 : 0;
     e.LocDBFile = locFileCB_->currentText();
@@ -225,8 +220,7 @@ TDatabaseSettings DatabaseGroup::entries() const
     return e;
 }
 
-void DatabaseGroup::setEntries(const TDatabaseSettings& e)
-{
+void DatabaseGroup::setEntries(const TDatabaseSettings& e) {
     (e.DBType == 1 ? netRB_ : localRB_)->setChecked(true);
     pages_->setCurrentIndex(e.DBType == 1 ? kServerPage : kLocalPage);
     locFileCB_->setEditText(e.LocDBFile);
@@ -241,30 +235,25 @@ void DatabaseGroup::setEntries(const TDatabaseSettings& e)
     emit entriesChanged();
 }
 
-bool DatabaseGroup::isComplete() const
-{
+bool DatabaseGroup::isComplete() const {
     return isSideComplete(entries());
 }
 
-void DatabaseGroup::showServerPage(bool server)
-{
+void DatabaseGroup::showServerPage(bool server) {
     (server ? netRB_ : localRB_)->setChecked(true);
     pages_->setCurrentIndex(server ? kServerPage : kLocalPage);
     emit entriesChanged();
 }
 
-void DatabaseGroup::fillFileDropDown(HistoryComboBox* combo)
-{
+void DatabaseGroup::fillFileDropDown(HistoryComboBox* combo) {
     combo->setHistoryItems(Settings().FileHistory);
 }
 
-void DatabaseGroup::fillServerDropDown()
-{
+void DatabaseGroup::fillServerDropDown() {
     serverCB_->setHistoryItems(Settings().ServerHistory);
 }
 
-void DatabaseGroup::fillLoginDropDown()
-{
+void DatabaseGroup::fillLoginDropDown() {
     QStringList logins;
     QList<int> positions;
     for (const TLoginChoice& choice : loginChoices(Settings().LoginHistory)) {
@@ -274,36 +263,36 @@ void DatabaseGroup::fillLoginDropDown()
     loginCB_->setHistoryItems(logins, positions);
 }
 
-void DatabaseGroup::chooseLogin(int index)
-{
+void DatabaseGroup::chooseLogin(int index) {
     TLoginEntry entry;
     const QStringList& history = Settings().LoginHistory;
     if (index >= 0 && index < loginCB_->count()) {
         bool ok = false;
         const int position = loginCB_->itemData(index).toInt(&ok);
-        if (ok && position >= 0 && position < history.size()) entry = splitLoginEntry(history.at(position));
+        if (ok && position >= 0 && position < history.size())
+            entry = splitLoginEntry(history.at(position));
     }
     netPassEd_->setText(entry.Password);
     netDataPassEd_->setText(entry.DataPassword);
     netRememberCB_->setChecked(!entry.Password.isEmpty());
 }
 
-void DatabaseGroup::selectLocalFile()
-{
+void DatabaseGroup::selectLocalFile() {
     QFileDialog dialog(this);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("*.kivo"));
     dialog.setDefaultSuffix(QStringLiteral("kivo"));
     dialog.setOption(QFileDialog::ReadOnly, false);
     const QString current = locFileCB_->currentText();
-    if (!current.isEmpty()) dialog.selectFile(current);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    if (!current.isEmpty())
+        dialog.selectFile(current);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
     locFileCB_->setEditText(dialog.selectedFiles().constFirst());
     emit entriesChanged();
 }
 
-void DatabaseGroup::selectServer()
-{
+void DatabaseGroup::selectServer() {
     // There is no browser for the computers of the network here: the servers used before are offered.
     serverMenu_->clear();
     QAction* title = serverMenu_->addAction(GetLangStr(kSelectServerText).replace(QLatin1Char('\r'), QLatin1Char(' ')));

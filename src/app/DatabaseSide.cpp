@@ -8,36 +8,35 @@ namespace {
 const QString kNetworkPrefix = QStringLiteral("\\\\");
 }
 
-bool isSideComplete(const TDatabaseSettings& side)
-{
-    if (side.DBType == 0) return !side.LocDBFile.isEmpty();
+bool isSideComplete(const TDatabaseSettings& side) {
+    if (side.DBType == 0)
+        return !side.LocDBFile.isEmpty();
     return !side.Server.isEmpty() && !side.NetFile.isEmpty() && !side.NetLogin.isEmpty() && !side.NetPass.isEmpty();
 }
 
-QString serverHostName(const QString& typedServer)
-{
+QString serverHostName(const QString& typedServer) {
     return typedServer.startsWith(kNetworkPrefix) ? typedServer.mid(kNetworkPrefix.size()) : typedServer;
 }
 
-QString serverFilePath(const QString& typedFile)
-{
-    if (!typedFile.startsWith(kNetworkPrefix)) return typedFile;
+QString serverFilePath(const QString& typedFile) {
+    if (!typedFile.startsWith(kNetworkPrefix))
+        return typedFile;
     const QString rest = typedFile.mid(kNetworkPrefix.size());
     const qsizetype hostEnd = rest.indexOf(QLatin1Char('\\'));
     return hostEnd < 0 ? QString() : rest.mid(hostEnd + 1);
 }
 
-QString databaseDescriptor(const TDatabaseSettings& side)
-{
-    if (side.DBType == 0) return side.LocDBFile;
+QString databaseDescriptor(const TDatabaseSettings& side) {
+    if (side.DBType == 0)
+        return side.LocDBFile;
     return serverHostName(side.Server) + QLatin1Char(':') + serverFilePath(side.NetFile);
 }
 
-void rememberOpenedDatabase(const TDatabaseSettings& side, TSettings& settings)
-{
+void rememberOpenedDatabase(const TDatabaseSettings& side, TSettings& settings) {
     if (side.DBType == 0) {
         AddToHistory(settings.FileHistory, side.LocDBFile);
-        if (side.LocRememb) AddToHistory(settings.LoginHistory, localLoginEntry(side.LocPass));
+        if (side.LocRememb)
+            AddToHistory(settings.LoginHistory, localLoginEntry(side.LocPass));
         return;
     }
     AddToHistory(settings.ServerHistory, side.Server);

@@ -5,17 +5,14 @@
 
 namespace kivo {
 
-HistoryComboBox::HistoryComboBox(QWidget* parent)
-    : QComboBox(parent)
-{
+HistoryComboBox::HistoryComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(12);
 }
 
-void HistoryComboBox::setHistoryItems(const QStringList& items, const QList<int>& data)
-{
+void HistoryComboBox::setHistoryItems(const QStringList& items, const QList<int>& data) {
     const QString typed = currentText();
     const int cursor = lineEdit() ? lineEdit()->cursorPosition() : 0;
     {
@@ -27,11 +24,11 @@ void HistoryComboBox::setHistoryItems(const QStringList& items, const QList<int>
         setCurrentIndex(-1);
         setEditText(typed);
     }
-    if (lineEdit()) lineEdit()->setCursorPosition(cursor);
+    if (lineEdit())
+        lineEdit()->setCursorPosition(cursor);
 }
 
-void HistoryComboBox::showPopup()
-{
+void HistoryComboBox::showPopup() {
     emit aboutToDropDown();
     QComboBox::showPopup();
 }

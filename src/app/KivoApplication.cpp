@@ -12,8 +12,7 @@ namespace {
 constexpr int kErrorCaption = 80;
 }
 
-bool deliverGuarded(const std::function<bool()>& deliver)
-{
+bool deliverGuarded(const std::function<bool()>& deliver) {
     QString message;
     try {
         return deliver();
@@ -26,13 +25,9 @@ bool deliverGuarded(const std::function<bool()>& deliver)
     return false;
 }
 
-KivoApplication::KivoApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
-{
-}
+KivoApplication::KivoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool KivoApplication::notify(QObject* receiver, QEvent* event)
-{
+bool KivoApplication::notify(QObject* receiver, QEvent* event) {
     return deliverGuarded([&] { return QApplication::notify(receiver, event); });
 }
 

@@ -6,14 +6,11 @@
 
 namespace kivo {
 
-LinkLabel::LinkLabel(QWidget* parent)
-    : QLabel(parent)
-{
+LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
 }
 
-void LinkLabel::setLink(const QString& text, const QString& url)
-{
+void LinkLabel::setLink(const QString& text, const QString& url) {
     setText(text);
     setToolTip(url);
     const bool active = clickable();
@@ -26,13 +23,11 @@ void LinkLabel::setLink(const QString& text, const QString& url)
     setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-bool LinkLabel::clickable() const
-{
+bool LinkLabel::clickable() const {
     return isSafeExternalUrl(QUrl(toolTip(), QUrl::TolerantMode));
 }
 
-void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
-{
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clickable())
         openExternalUrl(QUrl(toolTip(), QUrl::TolerantMode));
     QLabel::mouseReleaseEvent(event);

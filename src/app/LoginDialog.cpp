@@ -32,8 +32,8 @@ void centreOnScreen(QWidget* window) {
 }  // namespace
 
 LoginDialog::LoginDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint) {
     setObjectName("LoginDialog");
     setFixedSize(kClientWidth, kClientHeight);
 
@@ -91,7 +91,9 @@ LoginDialog::LoginDialog(QWidget* parent)
     EditChange();
 }
 
-void LoginDialog::EditChange() { okBtn_->setEnabled(!loginEd_->text().isEmpty() && !passwordEd_->text().isEmpty()); }
+void LoginDialog::EditChange() {
+    okBtn_->setEnabled(!loginEd_->text().isEmpty() && !passwordEd_->text().isEmpty());
+}
 
 bool InputLogin(const QString& caption, const QString& groupCaption, QString& login, QString& password,
                 bool& remember) {

@@ -44,7 +44,6 @@ private:
 // the group's caption `groupCaption`; the fields start with `login` and `password`, the
 // remember box ticked exactly when a password is given. On OK the three are replaced by the
 // entries and the result is true; on Cancel nothing changes and the result is false.
-bool InputLogin(const QString& caption, const QString& groupCaption, QString& login, QString& password,
-                bool& remember);
+bool InputLogin(const QString& caption, const QString& groupCaption, QString& login, QString& password, bool& remember);
 
 }  // namespace kivo

@@ -6,8 +6,7 @@ namespace {
 const QChar kSeparator = QLatin1Char('|');
 }
 
-TLoginEntry splitLoginEntry(const QString& entry)
-{
+TLoginEntry splitLoginEntry(const QString& entry) {
     TLoginEntry result;
     const qsizetype first = entry.indexOf(kSeparator);
     if (first < 0) {
@@ -25,31 +24,31 @@ TLoginEntry splitLoginEntry(const QString& entry)
     return result;
 }
 
-QVector<TLoginChoice> loginChoices(const QStringList& history)
-{
+QVector<TLoginChoice> loginChoices(const QStringList& history) {
     QVector<TLoginChoice> choices;
     for (int i = 0; i < history.size(); ++i) {
         const QString login = splitLoginEntry(history.at(i)).Login;
-        if (!login.isEmpty()) choices.append({login, i});
+        if (!login.isEmpty())
+            choices.append({login, i});
     }
     return choices;
 }
 
-QString serverLoginEntry(const QString& login, const QString& password, const QString& dataPassword, bool remember)
-{
-    if (login.contains(kSeparator)) return {};
-    if (!remember || password.contains(kSeparator)) return login;
+QString serverLoginEntry(const QString& login, const QString& password, const QString& dataPassword, bool remember) {
+    if (login.contains(kSeparator))
+        return {};
+    if (!remember || password.contains(kSeparator))
+        return login;
     return login + kSeparator + password + kSeparator + dataPassword;
 }
 
-QString localLoginEntry(const QString& dataPassword)
-{
-    if (dataPassword.isEmpty()) return {};
+QString localLoginEntry(const QString& dataPassword) {
+    if (dataPassword.isEmpty())
+        return {};
     return QString(kSeparator) + kSeparator + dataPassword;
 }
 
-void DeleteLogin(QStringList& history, const QString& login)
-{
+void DeleteLogin(QStringList& history, const QString& login) {
     for (int i = 0; i < history.size(); ++i) {
         if (splitLoginEntry(history.at(i)).Login == login) {
             history.removeAt(i);

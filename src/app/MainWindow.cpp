@@ -36,8 +36,7 @@ constexpr int kAboutText = 167;
 constexpr int kSyncText = 5005;
 constexpr int kErrorCaption = 80;
 
-QAction* addMenuAction(QMenu* menu, const char* name, int textNumber)
-{
+QAction* addMenuAction(QMenu* menu, const char* name, int textNumber) {
     QAction* action = menu->addAction(QString());
     action->setObjectName(QLatin1String(name));
     setLangTag(action, textNumber);
@@ -48,12 +47,13 @@ QAction* addMenuAction(QMenu* menu, const char* name, int textNumber)
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , starter_([this](const TSyncSummary& summary) {
-        if (summaryViewer_) summaryViewer_(summary);
-        else showSummaryWindow(summary);
-    })
-{
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      starter_([this](const TSyncSummary& summary) {
+          if (summaryViewer_)
+              summaryViewer_(summary);
+          else
+              showSummaryWindow(summary);
+      }) {
     setObjectName(QStringLiteral("MainForm"));
     QGuiApplication::setApplicationDisplayName(applicationTitle());
     setWindowTitle(applicationTitle());
@@ -97,18 +97,15 @@ MainWindow::MainWindow(QWidget* parent)
     this->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-MainWindow::~MainWindow()
-{
+MainWindow::~MainWindow() {
     storeToSettings();
 }
 
-QString MainWindow::applicationTitle()
-{
+QString MainWindow::applicationTitle() {
     return QStringLiteral("Kivo Synchronizer");
 }
 
-QPushButton* MainWindow::addSyncButton(QWidget* parent, const char* name, const QString& text)
-{
+QPushButton* MainWindow::addSyncButton(QWidget* parent, const char* name, const QString& text) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setEnabled(false);
@@ -117,8 +114,7 @@ QPushButton* MainWindow::addSyncButton(QWidget* parent, const char* name, const 
     return button;
 }
 
-void MainWindow::buildMenu()
-{
+void MainWindow::buildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
 
@@ -148,33 +144,30 @@ void MainWindow::buildMenu()
     connect(addMenuAction(helpMenu, "HelpAboutMI", kAboutText), &QAction::triggered, this, &MainWindow::showAbout);
 }
 
-void MainWindow::loadFromSettings()
-{
+void MainWindow::loadFromSettings() {
     const TSettings& s = Settings();
     group1_->setEntries(s.Database[0]);
     group2_->setEntries(s.Database[1]);
     updateSyncButtons();
 }
 
-void MainWindow::storeToSettings()
-{
+void MainWindow::storeToSettings() {
     TSettings& s = Settings();
     s.Database[0] = group1_->entries();
     s.Database[1] = group2_->entries();
 }
 
-void MainWindow::updateSyncButtons()
-{
+void MainWindow::updateSyncButtons() {
     const bool enabled = !starter_.running() && group1_->isComplete() && group2_->isComplete();
     syncBtn_->setEnabled(enabled);
     syncZap2_->setEnabled(syncBtn_->isEnabled());
     syncZap1_->setEnabled(syncBtn_->isEnabled());
 }
 
-void MainWindow::startSync(TSyncDirection direction)
-{
+void MainWindow::startSync(TSyncDirection direction) {
     // The same rule as the buttons': a press that reaches here otherwise starts nothing.
-    if (starter_.running() || !group1_->isComplete() || !group2_->isComplete()) return;
+    if (starter_.running() || !group1_->isComplete() || !group2_->isComplete())
+        return;
     TDatabaseSettings first = group1_->entries();
     TDatabaseSettings second = group2_->entries();
     const TDatabaseSettings firstBefore = first;
@@ -188,44 +181,42 @@ void MainWindow::startSync(TSyncDirection direction)
     starter_.start(first, second, direction, options);
 
     // A database restored from a backup is the one to name from now on.
-    if (first.LocDBFile != firstBefore.LocDBFile || first.NetFile != firstBefore.NetFile) group1_->setEntries(first);
-    if (second.LocDBFile != secondBefore.LocDBFile || second.NetFile != secondBefore.NetFile) group2_->setEntries(second);
+    if (first.LocDBFile != firstBefore.LocDBFile || first.NetFile != firstBefore.NetFile)
+        group1_->setEntries(first);
+    if (second.LocDBFile != secondBefore.LocDBFile || second.NetFile != secondBefore.NetFile)
+        group2_->setEntries(second);
     updateSyncButtons();
 }
 
-void MainWindow::showOptions()
-{
+void MainWindow::showOptions() {
     optionsDialog_->exec();
 }
 
-void MainWindow::switchLanguage(int languageIndex)
-{
+void MainWindow::switchLanguage(int languageIndex) {
     SetLanguage(languageIndex);
     retranslate();
 }
 
-void MainWindow::showHelp()
-{
-    if (openHelpPage()) return;
+void MainWindow::showHelp() {
+    if (openHelpPage())
+        return;
     userInterface().showMessage(GetLangStr(kErrorCaption), appText(AppText::HelpMissing).arg(helpPagePath()),
                                 MessageIcon::Error, MessageButtons::Ok);
 }
 
-void MainWindow::writeToSupport()
-{
+void MainWindow::writeToSupport() {
     const QUrl url = supportMailUrl();
-    if (openExternalUrl(url)) return;
+    if (openExternalUrl(url))
+        return;
     userInterface().showMessage(GetLangStr(kErrorCaption), appText(AppText::LinkFailed).arg(url.toString()),
                                 MessageIcon::Error, MessageButtons::Ok);
 }
 
-void MainWindow::showAbout()
-{
+void MainWindow::showAbout() {
     ShowAboutForm(this);
 }
 
-void MainWindow::retranslate()
-{
+void MainWindow::retranslate() {
     SetLangStr(this);
     group1_->setTitle(appText(AppText::SummaryFirst));
     group2_->setTitle(appText(AppText::SummarySecond));
@@ -235,13 +226,11 @@ void MainWindow::retranslate()
     syncZap1_->setToolTip(appText(AppText::OneWayTo1Hint));
 }
 
-void MainWindow::setSummaryViewer(SyncStarter::SummaryViewer viewer)
-{
+void MainWindow::setSummaryViewer(SyncStarter::SummaryViewer viewer) {
     summaryViewer_ = std::move(viewer);
 }
 
-void MainWindow::showSummaryWindow(const TSyncSummary& summary)
-{
+void MainWindow::showSummaryWindow(const TSyncSummary& summary) {
     RunSummaryView view(summary, this);
     view.exec();
 }

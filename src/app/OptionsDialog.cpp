@@ -23,9 +23,7 @@ constexpr int kOkText = 10;
 constexpr int kCancelText = 11;
 }  // namespace
 
-OptionsDialog::OptionsDialog(QWidget* parent)
-    : QDialog(parent)
-{
+OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("OptionsDialog"));
     setLangTag(this, kCaptionText);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -43,8 +41,8 @@ OptionsDialog::OptionsDialog(QWidget* parent)
         int text;
         int itemType;
     } kinds_[] = {
-        {"SyncTasksCB", 121, kTasks},     {"SyncToDosCB", 122, kToDos},       {"SyncNotesCB", 123, kNotes},
-        {"SyncContCB", 124, kContacts},   {"SyncMessagesCB", 127, kMessages}, {"SyncPassCB", 128, kPasswords},
+        {"SyncTasksCB", 121, kTasks},   {"SyncToDosCB", 122, kToDos},       {"SyncNotesCB", 123, kNotes},
+        {"SyncContCB", 124, kContacts}, {"SyncMessagesCB", 127, kMessages}, {"SyncPassCB", 128, kPasswords},
     };
     kinds->setMinimumWidth(320);
     auto* kindsGrid = new QGridLayout(kinds);
@@ -89,37 +87,35 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-QCheckBox* OptionsDialog::addCheckBox(const char* name, int textNumber)
-{
+QCheckBox* OptionsDialog::addCheckBox(const char* name, int textNumber) {
     auto* box = new QCheckBox(this);
     box->setObjectName(QLatin1String(name));
     setLangTag(box, textNumber);
     return box;
 }
 
-void OptionsDialog::loadFromSettings()
-{
+void OptionsDialog::loadFromSettings() {
     SetLangStr(this);
     const TSettings& s = Settings();
     const quint16 items = static_cast<quint16>(s.SyncItems);
-    for (const KindBox& kind : kindBoxes_) kind.box->setChecked(items & (1u << kind.itemType));
+    for (const KindBox& kind : kindBoxes_)
+        kind.box->setChecked(items & (1u << kind.itemType));
     allowDeleteCB_->setChecked(s.AllowDelete);
     inclPrivateCB_->setChecked(s.IncludePrivate);
 }
 
-void OptionsDialog::storeToSettings()
-{
+void OptionsDialog::storeToSettings() {
     TSettings& s = Settings();
     quint16 items = 0;
     for (const KindBox& kind : kindBoxes_)
-        if (kind.box->isChecked()) items |= static_cast<quint16>(1u << kind.itemType);
+        if (kind.box->isChecked())
+            items |= static_cast<quint16>(1u << kind.itemType);
     s.SyncItems = static_cast<qint16>(items);
     s.AllowDelete = allowDeleteCB_->isChecked();
     s.IncludePrivate = inclPrivateCB_->isChecked();
 }
 
-void OptionsDialog::showEvent(QShowEvent* event)
-{
+void OptionsDialog::showEvent(QShowEvent* event) {
     loadFromSettings();
     QDialog::showEvent(event);
 }

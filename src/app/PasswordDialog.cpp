@@ -33,8 +33,8 @@ QWidget* mainWindow() {
 }  // namespace
 
 PasswordDialog::PasswordDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint) {
     setObjectName("PasswordDialog");
     setLangTag(this, 90);
 
@@ -105,7 +105,9 @@ void PasswordDialog::hideRememberControls() {
     arrange();
 }
 
-void PasswordDialog::PasswordEdChange() { okBtn_->setEnabled(!passwordEd_->text().isEmpty()); }
+void PasswordDialog::PasswordEdChange() {
+    okBtn_->setEnabled(!passwordEd_->text().isEmpty());
+}
 
 void PasswordDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -15,16 +15,16 @@ namespace {
 
 QMessageBox::Icon boxIcon(MessageIcon icon) {
     switch (icon) {
-    case MessageIcon::None:
-        return QMessageBox::NoIcon;
-    case MessageIcon::Information:
-        return QMessageBox::Information;
-    case MessageIcon::Warning:
-        return QMessageBox::Warning;
-    case MessageIcon::Error:
-        return QMessageBox::Critical;
-    case MessageIcon::Question:
-        return QMessageBox::Question;
+        case MessageIcon::None:
+            return QMessageBox::NoIcon;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Error:
+            return QMessageBox::Critical;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -46,39 +46,39 @@ MessageResult QtUserInterface::showMessage(const QString& caption, const QString
     QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow_.data();
     QMessageBox box(boxIcon(icon), caption, shown, QMessageBox::NoButton, parent);
     switch (buttons) {
-    case MessageButtons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case MessageButtons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
-        break;
-    case MessageButtons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        break;
+        case MessageButtons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case MessageButtons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Ok);
+            break;
+        case MessageButtons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::Yes);
+            break;
     }
     translateButton(box, QMessageBox::Ok, GetLangStr(10));
     translateButton(box, QMessageBox::Cancel, GetLangStr(11));
     translateButton(box, QMessageBox::Yes, GetLangSubStr(27, 0));
     translateButton(box, QMessageBox::No, GetLangSubStr(27, 1));
     switch (box.exec()) {
-    case QMessageBox::Ok:
-        return MessageResult::Ok;
-    case QMessageBox::Yes:
-        return MessageResult::Yes;
-    case QMessageBox::No:
-        return MessageResult::No;
-    default:
-        // Escape or the close button.
-        return buttons == MessageButtons::YesNo ? MessageResult::No
-               : buttons == MessageButtons::Ok  ? MessageResult::Ok
-                                                : MessageResult::Cancel;
+        case QMessageBox::Ok:
+            return MessageResult::Ok;
+        case QMessageBox::Yes:
+            return MessageResult::Yes;
+        case QMessageBox::No:
+            return MessageResult::No;
+        default:
+            // Escape or the close button.
+            return buttons == MessageButtons::YesNo ? MessageResult::No
+                   : buttons == MessageButtons::Ok  ? MessageResult::Ok
+                                                    : MessageResult::Cancel;
     }
 }
 
-bool QtUserInterface::inputLogin(const QString& caption, const QString& groupCaption, QString& login,
-                                 QString& password, bool& remember) {
+bool QtUserInterface::inputLogin(const QString& caption, const QString& groupCaption, QString& login, QString& password,
+                                 bool& remember) {
     return InputLogin(caption, groupCaption, login, password, remember);
 }
 
@@ -86,6 +86,8 @@ bool QtUserInterface::inputPassword(QString& password, const QString& caption) {
     return InputPassword(password, caption);
 }
 
-bool QtUserInterface::mainWindowVisible() const { return mainWindow_ && mainWindow_->isVisible(); }
+bool QtUserInterface::mainWindowVisible() const {
+    return mainWindow_ && mainWindow_->isVisible();
+}
 
 }  // namespace kivo

@@ -19,59 +19,62 @@ constexpr int kFinishedText = 1717;
 constexpr int kCancelledText = 1719;
 const QString kNothing = QStringLiteral("–");
 
-QString line(QString text)
-{
+QString line(QString text) {
     return text.replace(QLatin1Char('\r'), QLatin1Char(' '));
 }
 
-TSyncSideCounts addCounts(TSyncSideCounts a, const TSyncSideCounts& b)
-{
+TSyncSideCounts addCounts(TSyncSideCounts a, const TSyncSideCounts& b) {
     a.copied += b.copied;
     a.updated += b.updated;
     a.deleted += b.deleted;
-    for (int i = 0; i < skipReasonCount; ++i) a.skipped[i] += b.skipped[i];
+    for (int i = 0; i < skipReasonCount; ++i)
+        a.skipped[i] += b.skipped[i];
     return a;
 }
 
-QString skippedReasons(const TSyncSideCounts& counts)
-{
+QString skippedReasons(const TSyncSideCounts& counts) {
     QStringList parts;
     for (int i = 0; i < skipReasonCount; ++i)
-        if (counts.skipped[i] > 0) parts << QStringLiteral("%1 %2").arg(counts.skipped[i]).arg(appSubText(AppText::SummaryReasons, i));
+        if (counts.skipped[i] > 0)
+            parts << QStringLiteral("%1 %2").arg(counts.skipped[i]).arg(appSubText(AppText::SummaryReasons, i));
     return parts.join(QStringLiteral(", "));
 }
 
-void fillSkipped(TSummaryRow& row, const TSyncSideCounts& first, const TSyncSideCounts& second)
-{
+void fillSkipped(TSummaryRow& row, const TSyncSideCounts& first, const TSyncSideCounts& second) {
     const int total = first.skippedTotal() + second.skippedTotal();
     row.skipped = total > 0 ? QString::number(total) : kNothing;
     QStringList hint;
-    if (first.skippedTotal() > 0) hint << line(appText(AppText::SummaryFirst)) + QStringLiteral(": ") + skippedReasons(first);
-    if (second.skippedTotal() > 0) hint << line(appText(AppText::SummarySecond)) + QStringLiteral(": ") + skippedReasons(second);
+    if (first.skippedTotal() > 0)
+        hint << line(appText(AppText::SummaryFirst)) + QStringLiteral(": ") + skippedReasons(first);
+    if (second.skippedTotal() > 0)
+        hint << line(appText(AppText::SummarySecond)) + QStringLiteral(": ") + skippedReasons(second);
     row.skippedHint = hint.join(QLatin1Char('\n'));
 }
 
 }  // namespace
 
-QString sideCountsText(const TSyncSideCounts& counts)
-{
+QString sideCountsText(const TSyncSideCounts& counts) {
     QStringList parts;
-    if (counts.copied) parts << line(appText(AppText::SummaryNew)).arg(counts.copied);
-    if (counts.updated) parts << line(appText(AppText::SummaryChanged)).arg(counts.updated);
-    if (counts.deleted) parts << line(appText(AppText::SummaryDeleted)).arg(counts.deleted);
+    if (counts.copied)
+        parts << line(appText(AppText::SummaryNew)).arg(counts.copied);
+    if (counts.updated)
+        parts << line(appText(AppText::SummaryChanged)).arg(counts.updated);
+    if (counts.deleted)
+        parts << line(appText(AppText::SummaryDeleted)).arg(counts.deleted);
     return parts.isEmpty() ? kNothing : parts.join(QStringLiteral(", "));
 }
 
-QVector<TSummaryRow> summaryRows(const TSyncSummary& summary)
-{
+QVector<TSummaryRow> summaryRows(const TSyncSummary& summary) {
     QVector<TSummaryRow> rows;
     for (const TSyncKindSummary& kind : summary.kinds()) {
-        if (kind.state == TSyncKindState::NotSelected) continue;
+        if (kind.state == TSyncKindState::NotSelected)
+            continue;
         const TSyncSideCounts& first = kind.side(TSyncSide::DB1);
         const TSyncSideCounts& second = kind.side(TSyncSide::DB2);
         TSummaryRow row;
         row.kind = appSubText(AppText::SummaryKinds, int(kind.kind));
-        if (row.kind.isEmpty()) row.kind = syncKindName(kind.kind);
+        if (row.kind.isEmpty())
+            row.kind = syncKindName(kind.kind);
         row.first = sideCountsText(first);
         row.second = sideCountsText(second);
         fillSkipped(row, first, second);
@@ -91,22 +94,27 @@ QVector<TSummaryRow> summaryRows(const TSyncSummary& summary)
     return rows;
 }
 
-QString summaryHeadline(const TSyncSummary& summary)
-{
+QString summaryHeadline(const TSyncSummary& summary) {
     QString text;
     switch (summary.outcome) {
-    case TSyncOutcome::Finished: text = line(GetLangStr(kFinishedText)); break;
-    case TSyncOutcome::Cancelled: text = line(GetLangStr(kCancelledText)); break;
-    case TSyncOutcome::Failed: text = line(appText(AppText::SummaryError)).arg(summary.error); break;
-    case TSyncOutcome::NotStarted: break;
+        case TSyncOutcome::Finished:
+            text = line(GetLangStr(kFinishedText));
+            break;
+        case TSyncOutcome::Cancelled:
+            text = line(GetLangStr(kCancelledText));
+            break;
+        case TSyncOutcome::Failed:
+            text = line(appText(AppText::SummaryError)).arg(summary.error);
+            break;
+        case TSyncOutcome::NotStarted:
+            break;
     }
-    if (summary.sameDatabaseID) text += QLatin1Char('\n') + line(appText(AppText::SummarySameId));
+    if (summary.sameDatabaseID)
+        text += QLatin1Char('\n') + line(appText(AppText::SummarySameId));
     return text;
 }
 
-RunSummaryView::RunSummaryView(const TSyncSummary& summary, QWidget* parent)
-    : QDialog(parent)
-{
+RunSummaryView::RunSummaryView(const TSyncSummary& summary, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("RunSummaryView"));
     setWindowTitle(line(appText(AppText::SummaryTitle)));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -135,9 +143,12 @@ RunSummaryView::RunSummaryView(const TSyncSummary& summary, QWidget* parent)
         const QString cells[] = {row.kind, row.first, row.second, row.skipped, row.result};
         for (int c = 0; c < 5; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            if (c == 3) item->setToolTip(row.skippedHint);
-            if (c == 4) item->setToolTip(row.resultHint);
-            if (c == 3) item->setTextAlignment(Qt::AlignCenter);
+            if (c == 3)
+                item->setToolTip(row.skippedHint);
+            if (c == 4)
+                item->setToolTip(row.resultHint);
+            if (c == 3)
+                item->setTextAlignment(Qt::AlignCenter);
             if (row.total) {
                 QFont font = item->font();
                 font.setBold(true);
@@ -147,20 +158,24 @@ RunSummaryView::RunSummaryView(const TSyncSummary& summary, QWidget* parent)
         }
     }
     table_->resizeColumnsToContents();
-    for (int c = 0; c < table_->columnCount(); ++c) table_->setColumnWidth(c, table_->columnWidth(c) + 16);
+    for (int c = 0; c < table_->columnCount(); ++c)
+        table_->setColumnWidth(c, table_->columnWidth(c) + 16);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->resizeRowsToContents();
 
     // Tall enough for every row, so the table reads at a glance without scrolling.
     int height = table_->horizontalHeader()->height() + 2 * table_->frameWidth();
-    for (int r = 0; r < table_->rowCount(); ++r) height += table_->rowHeight(r);
+    for (int r = 0; r < table_->rowCount(); ++r)
+        height += table_->rowHeight(r);
     int width = 2 * table_->frameWidth();
-    for (int c = 0; c < table_->columnCount(); ++c) width += table_->columnWidth(c);
+    for (int c = 0; c < table_->columnCount(); ++c)
+        width += table_->columnWidth(c);
     table_->setMinimumSize(qMin(width + 24, 900), qMin(height, 560));
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-    if (const QString okText = line(GetLangStr(kOkText)); !okText.isEmpty()) ok->setText(okText);
+    if (const QString okText = line(GetLangStr(kOkText)); !okText.isEmpty())
+        ok->setText(okText);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);

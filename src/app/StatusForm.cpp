@@ -83,7 +83,9 @@ void StatusForm::showStatus(const TStatus& status) {
     }
 }
 
-void StatusForm::CancelBtnClick() { kivo::CancelBtnClick(); }
+void StatusForm::CancelBtnClick() {
+    kivo::CancelBtnClick();
+}
 
 void StatusForm::closeEvent(QCloseEvent* event) {
     // Closing the window is the same as pressing its cancel button; without one it stays.

@@ -57,6 +57,8 @@ void StatusWindow::statusHidden() {
     previousActive_.clear();
 }
 
-void StatusWindow::processEvents() { QCoreApplication::processEvents(); }
+void StatusWindow::processEvents() {
+    QCoreApplication::processEvents();
+}
 
 }  // namespace kivo

@@ -40,8 +40,7 @@ private:
 class LoginSecretsWiper {
 public:
     LoginSecretsWiper() = default;
-    ~LoginSecretsWiper()
-    {
+    ~LoginSecretsWiper() {
         TLoginState& login = loginState();
         login.DBPassword.clear();
         login.DBDataPassword.clear();
@@ -51,19 +50,17 @@ public:
     LoginSecretsWiper& operator=(const LoginSecretsWiper&) = delete;
 };
 
-QString errorText(const std::exception& error)
-{
-    if (const auto* kivoError = dynamic_cast<const EKivoError*>(&error)) return kivoError->message();
+QString errorText(const std::exception& error) {
+    if (const auto* kivoError = dynamic_cast<const EKivoError*>(&error))
+        return kivoError->message();
     return QString::fromLocal8Bit(error.what());
 }
 
-void showError(const QString& text)
-{
+void showError(const QString& text) {
     userInterface().showMessage(GetLangStr(kErrorCaption), text, MessageIcon::Error, MessageButtons::Ok);
 }
 
-void closeQuietly(TDatabase& database)
-{
+void closeQuietly(TDatabase& database) {
     try {
         database.Close();
     } catch (const std::exception&) {
@@ -73,13 +70,13 @@ void closeQuietly(TDatabase& database)
 
 // Opens one side as its entries describe it. On success the side's histories are updated and a
 // database restored from a backup is named in `side` from now on.
-bool openSide(TDatabase& database, TDatabaseSettings& side)
-{
+bool openSide(TDatabase& database, TDatabaseSettings& side) {
     TLoginState& login = loginState();
     if (side.DBType == 0) {
         login.DBDataPassword = side.LocPass;
         QString fileName = side.LocDBFile;
-        if (!database.Open(fileName)) return false;
+        if (!database.Open(fileName))
+            return false;
         side.LocDBFile = fileName;
     } else {
         login.DBLogin = side.NetLogin;
@@ -87,8 +84,10 @@ bool openSide(TDatabase& database, TDatabaseSettings& side)
         login.DBDataPassword = side.NetDataPass;
         const QString descriptor = databaseDescriptor(side);
         QString fileName = descriptor;
-        if (!database.Open(fileName)) return false;
-        if (fileName != descriptor) side.NetFile = TDB::ExtractDBFileName(fileName);
+        if (!database.Open(fileName))
+            return false;
+        if (fileName != descriptor)
+            side.NetFile = TDB::ExtractDBFileName(fileName);
     }
     rememberOpenedDatabase(side, Settings());
     return true;
@@ -96,22 +95,18 @@ bool openSide(TDatabase& database, TDatabaseSettings& side)
 
 // Both sides name one local file (perhaps by two spellings of its path). Synchronising a database
 // with itself could only pair items crosswise, so the attempt stops before anything is opened.
-bool sameLocalFile(const TDatabaseSettings& first, const TDatabaseSettings& second)
-{
-    if (first.DBType != 0 || second.DBType != 0) return false;
+bool sameLocalFile(const TDatabaseSettings& first, const TDatabaseSettings& second) {
+    if (first.DBType != 0 || second.DBType != 0)
+        return false;
     const QString a = QFileInfo(first.LocDBFile).canonicalFilePath();
     return !a.isEmpty() && a == QFileInfo(second.LocDBFile).canonicalFilePath();
 }
 
 }  // namespace
 
-SyncStarter::SyncStarter(SummaryViewer showSummary)
-    : showSummary_(std::move(showSummary))
-{
-}
+SyncStarter::SyncStarter(SummaryViewer showSummary) : showSummary_(std::move(showSummary)) {}
 
-TSyncOptions SyncStarter::optionsFromSettings()
-{
+TSyncOptions SyncStarter::optionsFromSettings() {
     const TSettings& s = Settings();
     TSyncOptions options;
     options.SyncItems = TItemTypes(static_cast<uint16_t>(s.SyncItems));
@@ -121,9 +116,9 @@ TSyncOptions SyncStarter::optionsFromSettings()
 }
 
 TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& second, TSyncDirection direction,
-                                const TSyncOptions& options)
-{
-    if (running_ || !isValidDirection(direction)) return TSyncOutcome::NotStarted;
+                                const TSyncOptions& options) {
+    if (running_ || !isValidDirection(direction))
+        return TSyncOutcome::NotStarted;
     const RunningFlag runningFlag(running_);
     const LoginSecretsWiper wiper;
     if (sameLocalFile(first, second)) {
@@ -134,7 +129,8 @@ TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& sec
     TDatabase db1;
     TDatabase db2;
     try {
-        if (!openSide(db1, first)) return TSyncOutcome::NotStarted;
+        if (!openSide(db1, first))
+            return TSyncOutcome::NotStarted;
         if (!openSide(db2, second)) {
             closeQuietly(db1);
             return TSyncOutcome::NotStarted;
@@ -152,7 +148,8 @@ TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& sec
     ShowStatus(QString(), 0, true);
     bool cancelled = false;
     try {
-        const TSyncOutcome outcome = Synchronization(db1, db1.rights(), db2, db2.rights(), direction, options, summary_);
+        const TSyncOutcome outcome =
+            Synchronization(db1, db1.rights(), db2, db2.rights(), direction, options, summary_);
         cancelled = outcome == TSyncOutcome::Cancelled || StatusCancel();
         HideStatus();
     } catch (const std::exception& error) {
@@ -160,9 +157,11 @@ TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& sec
         closeQuietly(db1);
         closeQuietly(db2);
         summary_.outcome = TSyncOutcome::Failed;
-        if (summary_.error.isEmpty()) summary_.error = errorText(error);
+        if (summary_.error.isEmpty())
+            summary_.error = errorText(error);
         showError(errorText(error));
-        if (showSummary_) showSummary_(summary_);
+        if (showSummary_)
+            showSummary_(summary_);
         return TSyncOutcome::Failed;
     }
     summary_.outcome = cancelled ? TSyncOutcome::Cancelled : TSyncOutcome::Finished;
@@ -171,7 +170,8 @@ TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& sec
                                 MessageIcon::Information, MessageButtons::Ok);
     closeQuietly(db1);
     closeQuietly(db2);
-    if (showSummary_) showSummary_(summary_);
+    if (showSummary_)
+        showSummary_(summary_);
     return summary_.outcome;
 }
 

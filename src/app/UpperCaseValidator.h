@@ -10,8 +10,7 @@ class UpperCaseValidator : public QValidator {
 public:
     using QValidator::QValidator;
 
-    State validate(QString& input, int& /*pos*/) const override
-    {
+    State validate(QString& input, int& /*pos*/) const override {
         input = input.toUpper();
         return Acceptable;
     }

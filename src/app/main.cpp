@@ -15,8 +15,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     kivo::KivoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kivosync"));
     QApplication::setApplicationVersion(QStringLiteral("7.2"));

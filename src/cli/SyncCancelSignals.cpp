@@ -6,7 +6,9 @@ namespace {
 
 volatile std::sig_atomic_t cancelRequested = 0;
 
-extern "C" void onCancelSignal(int) { cancelRequested = 1; }
+extern "C" void onCancelSignal(int) {
+    cancelRequested = 1;
+}
 
 }  // namespace
 
@@ -28,7 +30,9 @@ SyncCancelSignals::~SyncCancelSignals() {
         sigaction(SIGTERM, &previousTerm_, nullptr);
 }
 
-bool SyncCancelSignals::pending() { return cancelRequested != 0; }
+bool SyncCancelSignals::pending() {
+    return cancelRequested != 0;
+}
 
 bool SyncCancelSignals::take() {
     if (!cancelRequested)

@@ -49,7 +49,8 @@ bool sameDatabase(const QString& a, const QString& b) {
     if (serverA.isEmpty() != serverB.isEmpty())
         return false;
     if (!serverA.isEmpty())
-        return serverA.compare(serverB, Qt::CaseInsensitive) == 0 && TDB::ExtractDBFileName(a) == TDB::ExtractDBFileName(b);
+        return serverA.compare(serverB, Qt::CaseInsensitive) == 0 &&
+               TDB::ExtractDBFileName(a) == TDB::ExtractDBFileName(b);
     const QFileInfo fa(a), fb(b);
     if (fa.exists() && fb.exists())
         return fa.canonicalFilePath() == fb.canonicalFilePath();
@@ -85,10 +86,17 @@ void printSummary(QTextStream& out, const TSyncSummary& summary, bool json) {
         return;
     }
     switch (summary.outcome) {
-    case TSyncOutcome::Finished: out << "Synchronisation finished.\n"; break;
-    case TSyncOutcome::Cancelled: out << "Synchronisation cancelled.\n"; break;
-    case TSyncOutcome::Failed: out << "Synchronisation failed.\n"; break;
-    case TSyncOutcome::NotStarted: break;
+        case TSyncOutcome::Finished:
+            out << "Synchronisation finished.\n";
+            break;
+        case TSyncOutcome::Cancelled:
+            out << "Synchronisation cancelled.\n";
+            break;
+        case TSyncOutcome::Failed:
+            out << "Synchronisation failed.\n";
+            break;
+        case TSyncOutcome::NotStarted:
+            break;
     }
     for (const QString& line : summary.toText())
         out << "  " << line << "\n";
@@ -151,11 +159,13 @@ int runSync(const QStringList& args) {
             err << "kivosync-cli: " << syncKindName(kind.kind) << " not synchronised: " << kind.note
                 << " (--force-delete allows it)\n";
     switch (summary.outcome) {
-    case TSyncOutcome::Finished: return exitOk;
-    case TSyncOutcome::Cancelled: return exitCancelled;
-    default:
-        err << "kivosync-cli: " << summary.error << "\n";
-        return exitFailed;
+        case TSyncOutcome::Finished:
+            return exitOk;
+        case TSyncOutcome::Cancelled:
+            return exitCancelled;
+        default:
+            err << "kivosync-cli: " << summary.error << "\n";
+            return exitFailed;
     }
 }
 

@@ -10,7 +10,7 @@ struct KindWord {
 };
 
 constexpr KindWord kindWords[] = {
-    {"contacts", itContact}, {"notes", itNote}, {"tasks", itTask},
+    {"contacts", itContact}, {"notes", itNote},   {"tasks", itTask},
     {"todos", itToDo},       {"mail", itMessage}, {"passwords", itPassEntry},
 };
 

@@ -1,8 +1,8 @@
 #include "cli/TerminalStatusView.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
-#include <unistd.h>
 
 namespace kivo::cli {
 
@@ -10,7 +10,9 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void onInterrupt(int) { interrupted = 1; }
+extern "C" void onInterrupt(int) {
+    interrupted = 1;
+}
 
 constexpr int kMaxLineWidth = 79;
 
@@ -20,7 +22,9 @@ TerminalStatusView::TerminalStatusView(FILE* stream) : TerminalStatusView(stream
 
 TerminalStatusView::TerminalStatusView(FILE* stream, bool interactive) : stream_(stream), interactive_(interactive) {}
 
-TerminalStatusView::~TerminalStatusView() { restoreInterruptHandler(); }
+TerminalStatusView::~TerminalStatusView() {
+    restoreInterruptHandler();
+}
 
 int TerminalStatusView::percentDone(const TStatus& status) {
     if (status.ProgressCount <= 0)
@@ -63,7 +67,9 @@ void TerminalStatusView::statusShown(const TStatus& status, bool canCancel) {
     draw(status);
 }
 
-void TerminalStatusView::statusChanged(const TStatus& status) { draw(status); }
+void TerminalStatusView::statusChanged(const TStatus& status) {
+    draw(status);
+}
 
 void TerminalStatusView::statusHidden() {
     restoreInterruptHandler();

@@ -2,13 +2,13 @@
 
 #include "db/SessionState.h"
 
+#include <termios.h>
+#include <unistd.h>
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace kivo::cli {
 
@@ -51,8 +51,7 @@ QString oneLine(QString text) {
 }  // namespace
 
 PromptVariables PromptVariables::withSuffix(const QString& suffix) {
-    return PromptVariables{"KIVOSYNC_LOGIN" + suffix, "KIVOSYNC_PASSWORD" + suffix,
-                           "KIVOSYNC_DATA_PASSWORD" + suffix};
+    return PromptVariables{"KIVOSYNC_LOGIN" + suffix, "KIVOSYNC_PASSWORD" + suffix, "KIVOSYNC_DATA_PASSWORD" + suffix};
 }
 
 TerminalUserInterface::Terminal TerminalUserInterface::standardTerminal() {
@@ -107,8 +106,7 @@ bool TerminalUserInterface::takeVariable(const QString& name, bool& used, QStrin
 
 MessageResult TerminalUserInterface::showMessage(const QString& caption, const QString& text, MessageIcon,
                                                  MessageButtons buttons) {
-    err() << "kivosync-cli: " << (caption.isEmpty() ? QString() : caption + ": ") << oneLine(text) << "\n"
-          << Qt::flush;
+    err() << "kivosync-cli: " << (caption.isEmpty() ? QString() : caption + ": ") << oneLine(text) << "\n" << Qt::flush;
     if (buttons == MessageButtons::Ok)
         return MessageResult::Ok;
     const bool yesNo = buttons == MessageButtons::YesNo;
@@ -175,8 +173,8 @@ bool TerminalUserInterface::inputPassword(QString& password, const QString& capt
     }
     if (!terminal_.available || !terminal_.available()) {
         if (dataPasswordUsed_)
-            err() << "kivosync-cli: the data password from " << variables_.dataPassword << " does not open "
-                  << caption << ", and there is no terminal to ask\n";
+            err() << "kivosync-cli: the data password from " << variables_.dataPassword << " does not open " << caption
+                  << ", and there is no terminal to ask\n";
         else
             err() << "kivosync-cli: " << caption << " is encrypted; set " << variables_.dataPassword
                   << " to its data password or run on a terminal\n";

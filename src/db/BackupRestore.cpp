@@ -5,9 +5,9 @@
 #include "db/TDB.h"
 #include "shell/Status.h"
 
+#include <ibase.h>
 #include <QFile>
 #include <QFileInfo>
-#include <ibase.h>
 #include <QStringList>
 
 namespace kivo {
@@ -32,7 +32,9 @@ QByteArray serverPassword(const QString& descriptor, const QString& password) {
     return TDB::IsServerDescriptor(descriptor) ? password.toUtf8() : QByteArray();
 }
 
-bool isErrorLine(const QString& line) { return line.startsWith("gbak: ERROR:"); }
+bool isErrorLine(const QString& line) {
+    return line.startsWith("gbak: ERROR:");
+}
 
 // Removes what a failed or cancelled restore made of the target.
 void removeRestored(const QString& target, const QByteArray& login, const QByteArray& password) {

@@ -12,10 +12,16 @@ CryptoppBlockCipher::CryptoppBlockCipher(std::unique_ptr<CryptoPP::BlockTransfor
     assert(encryption_->BlockSize() <= size_t(kMaxFieldCipherBlockSize));
 }
 
-int CryptoppBlockCipher::blockSize() const { return static_cast<int>(encryption_->BlockSize()); }
+int CryptoppBlockCipher::blockSize() const {
+    return static_cast<int>(encryption_->BlockSize());
+}
 
-void CryptoppBlockCipher::encipherBlock(uint8_t* block) const { encryption_->ProcessBlock(block); }
+void CryptoppBlockCipher::encipherBlock(uint8_t* block) const {
+    encryption_->ProcessBlock(block);
+}
 
-void CryptoppBlockCipher::decipherBlock(uint8_t* block) const { decryption_->ProcessBlock(block); }
+void CryptoppBlockCipher::decipherBlock(uint8_t* block) const {
+    decryption_->ProcessBlock(block);
+}
 
 }  // namespace kivo

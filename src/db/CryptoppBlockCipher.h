@@ -33,9 +33,8 @@ template <class Cipher>
 std::unique_ptr<BlockCipher> makeCryptoppBlockCipher(const QByteArray& key) {
     const auto* bytes = reinterpret_cast<const CryptoPP::byte*>(key.constData());
     const auto length = static_cast<size_t>(key.size());
-    return std::make_unique<CryptoppBlockCipher>(
-        std::make_unique<typename Cipher::Encryption>(bytes, length),
-        std::make_unique<typename Cipher::Decryption>(bytes, length));
+    return std::make_unique<CryptoppBlockCipher>(std::make_unique<typename Cipher::Encryption>(bytes, length),
+                                                 std::make_unique<typename Cipher::Decryption>(bytes, length));
 }
 
 }  // namespace kivo

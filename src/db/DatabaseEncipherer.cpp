@@ -24,8 +24,8 @@ void encipherColumn(TDB& db, FieldCipher& cipher, const QString& table, const QS
     // pass unchanged too.
     std::vector<std::pair<QByteArray, QByteArray>> rows;  // db key, value
     {
-        TSQL* sql = db.ExecReadSQL(
-            QString("select RDB$DB_KEY, %2 from %1 where %2 is not null /*$NoCr*/").arg(table, column));
+        TSQL* sql =
+            db.ExecReadSQL(QString("select RDB$DB_KEY, %2 from %1 where %2 is not null /*$NoCr*/").arg(table, column));
         TSQLCloser closer(sql);
         for (; !sql->Eof(); sql->Next()) {
             QByteArray value = sql->AsRawBytes(1);
@@ -58,7 +58,8 @@ void checkColumnTypes(TDB& db) {
             sql->ExecQuery();
             const int type = sql->Eof() ? 0 : sql->AsInteger(0);
             if (type != kTypeChar && type != kTypeVarchar && type != kTypeBlob)
-                throw EKivoError(QString("The database has no text or blob column %1.%2 to encipher.").arg(t.table, column));
+                throw EKivoError(
+                    QString("The database has no text or blob column %1.%2 to encipher.").arg(t.table, column));
         }
     }
 }

@@ -45,8 +45,7 @@ const CipherSetup kSetups[] = {
      &makeCryptoppBlockCipher<CryptoPP::Rijndael>},
     {TABSCryptoAlgorithm::craRijndael_256, KeyHash::Ripemd256, kRijndaelMaxKey, 0,
      &makeCryptoppBlockCipher<CryptoPP::Rijndael>},
-    {TABSCryptoAlgorithm::craDES_Single, KeyHash::Ripemd128, kDesKey, kDesKey,
-     &makeCryptoppBlockCipher<CryptoPP::DES>},
+    {TABSCryptoAlgorithm::craDES_Single, KeyHash::Ripemd128, kDesKey, kDesKey, &makeCryptoppBlockCipher<CryptoPP::DES>},
     {TABSCryptoAlgorithm::craDES_Triple, KeyHash::Ripemd128, LaneTripleDesCipher::kKeyLength,
      LaneTripleDesCipher::kKeyLength, &makeLaneTripleDes},
     {TABSCryptoAlgorithm::craBlowfish, KeyHash::Ripemd256, kBlowfishMaxKey, 0,
@@ -71,8 +70,7 @@ template <class Hash>
 QByteArray digestOf(const QByteArray& data) {
     QByteArray digest(Hash::DIGESTSIZE, '\0');
     Hash().CalculateDigest(reinterpret_cast<CryptoPP::byte*>(digest.data()),
-                           reinterpret_cast<const CryptoPP::byte*>(data.constData()),
-                           static_cast<size_t>(data.size()));
+                           reinterpret_cast<const CryptoPP::byte*>(data.constData()), static_cast<size_t>(data.size()));
     return digest;
 }
 

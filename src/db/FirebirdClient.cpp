@@ -1,10 +1,10 @@
 #include "db/FirebirdClient.h"
 
+#include <ibase.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
-#include <ibase.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace kivo {
 
@@ -16,7 +16,9 @@ Firebird::IMaster* master() {
     return instance;
 }
 
-Firebird::IUtil* util() { return master()->getUtilInterface(); }
+Firebird::IUtil* util() {
+    return master()->getUtilInterface();
+}
 
 void prepareEmbeddedEngine() {
     static std::once_flag once;
@@ -57,7 +59,9 @@ ParameterBlock::ParameterBlock(unsigned kind) {
         throw EDatabaseError("cannot create a Firebird parameter block");
 }
 
-ParameterBlock::~ParameterBlock() { builder_->dispose(); }
+ParameterBlock::~ParameterBlock() {
+    builder_->dispose();
+}
 
 void ParameterBlock::addTag(unsigned char tag) {
     Status status(master()->getStatus());
@@ -110,8 +114,7 @@ unsigned ParameterBlock::length() {
 
 namespace {
 
-void fillConnectBlock(fb::ParameterBlock& dpb, const QByteArray& userName, const QByteArray& password,
-                      bool embedded) {
+void fillConnectBlock(fb::ParameterBlock& dpb, const QByteArray& userName, const QByteArray& password, bool embedded) {
     dpb.addString(isc_dpb_user_name, userName.isEmpty() ? QByteArray("SYSDBA") : userName);
     if (!embedded && !password.isEmpty())
         dpb.addString(isc_dpb_password, password);
@@ -142,9 +145,8 @@ void FirebirdConnection::attach(const QString& databaseName, const QByteArray& u
     Firebird::IProvider* provider = fb::master()->getDispatcher();
     const QByteArray name = QFile::encodeName(databaseName);
     try {
-        attachment_ = checked([&](fb::Status* s) {
-            return provider->attachDatabase(s, name.constData(), dpb.length(), dpb.buffer());
-        });
+        attachment_ = checked(
+            [&](fb::Status* s) { return provider->attachDatabase(s, name.constData(), dpb.length(), dpb.buffer()); });
     } catch (...) {
         provider->release();
         throw;
@@ -165,9 +167,8 @@ void FirebirdConnection::create(const QString& databaseName, const QByteArray& u
     const QByteArray name = QFile::encodeName(databaseName);
     Firebird::IAttachment* attachment = nullptr;
     try {
-        attachment = checked([&](fb::Status* s) {
-            return provider->createDatabase(s, name.constData(), dpb.length(), dpb.buffer());
-        });
+        attachment = checked(
+            [&](fb::Status* s) { return provider->createDatabase(s, name.constData(), dpb.length(), dpb.buffer()); });
         checked([&](fb::Status* s) { attachment->detach(s); });
     } catch (...) {
         provider->release();

@@ -8,9 +8,9 @@
 
 #include "db/DatabaseError.h"
 
+#include <firebird/Interface.h>
 #include <QByteArray>
 #include <QString>
-#include <firebird/Interface.h>
 #include <vector>
 
 namespace kivo {

@@ -13,16 +13,16 @@ QStringList buildGrantScript() {
     for (const char* table : {"ASSIGNEES", "CONTACTFIELDS", "LINKS", "PASSENTRYFIELDS", "REPEATINFO", "TASKFIELDS"})
         lines << QString("ALL ON %1").arg(table);
     // Edit views of the shared items.
-    for (const char* view : {"CONTACTEDITVIEW", "GROUPEDITVIEW", "NOTEEDITVIEW", "NOTETABEDITVIEW", "NOTETREEEDITVIEW",
-                             "TASKEDITVIEW", "TODOEDITVIEW", "TODOLISTEDITVIEW", "PASSENTRYEDITVIEW",
-                             "PASSGROUPEDITVIEW"})
+    for (const char* view :
+         {"CONTACTEDITVIEW", "GROUPEDITVIEW", "NOTEEDITVIEW", "NOTETABEDITVIEW", "NOTETREEEDITVIEW", "TASKEDITVIEW",
+          "TODOEDITVIEW", "TODOLISTEDITVIEW", "PASSENTRYEDITVIEW", "PASSGROUPEDITVIEW"})
         lines << QString("ALL ON %1").arg(view);
     // User-data views: each user's own rows.
-    for (const char* view : {"CONTACTUSERDATAVIEW", "GROUPUSERDATAVIEW", "NOTEUSERDATAVIEW", "NOTETABUSERDATAVIEW",
-                             "NOTETREEUSERDATAVIEW", "PASSENTRYUSERDATAVIEW", "PASSGROUPUSERDATAVIEW",
-                             "REMINDERUSERDATAVIEW", "TODOUSERDATAVIEW", "TODOLISTUSERDATAVIEW",
-                             "CONTACTFIELDUSERDATAVIEW", "TASKFIELDUSERDATAVIEW", "PASSENTRYFIELDUSERDATAVIEW",
-                             "FIELDEDITVIEW"})
+    for (const char* view :
+         {"CONTACTUSERDATAVIEW", "GROUPUSERDATAVIEW", "NOTEUSERDATAVIEW", "NOTETABUSERDATAVIEW", "NOTETREEUSERDATAVIEW",
+          "PASSENTRYUSERDATAVIEW", "PASSGROUPUSERDATAVIEW", "REMINDERUSERDATAVIEW", "TODOUSERDATAVIEW",
+          "TODOLISTUSERDATAVIEW", "CONTACTFIELDUSERDATAVIEW", "TASKFIELDUSERDATAVIEW", "PASSENTRYFIELDUSERDATAVIEW",
+          "FIELDEDITVIEW"})
         lines << QString("ALL ON %1").arg(view);
     for (const char* view : {"REMINDERACTIVEVIEW", "REMINDEREDITVIEW", "RECEIVEDMESSAGEVIEW", "SYNCINFOVIEW",
                              "TEMPLATEVIEW", "THREADVIEW", "TRASHVIEW", "VIEWPARAMVIEW", "ATTACHMENTEDITVIEW"})
@@ -33,21 +33,38 @@ QStringList buildGrantScript() {
                              "MAILRULEACTIONVIEW", "PGPKEYVIEW", "PARAMVIEW", "PARAM2VIEW"})
         lines << QString("ALL ON %1").arg(view);
     // Read-only objects.
-    for (const char* object : {"DBPARAMS", "CATEGORIES", "NOTEICONS", "USERVIEW", "ATTACHMENTNAMEVIEW",
-                               "ATTACHMENTFULLVIEW", "CONTACTFULLVIEW", "GROUPFULLVIEW", "NOTEFULLVIEW",
-                               "NOTETABFULLVIEW", "NOTETREEFULLVIEW", "TASKFULLVIEW", "TODOFULLVIEW",
-                               "TODOLISTFULLVIEW", "PASSENTRYFULLVIEW", "PASSGROUPFULLVIEW", "TASKFIELDFULLVIEW",
-                               "CONTACTFIELDFULLVIEW", "PASSENTRYFIELDFULLVIEW", "FIELDFULLVIEW",
+    for (const char* object : {"DBPARAMS",
+                               "CATEGORIES",
+                               "NOTEICONS",
+                               "USERVIEW",
+                               "ATTACHMENTNAMEVIEW",
+                               "ATTACHMENTFULLVIEW",
+                               "CONTACTFULLVIEW",
+                               "GROUPFULLVIEW",
+                               "NOTEFULLVIEW",
+                               "NOTETABFULLVIEW",
+                               "NOTETREEFULLVIEW",
+                               "TASKFULLVIEW",
+                               "TODOFULLVIEW",
+                               "TODOLISTFULLVIEW",
+                               "PASSENTRYFULLVIEW",
+                               "PASSGROUPFULLVIEW",
+                               "TASKFIELDFULLVIEW",
+                               "CONTACTFIELDFULLVIEW",
+                               "PASSENTRYFIELDFULLVIEW",
+                               "FIELDFULLVIEW",
                                "REMINDERFULLVIEW"})
         lines << QString("SELECT ON %1").arg(object);
-    for (const char* procedure : {"EDITCHECK", "CATEGORYITEMCOUNT", "GROUPHASPARENT", "NOTEHASPARENT",
-                                  "TODOHASPARENT", "PASSGROUPHASPARENT", "MAILFOLDERHASPARENT", "SELECTSUBGROUPS",
-                                  "SELECTSUBNOTES", "SELECTSUBTODOS", "SELECTSUBPASSGROUPS", "NEXTREMINDER"})
+    for (const char* procedure : {"EDITCHECK", "CATEGORYITEMCOUNT", "GROUPHASPARENT", "NOTEHASPARENT", "TODOHASPARENT",
+                                  "PASSGROUPHASPARENT", "MAILFOLDERHASPARENT", "SELECTSUBGROUPS", "SELECTSUBNOTES",
+                                  "SELECTSUBTODOS", "SELECTSUBPASSGROUPS", "NEXTREMINDER"})
         lines << QString("EXECUTE ON PROCEDURE %1").arg(procedure);
     return lines;
 }
 
-bool isPublic(const QString& login) { return login.trimmed().compare("PUBLIC", Qt::CaseInsensitive) == 0; }
+bool isPublic(const QString& login) {
+    return login.trimmed().compare("PUBLIC", Qt::CaseInsensitive) == 0;
+}
 
 }  // namespace
 

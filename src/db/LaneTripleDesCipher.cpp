@@ -19,7 +19,9 @@ void eachLane(const CryptoPP::BlockTransformation& des, uint8_t* block) {
 }
 
 // Moves the second half of lane 0 into the first half of lane 1 and back; its own inverse.
-void exchangeMiddleBytes(uint8_t* block) { std::swap_ranges(block + 4, block + 8, block + 8); }
+void exchangeMiddleBytes(uint8_t* block) {
+    std::swap_ranges(block + 4, block + 8, block + 8);
+}
 
 }  // namespace
 

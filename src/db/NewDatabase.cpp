@@ -41,7 +41,7 @@ void fillDatabase(const QString& descriptor, const QString& login, const QString
 }  // namespace
 
 const QStringList& NewDatabaseScripts() {
-    static const QStringList names = {"NewDB-1-Tables.sql", "NewDB-2-Views.sql", "NewDB-3-Procedures.sql",
+    static const QStringList names = {"NewDB-1-Tables.sql",   "NewDB-2-Views.sql",  "NewDB-3-Procedures.sql",
                                       "NewDB-4-Triggers.sql", "NewDB-5-Rights.sql", "NewDB-6-Rows.sql"};
     return names;
 }

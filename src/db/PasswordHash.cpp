@@ -29,12 +29,14 @@ int64_t GetPasswordHash(const QString& password) {
 
 QByteArray dataPasswordBytes(const QString& password) {
     if (!isAnsiRepresentable(password))
-        throw EKivoError(QStringLiteral(
-            "The data password contains characters that a data password cannot hold. "
-            "Use only characters of the Windows-1252 (Western European) character set."));
+        throw EKivoError(
+            QStringLiteral("The data password contains characters that a data password cannot hold. "
+                           "Use only characters of the Windows-1252 (Western European) character set."));
     return toAnsi(password);
 }
 
-int64_t dataPasswordHash(const QByteArray& keyBytes) { return GetPasswordHash(fromAnsi(keyBytes)); }
+int64_t dataPasswordHash(const QByteArray& keyBytes) {
+    return GetPasswordHash(fromAnsi(keyBytes));
+}
 
 }  // namespace kivo

@@ -5,7 +5,9 @@
 
 namespace kivo {
 
-QString SchemaInfo::versionText() const { return QString("%1.%2").arg(version >> 4).arg(version & 0x0F); }
+QString SchemaInfo::versionText() const {
+    return QString("%1.%2").arg(version >> 4).arg(version & 0x0F);
+}
 
 QString SchemaInfo::cryptoAlgName() const {
     const QString name = cryptoAlgorithmName(static_cast<TABSCryptoAlgorithm>(cryptoAlg));
@@ -13,10 +15,10 @@ QString SchemaInfo::cryptoAlgName() const {
 }
 
 const QStringList& SchemaInfoItemTables() {
-    static const QStringList tables = {"CATEGORIES", "CONTACTS",    "GROUPS",      "NOTETREES",   "NOTES",
-                                       "NOTETABS",   "TASKS",       "TODOLISTS",   "TODOS",       "PASSGROUPS",
-                                       "PASSENTRIES", "REMINDERS",  "ATTACHMENTS", "LINKS",       "MAILACCOUNTS",
-                                       "MAILFOLDERS", "MESSAGES",   "PGPKEYS",     "TEMPLATES",   "THREADS"};
+    static const QStringList tables = {"CATEGORIES",  "CONTACTS",  "GROUPS",      "NOTETREES", "NOTES",
+                                       "NOTETABS",    "TASKS",     "TODOLISTS",   "TODOS",     "PASSGROUPS",
+                                       "PASSENTRIES", "REMINDERS", "ATTACHMENTS", "LINKS",     "MAILACCOUNTS",
+                                       "MAILFOLDERS", "MESSAGES",  "PGPKEYS",     "TEMPLATES", "THREADS"};
     return tables;
 }
 

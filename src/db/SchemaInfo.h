@@ -10,8 +10,8 @@
 #include "db/FieldCipher.h"
 
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace kivo {
@@ -31,11 +31,11 @@ struct SchemaTableCount {
 };
 
 struct SchemaInfo {
-    int version = 0;      // DBParams.DBVERSION, 0x72 for 7.2
+    int version = 0;  // DBParams.DBVERSION, 0x72 for 7.2
     int subVersion = 0;
     int32_t databaseId = 0;
     int64_t passwordHash = 0;
-    int cryptoAlg = 0;    // ordinal of TABSCryptoAlgorithm
+    int cryptoAlg = 0;  // ordinal of TABSCryptoAlgorithm
     QList<SchemaUserInfo> users;
     QList<SchemaTableCount> tables;
 

@@ -2,9 +2,9 @@
 
 #include "db/FirebirdClient.h"
 
+#include <ibase.h>
 #include <QFile>
 #include <algorithm>
-#include <ibase.h>
 
 namespace kivo {
 
@@ -13,7 +13,9 @@ using fb::checked;
 namespace {
 
 // File names travel in the system's file-name encoding, like the database names of attachments.
-QByteArray fileName(const QString& path) { return QFile::encodeName(path); }
+QByteArray fileName(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 }  // namespace
 
@@ -94,9 +96,7 @@ bool FirebirdService::nextLine(QString& line) {
     const unsigned char receive[] = {isc_info_svc_line};
     unsigned char buffer[2048];
     for (;;) {
-        checked([&](fb::Status* s) {
-            service_->query(s, 0, nullptr, sizeof receive, receive, sizeof buffer, buffer);
-        });
+        checked([&](fb::Status* s) { service_->query(s, 0, nullptr, sizeof receive, receive, sizeof buffer, buffer); });
         const unsigned char* p = buffer;
         if (*p == isc_info_data_not_ready)
             continue;

@@ -24,11 +24,11 @@ struct TUserRights {
 };
 
 struct TLoginState {
-    QString DBLogin;         // server login to use
-    QString DBPassword;      // server password; empty means "ask"
-    QString DBDataPassword;  // data password offered for an enciphered database
-    QString CurrentLogin;    // login actually used ("SYSDBA" for a local file)
-    QString CurrentPassword; // password actually used (empty for a local file)
+    QString DBLogin;          // server login to use
+    QString DBPassword;       // server password; empty means "ask"
+    QString DBDataPassword;   // data password offered for an enciphered database
+    QString CurrentLogin;     // login actually used ("SYSDBA" for a local file)
+    QString CurrentPassword;  // password actually used (empty for a local file)
 };
 
 // The process-wide copies.

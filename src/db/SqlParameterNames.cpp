@@ -3,8 +3,12 @@
 namespace kivo {
 namespace {
 
-bool isNameStart(QChar c) { return c.isLetter() || c == '_'; }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; }
+bool isNameStart(QChar c) {
+    return c.isLetter() || c == '_';
+}
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == '_' || c == '$';
+}
 
 }  // namespace
 

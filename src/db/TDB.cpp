@@ -2,10 +2,10 @@
 
 #include "db/FirebirdClient.h"
 
+#include <ibase.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <ibase.h>
 
 namespace kivo {
 
@@ -150,7 +150,9 @@ void TDB::CloseDataBase() {
     connection_->detach();
 }
 
-bool TDB::Connected() const { return connection_->attached(); }
+bool TDB::Connected() const {
+    return connection_->attached();
+}
 
 FirebirdConnection& TDB::connection() {
     if (!connection_->attached())
@@ -272,41 +274,49 @@ auto readFirst(TSQL* sql, Reader reader, decltype(reader(sql)) noRow) {
 }  // namespace
 
 int32_t TDB::ReadFieldAsInteger(const QString& sqlText) {
-    return readFirst(PrepareReadSQL(sqlText), [](TSQL* s) { return s->AsInteger(0); }, 0);
+    return readFirst(
+        PrepareReadSQL(sqlText), [](TSQL* s) { return s->AsInteger(0); }, 0);
 }
 
 int64_t TDB::ReadFieldAsInt64(const QString& sqlText) {
-    return readFirst(PrepareReadSQL(sqlText), [](TSQL* s) { return s->AsInt64(0); }, int64_t(0));
+    return readFirst(
+        PrepareReadSQL(sqlText), [](TSQL* s) { return s->AsInt64(0); }, int64_t(0));
 }
 
 QString TDB::ReadFieldAsString(const QString& sqlText) {
-    return readFirst(PrepareReadSQL(sqlText), [](TSQL* s) { return s->AsString(0); }, QString());
+    return readFirst(
+        PrepareReadSQL(sqlText), [](TSQL* s) { return s->AsString(0); }, QString());
 }
 
 QString TDB::ReadFieldAsUTF8String(const QString& sqlText) {
-    return readFirst(PrepareReadSQL(sqlText), [](TSQL* s) { return s->AsUTF8String(0); }, QString());
+    return readFirst(
+        PrepareReadSQL(sqlText), [](TSQL* s) { return s->AsUTF8String(0); }, QString());
 }
 
 double TDB::ReadFieldAsDateTime(const QString& sqlText) {
-    return readFirst(PrepareReadSQL(sqlText), [](TSQL* s) { return s->AsDateTime(0); }, 0.0);
+    return readFirst(
+        PrepareReadSQL(sqlText), [](TSQL* s) { return s->AsDateTime(0); }, 0.0);
 }
 
 int32_t TDB::ReadFieldAsInteger(const QString& sqlText, int64_t param) {
     TSQL* sql = PrepareReadSQL(sqlText);
     sql->SetInt64(0, param);
-    return readFirst(sql, [](TSQL* s) { return s->AsInteger(0); }, -1);
+    return readFirst(
+        sql, [](TSQL* s) { return s->AsInteger(0); }, -1);
 }
 
 int64_t TDB::ReadFieldAsInt64(const QString& sqlText, int64_t param) {
     TSQL* sql = PrepareReadSQL(sqlText);
     sql->SetInt64(0, param);
-    return readFirst(sql, [](TSQL* s) { return s->AsInt64(0); }, int64_t(-1));
+    return readFirst(
+        sql, [](TSQL* s) { return s->AsInt64(0); }, int64_t(-1));
 }
 
 double TDB::ReadFieldAsDateTime(const QString& sqlText, int64_t param) {
     TSQL* sql = PrepareReadSQL(sqlText);
     sql->SetInt64(0, param);
-    return readFirst(sql, [](TSQL* s) { return s->AsDateTime(0); }, 0.0);
+    return readFirst(
+        sql, [](TSQL* s) { return s->AsDateTime(0); }, 0.0);
 }
 
 // --- writing -------------------------------------------------------------------------------------
@@ -346,7 +356,9 @@ void TDB::RollbackTransaction(int idTR) {
     writeTransactions_[idTR - 1]->rollback();
 }
 
-bool TDB::InTransaction(int idTR) { return writeTransaction(idTR).active(); }
+bool TDB::InTransaction(int idTR) {
+    return writeTransaction(idTR).active();
+}
 
 TSQL* TDB::PrepareWriteSQL(int idTR, const QString& sqlText) {
     FirebirdTransaction& transaction = writeTransaction(idTR);

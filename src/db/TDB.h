@@ -40,8 +40,8 @@ public:
     TDB& operator=(const TDB&) = delete;
 
     // Descriptor helpers.
-    static QString ExtractServerName(const QString& descriptor);   // "" for a local file
-    static QString ExtractDBFileName(const QString& descriptor);   // path on the server, or the whole string
+    static QString ExtractServerName(const QString& descriptor);  // "" for a local file
+    static QString ExtractDBFileName(const QString& descriptor);  // path on the server, or the whole string
     static bool IsServerDescriptor(const QString& descriptor) { return !ExtractServerName(descriptor).isEmpty(); }
     // The string handed to the client library for a path the user chose (UNC rewrite, see .cpp).
     static QString GetIBFileName(const QString& fileName);
@@ -85,7 +85,7 @@ public:
     double ReadFieldAsDateTime(const QString& sqlText, int64_t param);
 
     // Writing, in write transaction idTR (1 or 2).
-    void StartTransaction(int idTR);   // rolls back an active one first
+    void StartTransaction(int idTR);  // rolls back an active one first
     void CommitTransaction(int idTR);
     void RollbackTransaction(int idTR);
     bool InTransaction(int idTR);

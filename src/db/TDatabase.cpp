@@ -9,10 +9,10 @@
 #include "shell/Status.h"
 #include "shell/UserInterface.h"
 
+#include <ibase.h>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QStringList>
-#include <ibase.h>
 
 namespace kivo {
 
@@ -44,10 +44,11 @@ void showError(const QString& text) {
 }
 
 QString odsRefusal(const QString& fileName) {
-    return QString("The database %1 was written by an older database engine and cannot be opened by this "
-                   "version of the program. Open a backup of it instead (a \".fbk\" file or a file with "
-                   "\".backup_\" in its name): it is restored into a new database, and the original file is "
-                   "left as it is.")
+    return QString(
+               "The database %1 was written by an older database engine and cannot be opened by this "
+               "version of the program. Open a backup of it instead (a \".fbk\" file or a file with "
+               "\".backup_\" in its name): it is restored into a new database, and the original file is "
+               "left as it is.")
         .arg(fileName);
 }
 
@@ -65,9 +66,9 @@ bool enoughSpaceForRestore(const QString& backup, const QString& target) {
     const qint64 needed = QFileInfo(backup).size();
     QStorageInfo storage(QFileInfo(target).absolutePath());
     while (storage.isValid() && storage.bytesAvailable() < needed) {
-        const MessageResult answer =
-            userInterface().showMessage(GetLangStr(kCaptionWarning), GetLangStr(kTooLittleSpace).arg(storage.rootPath()),
-                                        MessageIcon::Warning, MessageButtons::OkCancel);
+        const MessageResult answer = userInterface().showMessage(GetLangStr(kCaptionWarning),
+                                                                 GetLangStr(kTooLittleSpace).arg(storage.rootPath()),
+                                                                 MessageIcon::Warning, MessageButtons::OkCancel);
         if (answer != MessageResult::Ok)
             return false;
         storage.refresh();
@@ -103,7 +104,8 @@ bool TDatabase::SetUserName(const QString& fileName) {
         QString enteredLogin = login.CurrentLogin;
         QString enteredPassword;
         bool remember = false;
-        if (!userInterface().inputLogin(QString(), GetLangStr(kLoginDataTitle), enteredLogin, enteredPassword, remember))
+        if (!userInterface().inputLogin(QString(), GetLangStr(kLoginDataTitle), enteredLogin, enteredPassword,
+                                        remember))
             return false;
         login.CurrentLogin = enteredLogin.toUpper();
         login.CurrentPassword = enteredPassword;
@@ -277,7 +279,8 @@ bool TDatabase::installDataPassword(const QString& fileName) {
     if (storedHash == 0)
         return true;
     if (algorithm < int(TABSCryptoAlgorithm::craRijndael_128) || algorithm > int(TABSCryptoAlgorithm::craSquare))
-        throw EKivoError(QString("The database %1 is enciphered with an unknown algorithm (%2).").arg(fileName).arg(algorithm));
+        throw EKivoError(
+            QString("The database %1 is enciphered with an unknown algorithm (%2).").arg(fileName).arg(algorithm));
 
     QString password = loginState().DBDataPassword;
     bool entered = false;
@@ -291,9 +294,10 @@ bool TDatabase::installDataPassword(const QString& fileName) {
                 showError(GetLangStr(kWrongDataPassword));
         } else {
             // Such a password could not key the cipher with the bytes its hash covers.
-            showError("The data password contains characters that cannot be used in a data password. "
-                      "Data passwords are made of the letters, digits and signs of Western European "
-                      "languages.");
+            showError(
+                "The data password contains characters that cannot be used in a data password. "
+                "Data passwords are made of the letters, digits and signs of Western European "
+                "languages.");
         }
         if (!userInterface().inputPassword(password, fileName)) {
             Close();
@@ -311,8 +315,9 @@ bool TDatabase::checkSchema(const QString& fileName) {
         return true;
     Close();
     if (version > kCurrentDBVersion)
-        showError(GetLangStr(kDatabaseNewer)
-                      .arg(QString(ProgramVersion), fileName, QString::number(version >> 4), QString::number(version & 0xF)));
+        showError(
+            GetLangStr(kDatabaseNewer)
+                .arg(QString(ProgramVersion), fileName, QString::number(version >> 4), QString::number(version & 0xF)));
     else
         showError(GetLangStr(kNeedsUpgrade));
     return false;
@@ -320,10 +325,12 @@ bool TDatabase::checkSchema(const QString& fileName) {
 
 void TDatabase::readRights() {
     TSQL* sql = ExecReadSQL(
-        "select UserMask,WriteAccessMask,FullAccess,EditCategory,EditContField,EditNoteIcon from Users where Name=USER");
+        "select UserMask,WriteAccessMask,FullAccess,EditCategory,EditContField,EditNoteIcon from Users where "
+        "Name=USER");
     TSQLCloser closer(sql);
     if (sql->Eof())
-        throw EKivoError(QString("The user %1 vanished from the database while it was opened.").arg(loginState().CurrentLogin));
+        throw EKivoError(
+            QString("The user %1 vanished from the database while it was opened.").arg(loginState().CurrentLogin));
     TUserRights& r = rights_;
     r.CurrentWriteAccessMask = sql->AsInt64(1);
     r.CurrentFullAccess = sql->AsInteger(2) == 1;
@@ -369,7 +376,9 @@ void TDatabase::StoreDBVersions() {
 
 // --- schema version --------------------------------------------------------------------------------
 
-void SetSchemaUpgrader(TSchemaUpgrader upgrader) { installedUpgrader() = std::move(upgrader); }
+void SetSchemaUpgrader(TSchemaUpgrader upgrader) {
+    installedUpgrader() = std::move(upgrader);
+}
 
 bool UpgradeDatabase(TDatabase& database, int& version) {
     const TSchemaUpgrader& upgrader = installedUpgrader();
@@ -383,9 +392,8 @@ bool CheckSchemaVersion(TDatabase& database, int& version) {
         throw EKivoError(notADatabaseOfThisProgram(database.DatabaseName(), "its parameters row DBParams is missing"));
     version = sql->AsInteger(0);
     if (version < 0 || version > 0xFF)
-        throw EKivoError(QString("The database %1 holds an invalid schema version (%2).")
-                             .arg(database.DatabaseName())
-                             .arg(version));
+        throw EKivoError(
+            QString("The database %1 holds an invalid schema version (%2).").arg(database.DatabaseName()).arg(version));
     return version == kCurrentDBVersion;
 }
 

@@ -6,9 +6,9 @@
 #include "db/SqlParameterNames.h"
 #include "db/TDB.h"
 
+#include <ibase.h>
 #include <cmath>
 #include <cstring>
-#include <ibase.h>
 #include <map>
 #include <variant>
 
@@ -49,7 +49,9 @@ int64_t powerOfTen(int exponent) {
     return value;
 }
 
-bool isTextType(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
+bool isTextType(unsigned type) {
+    return type == SQL_TEXT || type == SQL_VARYING;
+}
 
 }  // namespace
 
@@ -114,7 +116,9 @@ void TSQL::SetParamCheck(bool on) {
     paramCheck_ = on;
 }
 
-bool TSQL::Prepared() const { return d_->statement != nullptr; }
+bool TSQL::Prepared() const {
+    return d_->statement != nullptr;
+}
 
 void TSQL::Prepare() {
     if (d_->statement)
@@ -135,8 +139,8 @@ void TSQL::Prepare() {
     FirebirdTransaction* transaction = &transaction_;
     if (!transaction_.active()) {
         helper = std::make_unique<FirebirdTransaction>(
-            connection, std::vector<unsigned char>{isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                                   isc_tpb_rec_version});
+            connection,
+            std::vector<unsigned char>{isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version});
         helper->start();
         transaction = helper.get();
     }
@@ -178,7 +182,9 @@ void TSQL::Prepare() {
         d_->params.assign(size_t(d_->positional.names.size()), ParamValue{});
 }
 
-int TSQL::ParamCount() const { return int(d_->params.size()); }
+int TSQL::ParamCount() const {
+    return int(d_->params.size());
+}
 
 void TSQL::checkParam(int param) {
     Prepare();
@@ -190,7 +196,9 @@ void TSQL::SetNull(int param) {
     checkParam(param);
     d_->params[param] = std::monostate{};
 }
-void TSQL::SetInteger(int param, int32_t value) { SetInt64(param, value); }
+void TSQL::SetInteger(int param, int32_t value) {
+    SetInt64(param, value);
+}
 void TSQL::SetInt64(int param, int64_t value) {
     checkParam(param);
     d_->params[param] = value;
@@ -203,9 +211,15 @@ void TSQL::SetDateTime(int param, double dayCount) {
     checkParam(param);
     d_->params[param] = DateTimeValue{dayCount};
 }
-void TSQL::SetBoolean(int param, bool value) { SetInt64(param, value ? 1 : 0); }
-void TSQL::SetString(int param, const QString& value) { SetRawBytes(param, toAnsi(value)); }
-void TSQL::SetUTF8String(int param, const QString& value) { SetRawBytes(param, value.toUtf8()); }
+void TSQL::SetBoolean(int param, bool value) {
+    SetInt64(param, value ? 1 : 0);
+}
+void TSQL::SetString(int param, const QString& value) {
+    SetRawBytes(param, toAnsi(value));
+}
+void TSQL::SetUTF8String(int param, const QString& value) {
+    SetRawBytes(param, value.toUtf8());
+}
 void TSQL::SetRawBytes(int param, const QByteArray& value) {
     checkParam(param);
     // A null QByteArray is a value here: an empty text, not SQL null.
@@ -219,8 +233,7 @@ void TSQL::ExecQuery() {
         throw EDatabaseError("Transaction not active");
     Firebird::ITransaction* transaction = transaction_.handle();
     Firebird::IAttachment* attachment = transaction_.connection().attachment();
-    const bool isWrite =
-        d_->statementType == isc_info_sql_stmt_insert || d_->statementType == isc_info_sql_stmt_update;
+    const bool isWrite = d_->statementType == isc_info_sql_stmt_insert || d_->statementType == isc_info_sql_stmt_update;
     FieldCipher* paramCipher = (isWrite && !d_->noCipher) ? db_.writeCipher() : nullptr;
 
     // Describe each marker by the value bound to it so that the server converts, then fill the message.
@@ -234,7 +247,8 @@ void TSQL::ExecQuery() {
         try {
             for (unsigned i = 0; i < markers; ++i) {
                 const ParamValue& value = d_->params[d_->positional.markerNames[i]];
-                const unsigned described = checked([&](fb::Status* s) { return d_->inputMetadata->getType(s, i); }) & ~1u;
+                const unsigned described =
+                    checked([&](fb::Status* s) { return d_->inputMetadata->getType(s, i); }) & ~1u;
                 unsigned type = described | 1u;
                 unsigned length = 0;
                 if (std::holds_alternative<int64_t>(value)) {
@@ -307,8 +321,8 @@ void TSQL::ExecQuery() {
                 QByteArray bytes = texts[i];
                 db_.EncodeBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
                 ISC_QUAD blobId{};
-                Firebird::IBlob* blob = checked(
-                    [&](fb::Status* s) { return attachment->createBlob(s, transaction, &blobId, 0, nullptr); });
+                Firebird::IBlob* blob =
+                    checked([&](fb::Status* s) { return attachment->createBlob(s, transaction, &blobId, 0, nullptr); });
                 try {
                     constexpr int kSegment = 32768;
                     for (int pos = 0; pos < bytes.size(); pos += kSegment) {
@@ -358,8 +372,7 @@ void TSQL::ExecQuery() {
     const bool returnsRow = !d_->columns.empty();
     checked([&](fb::Status* s) {
         return d_->statement->execute(s, transaction, input, input ? message.data() : nullptr,
-                                      returnsRow ? d_->outputMetadata : nullptr,
-                                      returnsRow ? d_->row.data() : nullptr);
+                                      returnsRow ? d_->outputMetadata : nullptr, returnsRow ? d_->row.data() : nullptr);
     });
     rowsAffected_ = int64_t(checked([&](fb::Status* s) { return d_->statement->getAffectedRecords(s); }));
     if (returnsRow) {
@@ -427,7 +440,9 @@ void TSQL::Close() {
     status.dispose();
 }
 
-int TSQL::FieldCount() const { return int(d_->columns.size()); }
+int TSQL::FieldCount() const {
+    return int(d_->columns.size());
+}
 
 QString TSQL::FieldName(int column) const {
     checkColumn(column);
@@ -453,44 +468,43 @@ QByteArray TSQL::columnBytes(int column) const {
     const Column& c = d_->columns[column];
     const unsigned char* data = d_->row.data() + c.offset;
     switch (c.type) {
-    case SQL_TEXT:
-        return QByteArray(reinterpret_cast<const char*>(data), c.length);
-    case SQL_VARYING:
-        return QByteArray(reinterpret_cast<const char*>(data + 2), *reinterpret_cast<const uint16_t*>(data));
-    case SQL_BLOB: {
-        auto cached = d_->blobCache.find(column);
-        if (cached != d_->blobCache.end())
-            return cached->second;
-        ISC_QUAD blobId;
-        std::memcpy(&blobId, data, sizeof blobId);
-        Firebird::IAttachment* attachment = transaction_.connection().attachment();
-        Firebird::IBlob* blob = checked([&](fb::Status* s) {
-            return attachment->openBlob(s, transaction_.handle(), &blobId, 0, nullptr);
-        });
-        QByteArray bytes;
-        try {
-            char buffer[32768];
-            for (;;) {
-                unsigned got = 0;
-                const int result =
-                    checked([&](fb::Status* s) { return blob->getSegment(s, sizeof buffer, buffer, &got); });
-                if (result == Firebird::IStatus::RESULT_NO_DATA)
-                    break;
-                bytes.append(buffer, int(got));
+        case SQL_TEXT:
+            return QByteArray(reinterpret_cast<const char*>(data), c.length);
+        case SQL_VARYING:
+            return QByteArray(reinterpret_cast<const char*>(data + 2), *reinterpret_cast<const uint16_t*>(data));
+        case SQL_BLOB: {
+            auto cached = d_->blobCache.find(column);
+            if (cached != d_->blobCache.end())
+                return cached->second;
+            ISC_QUAD blobId;
+            std::memcpy(&blobId, data, sizeof blobId);
+            Firebird::IAttachment* attachment = transaction_.connection().attachment();
+            Firebird::IBlob* blob = checked(
+                [&](fb::Status* s) { return attachment->openBlob(s, transaction_.handle(), &blobId, 0, nullptr); });
+            QByteArray bytes;
+            try {
+                char buffer[32768];
+                for (;;) {
+                    unsigned got = 0;
+                    const int result =
+                        checked([&](fb::Status* s) { return blob->getSegment(s, sizeof buffer, buffer, &got); });
+                    if (result == Firebird::IStatus::RESULT_NO_DATA)
+                        break;
+                    bytes.append(buffer, int(got));
+                }
+                checked([&](fb::Status* s) { blob->close(s); });
+            } catch (...) {
+                blob->release();
+                throw;
             }
-            checked([&](fb::Status* s) { blob->close(s); });
-        } catch (...) {
-            blob->release();
-            throw;
+            db_.DecodeBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+            if (bytes.isNull())
+                bytes = QByteArray("");
+            d_->blobCache[column] = bytes;
+            return bytes;
         }
-        db_.DecodeBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
-        if (bytes.isNull())
-            bytes = QByteArray("");
-        d_->blobCache[column] = bytes;
-        return bytes;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     // Numbers and dates read as text.
     if (c.type == SQL_TIMESTAMP || c.type == SQL_TYPE_DATE || c.type == SQL_TYPE_TIME)
@@ -508,39 +522,41 @@ int64_t TSQL::AsInt64(int column) const {
     const unsigned char* data = d_->row.data() + c.offset;
     int64_t raw = 0;
     switch (c.type) {
-    case SQL_SHORT:
-        raw = *reinterpret_cast<const int16_t*>(data);
-        break;
-    case SQL_LONG:
-        raw = *reinterpret_cast<const int32_t*>(data);
-        break;
-    case SQL_INT64:
-        raw = *reinterpret_cast<const int64_t*>(data);
-        break;
-    case SQL_BOOLEAN:
-        return *data ? 1 : 0;
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-        return std::llround(AsDouble(column));
-    case SQL_TEXT:
-    case SQL_VARYING:
-    case SQL_BLOB: {
-        bool ok = false;
-        const QByteArray text = columnBytes(column).trimmed();
-        const int64_t value = text.toLongLong(&ok);
-        if (!ok)
-            throw EDatabaseError(QString("'%1' is not a valid integer value").arg(QString::fromLatin1(text)));
-        return value;
-    }
-    default:
-        throw EDatabaseError(QString("Column %1 cannot be read as a number").arg(c.name));
+        case SQL_SHORT:
+            raw = *reinterpret_cast<const int16_t*>(data);
+            break;
+        case SQL_LONG:
+            raw = *reinterpret_cast<const int32_t*>(data);
+            break;
+        case SQL_INT64:
+            raw = *reinterpret_cast<const int64_t*>(data);
+            break;
+        case SQL_BOOLEAN:
+            return *data ? 1 : 0;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            return std::llround(AsDouble(column));
+        case SQL_TEXT:
+        case SQL_VARYING:
+        case SQL_BLOB: {
+            bool ok = false;
+            const QByteArray text = columnBytes(column).trimmed();
+            const int64_t value = text.toLongLong(&ok);
+            if (!ok)
+                throw EDatabaseError(QString("'%1' is not a valid integer value").arg(QString::fromLatin1(text)));
+            return value;
+        }
+        default:
+            throw EDatabaseError(QString("Column %1 cannot be read as a number").arg(c.name));
     }
     if (c.scale < 0)
         return std::llround(double(raw) / double(powerOfTen(-c.scale)));
     return raw;
 }
 
-int32_t TSQL::AsInteger(int column) const { return int32_t(AsInt64(column)); }
+int32_t TSQL::AsInteger(int column) const {
+    return int32_t(AsInt64(column));
+}
 
 double TSQL::AsDouble(int column) const {
     checkColumn(column);
@@ -549,35 +565,35 @@ double TSQL::AsDouble(int column) const {
     const Column& c = d_->columns[column];
     const unsigned char* data = d_->row.data() + c.offset;
     switch (c.type) {
-    case SQL_FLOAT:
-        return *reinterpret_cast<const float*>(data);
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return *reinterpret_cast<const double*>(data);
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64: {
-        int64_t raw = c.type == SQL_SHORT  ? *reinterpret_cast<const int16_t*>(data)
-                      : c.type == SQL_LONG ? *reinterpret_cast<const int32_t*>(data)
-                                           : *reinterpret_cast<const int64_t*>(data);
-        return c.scale < 0 ? double(raw) / double(powerOfTen(-c.scale)) : double(raw);
-    }
-    case SQL_TIMESTAMP:
-    case SQL_TYPE_DATE:
-    case SQL_TYPE_TIME:
-        return AsDateTime(column);
-    case SQL_TEXT:
-    case SQL_VARYING:
-    case SQL_BLOB: {
-        bool ok = false;
-        const QByteArray text = columnBytes(column).trimmed();
-        const double value = text.toDouble(&ok);
-        if (!ok)
-            throw EDatabaseError(QString("'%1' is not a valid number").arg(QString::fromLatin1(text)));
-        return value;
-    }
-    default:
-        return double(AsInt64(column));
+        case SQL_FLOAT:
+            return *reinterpret_cast<const float*>(data);
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return *reinterpret_cast<const double*>(data);
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            int64_t raw = c.type == SQL_SHORT  ? *reinterpret_cast<const int16_t*>(data)
+                          : c.type == SQL_LONG ? *reinterpret_cast<const int32_t*>(data)
+                                               : *reinterpret_cast<const int64_t*>(data);
+            return c.scale < 0 ? double(raw) / double(powerOfTen(-c.scale)) : double(raw);
+        }
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+            return AsDateTime(column);
+        case SQL_TEXT:
+        case SQL_VARYING:
+        case SQL_BLOB: {
+            bool ok = false;
+            const QByteArray text = columnBytes(column).trimmed();
+            const double value = text.toDouble(&ok);
+            if (!ok)
+                throw EDatabaseError(QString("'%1' is not a valid number").arg(QString::fromLatin1(text)));
+            return value;
+        }
+        default:
+            return double(AsInt64(column));
     }
 }
 
@@ -588,22 +604,28 @@ double TSQL::AsDateTime(int column) const {
     const Column& c = d_->columns[column];
     const unsigned char* data = d_->row.data() + c.offset;
     switch (c.type) {
-    case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP stamp;
-        std::memcpy(&stamp, data, sizeof stamp);
-        return timestampToDayCount(stamp.timestamp_date, stamp.timestamp_time);
-    }
-    case SQL_TYPE_DATE:
-        return timestampToDayCount(*reinterpret_cast<const ISC_DATE*>(data), 0);
-    case SQL_TYPE_TIME:
-        return double(*reinterpret_cast<const ISC_TIME*>(data)) / (86400.0 * 10000.0);
-    default:
-        return AsDouble(column);
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP stamp;
+            std::memcpy(&stamp, data, sizeof stamp);
+            return timestampToDayCount(stamp.timestamp_date, stamp.timestamp_time);
+        }
+        case SQL_TYPE_DATE:
+            return timestampToDayCount(*reinterpret_cast<const ISC_DATE*>(data), 0);
+        case SQL_TYPE_TIME:
+            return double(*reinterpret_cast<const ISC_TIME*>(data)) / (86400.0 * 10000.0);
+        default:
+            return AsDouble(column);
     }
 }
 
-QString TSQL::AsString(int column) const { return fromAnsi(columnBytes(column)); }
-QString TSQL::AsUTF8String(int column) const { return QString::fromUtf8(columnBytes(column)); }
-QByteArray TSQL::AsRawBytes(int column) const { return columnBytes(column); }
+QString TSQL::AsString(int column) const {
+    return fromAnsi(columnBytes(column));
+}
+QString TSQL::AsUTF8String(int column) const {
+    return QString::fromUtf8(columnBytes(column));
+}
+QByteArray TSQL::AsRawBytes(int column) const {
+    return columnBytes(column);
+}
 
 }  // namespace kivo

@@ -44,22 +44,22 @@ int TLinkTable::IndexOfID(int32_t idLink) const {
 
 QString LinkWordOfItemType(TItemType itemType) {
     switch (itemType) {
-    case itContact:
-    case itContGroup:
-        return QStringLiteral("contacts");
-    case itNote:
-        return QStringLiteral("notes");
-    case itTask:
-        return QStringLiteral("tasks");
-    case itToDo:
-        return QStringLiteral("todos");
-    case itMessage:
-        return QStringLiteral("mails");
-    case itPassEntry:
-    case itPassGroup:
-        return QStringLiteral("passwords");
-    default:
-        return {};
+        case itContact:
+        case itContGroup:
+            return QStringLiteral("contacts");
+        case itNote:
+            return QStringLiteral("notes");
+        case itTask:
+            return QStringLiteral("tasks");
+        case itToDo:
+            return QStringLiteral("todos");
+        case itMessage:
+            return QStringLiteral("mails");
+        case itPassEntry:
+        case itPassGroup:
+            return QStringLiteral("passwords");
+        default:
+            return {};
     }
 }
 

@@ -8,8 +8,8 @@ namespace {
 
 TItemKindInfo kind(const char* linkWord, const char* idColumn, const char* parentColumn, const char* editView,
                    const char* fullView, const char* infoView, const char* loadFields) {
-    return {QString::fromLatin1(linkWord), QString::fromLatin1(idColumn), QString::fromLatin1(parentColumn),
-            QString::fromLatin1(editView), QString::fromLatin1(fullView), QString::fromLatin1(infoView),
+    return {QString::fromLatin1(linkWord),  QString::fromLatin1(idColumn), QString::fromLatin1(parentColumn),
+            QString::fromLatin1(editView),  QString::fromLatin1(fullView), QString::fromLatin1(infoView),
             QString::fromLatin1(loadFields)};
 }
 
@@ -47,8 +47,7 @@ const std::array<TItemKindInfo, kItemTypeCount>& kindTable() {
         kind("passwords", "idPassEntry", "", "PassEntryEditView", "PassEntryFullView", "PassEntryEditView",
              "idPassEntry,Created,LastChanged,Subject,FieldsData,idEditor,ReadAccess,WriteAccess,FieldsData2,"
              "Tags"),
-        kind("passwords", "idPassGroup", "idParent", "PassGroupEditView", "PassGroupFullView",
-             "PassGroupEditView",
+        kind("passwords", "idPassGroup", "idParent", "PassGroupEditView", "PassGroupFullView", "PassGroupEditView",
              "idPassGroup,idParent,Created,LastChanged,Subject,IconIndex,Expanded,GroupIndex,idEditor,ReadAccess,"
              "WriteAccess"),
         kind("", "idNoteTree", "", "NoteTreeEditView", "NoteTreeFullView", "NoteTreeEditView",
@@ -72,9 +71,9 @@ const TItemKindInfo& ItemKindInfo(TItemType kind) {
 
 QString ItemTypeName(TItemType kind) {
     static const char* const names[kItemTypeCount] = {
-        "contact",  "contact group", "note",           "task",          "to-do",      "attachment",
-        "note tab", "message",       "mail folder",    "mail account",  "password entry",
-        "password group", "note tree", "to-do list",   "mail identity", "SMTP server"};
+        "contact",   "contact group", "note",          "task",         "to-do",          "attachment",
+        "note tab",  "message",       "mail folder",   "mail account", "password entry", "password group",
+        "note tree", "to-do list",    "mail identity", "SMTP server"};
     return IsKnownItemType(kind) ? QString::fromLatin1(names[kind]) : QStringLiteral("item");
 }
 

@@ -32,7 +32,9 @@ enum TItemType : uint8_t {
 };
 inline constexpr int kItemTypeCount = 16;
 
-inline constexpr bool IsKnownItemType(int value) { return value >= 0 && value < kItemTypeCount; }
+inline constexpr bool IsKnownItemType(int value) {
+    return value >= 0 && value < kItemTypeCount;
+}
 
 // A set of kinds kept as a 16-bit integer, bit n for kind n (the form the settings and the
 // thread parameters store).

@@ -109,9 +109,8 @@ void TCategory::Store(bool InTransaction) {
         try {
             statement->ExecQuery();
         } catch (const EDatabaseError& error) {
-            throw EDatabaseError(
-                error.message() + QStringLiteral("\nCategory: %1 \"%2\"").arg(FidCategory).arg(Name()),
-                error.iscCode(), error.sqlCode());
+            throw EDatabaseError(error.message() + QStringLiteral("\nCategory: %1 \"%2\"").arg(FidCategory).arg(Name()),
+                                 error.iscCode(), error.sqlCode());
         }
         FModified = false;
         return statement->RowsAffected();

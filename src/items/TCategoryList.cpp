@@ -88,8 +88,8 @@ void TCategoryList::DeleteCategory(int32_t idCategory, bool InTransaction) {
 
 void TCategoryList::Load() {
     Clear();
-    TSQL* query = FDB->PrepareReadSQL(
-        QStringLiteral("select idCategory,LastChanged,Name,Color,CategoryIndex from Categories order by CategoryIndex"));
+    TSQL* query = FDB->PrepareReadSQL(QStringLiteral(
+        "select idCategory,LastChanged,Name,Color,CategoryIndex from Categories order by CategoryIndex"));
     TSQLCloser closer(query);
     query->ExecQuery();
     for (; !query->Eof(); query->Next()) {

@@ -59,9 +59,9 @@ void TContFieldReminder::StoreAt(int Days, bool CheckModified, bool InTransactio
         return;
     if (!InTransaction)
         FDB->StartTransaction(1);
-    FDB->PrepareWriteSQL(1, QStringLiteral("delete from ReminderEditView where idTask=%1 and idField=%2")
-                                .arg(FidContact)
-                                .arg(FidField))
+    FDB->PrepareWriteSQL(
+           1,
+           QStringLiteral("delete from ReminderEditView where idTask=%1 and idField=%2").arg(FidContact).arg(FidField))
         ->ExecQuery();
     if (FTime != 0) {
         const bool generated = FMessageText.isEmpty() || FMessageText.startsWith(QLatin1Char('!'));

@@ -392,9 +392,8 @@ void TKivoItem::StoreLinks(bool isNew) {
 QString TKivoItem::CollapseHTMLLinks(const QString& html) {
     if (!html.toLower().contains(QLatin1String("kivo://")))
         return html;
-    return RewriteTagTextLinks(html, [this](const QString& target) {
-        return IsKivoURL(target) ? QString::number(AddLink(target)) : target;
-    });
+    return RewriteTagTextLinks(
+        html, [this](const QString& target) { return IsKivoURL(target) ? QString::number(AddLink(target)) : target; });
 }
 
 QString TKivoItem::ExpandHTMLLinks(const QString& html) {
@@ -417,8 +416,7 @@ QString TKivoItem::SubjectHTML() {
 
 void TKivoItem::GetReferencesItemsID(QStringList& IDs) {
     IDs.clear();
-    const QString prefix =
-        QStringLiteral("/%1/%2").arg(LinkWordOfItemType(FList->ItemType())).arg(FidItem);
+    const QString prefix = QStringLiteral("/%1/%2").arg(LinkWordOfItemType(FList->ItemType())).arg(FidItem);
     QString pattern = prefix + QLatin1Char('%');
     TSQL* query = DB().PrepareReadSQL(QStringLiteral("select idItem,Link from Links where Link like :P0"));
     {
@@ -536,9 +534,9 @@ void TKivoItem::Store(bool InTransaction) {
 // ---- Streams ----
 
 void TKivoItem::StoreToStream(QDataStream& stream) const {
-    stream << qint64(FidItem) << qint32(FidEditor) << quint64(FReadAccess) << quint64(FWriteAccess)
-           << qint64(FidParent) << FCreated << FLastChanged << FSubject << FSubjectHTML << qint32(FIndex) << FTags
-           << FModified << FUserDataModified;
+    stream << qint64(FidItem) << qint32(FidEditor) << quint64(FReadAccess) << quint64(FWriteAccess) << qint64(FidParent)
+           << FCreated << FLastChanged << FSubject << FSubjectHTML << qint32(FIndex) << FTags << FModified
+           << FUserDataModified;
 }
 
 void TKivoItem::LoadFromStream(QDataStream& stream) {

@@ -50,11 +50,12 @@ void TReminderList::ChangeTime(double delta) {
 }
 
 void TReminderList::Load(bool IncludeViewed) {
-    const QString sql =
-        IncludeViewed ? QStringLiteral("select idReminder,RemShowTime,SoundType,SoundFile,MessageType,MessageText,"
-                                       "RunProgram from ReminderFullView where idTask=:P0 order by RemShowTime")
-                      : QStringLiteral("select idReminder,ShowTime,SoundType,SoundFile,MessageType,MessageText,"
-                                       "RunProgram from ReminderActiveView where idTask=:P0 order by ShowTime");
+    const QString sql = IncludeViewed ? QStringLiteral(
+                                            "select idReminder,RemShowTime,SoundType,SoundFile,MessageType,MessageText,"
+                                            "RunProgram from ReminderFullView where idTask=:P0 order by RemShowTime")
+                                      : QStringLiteral(
+                                            "select idReminder,ShowTime,SoundType,SoundFile,MessageType,MessageText,"
+                                            "RunProgram from ReminderActiveView where idTask=:P0 order by ShowTime");
     FReminders.clear();
     TSQL* query = FParentItem->DB().PrepareReadSQL(sql);
     TSQLCloser closer(query);

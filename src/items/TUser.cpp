@@ -99,8 +99,9 @@ void TUser::LoadFromQuery(TSQL& query) {
 void TUser::Store(bool InTransaction) {
     if (!FList->Rights().isAdministrator()) {
         if (WouldWrite())
-            throw EKivoError(QStringLiteral("Only the administrator of the database may change its users (user \"%1\").")
-                                 .arg(FName));
+            throw EKivoError(
+                QStringLiteral("Only the administrator of the database may change its users (user \"%1\").")
+                    .arg(FName));
         return;
     }
     if (FidUser == 0) {

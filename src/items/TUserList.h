@@ -38,7 +38,7 @@ public:
     // Searches from the last user to the first; -1 / nothing when none matches.
     int IndexOfUser(int32_t ID) const;
     TUser* FindUser(int32_t idUser) const;
-    TUser* FindUser(const QString& name) const;  // exact, case-sensitive
+    TUser* FindUser(const QString& name) const;   // exact, case-sensitive
     TUser* FindMaskUser(TAccessMask mask) const;  // the user whose Mask equals `mask`
     TUser* FindUser(TAccessMask mask) const { return FindMaskUser(mask); }
 

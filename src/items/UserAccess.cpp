@@ -47,7 +47,8 @@ const char* const kUserRemovalScript[] = {
 // Clears `mask` from `column` of every row that holds it, leaving "everybody" (-1) alone.
 void clearMaskBit(TDB& db, const QString& table, const QString& column, TAccessMask mask) {
     const QString sql =
-        QStringLiteral("update %1 set %2=BIN_AND(%2,cast(:P0 as bigint)) where %2<>-1 and BIN_AND(%2,cast(:P1 as bigint))<>0")
+        QStringLiteral(
+            "update %1 set %2=BIN_AND(%2,cast(:P0 as bigint)) where %2<>-1 and BIN_AND(%2,cast(:P1 as bigint))<>0")
             .arg(table, column);
     TSQL* statement = db.PrepareWriteSQL(1, sql);
     statement->SetInt64(0, int64_t(~mask));
@@ -73,8 +74,9 @@ TConnectedUser ReadConnectedUser(TDB& db) {
 TUserRights ReadUserRights(TDB& db, int32_t idUser) {
     TUserRights rights;
     rights.CurrentUserID = idUser;
-    TSQL* query = db.PrepareReadSQL(QStringLiteral(
-        "select UserMask,WriteAccessMask,FullAccess,EditCategory,EditContField,EditNoteIcon from Users where Name=USER"));
+    TSQL* query = db.PrepareReadSQL(
+        QStringLiteral("select UserMask,WriteAccessMask,FullAccess,EditCategory,EditContField,EditNoteIcon from Users "
+                       "where Name=USER"));
     TSQLCloser closer(query);
     query->ExecQuery();
     if (query->Eof())
@@ -89,11 +91,11 @@ TUserRights ReadUserRights(TDB& db, int32_t idUser) {
 }
 
 const QStringList& MaskedItemTables() {
-    static const QStringList tables = {
-        QStringLiteral("Contacts"),  QStringLiteral("Groups"), QStringLiteral("Notes"),
-        QStringLiteral("NoteTabs"),  QStringLiteral("NoteTrees"), QStringLiteral("Tasks"),
-        QStringLiteral("ToDos"),     QStringLiteral("ToDoLists"), QStringLiteral("PassEntries"),
-        QStringLiteral("PassGroups")};
+    static const QStringList tables = {QStringLiteral("Contacts"),    QStringLiteral("Groups"),
+                                       QStringLiteral("Notes"),       QStringLiteral("NoteTabs"),
+                                       QStringLiteral("NoteTrees"),   QStringLiteral("Tasks"),
+                                       QStringLiteral("ToDos"),       QStringLiteral("ToDoLists"),
+                                       QStringLiteral("PassEntries"), QStringLiteral("PassGroups")};
     return tables;
 }
 

@@ -16,9 +16,9 @@ class TDB;
 
 // The "Users" row whose NAME equals the connection's USER.
 struct TConnectedUser {
-    bool Found = false;     // a row matches
-    int32_t idUser = 0;     // IDUSER (0 when none)
-    bool Active = false;    // USERACTIVE is 1: only then may the user open the database
+    bool Found = false;   // a row matches
+    int32_t idUser = 0;   // IDUSER (0 when none)
+    bool Active = false;  // USERACTIVE is 1: only then may the user open the database
 };
 
 // "select idUser,UserActive from Users where Name=USER"

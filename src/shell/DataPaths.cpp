@@ -7,8 +7,7 @@ namespace kivo {
 
 namespace {
 
-QString runningProgramFolder()
-{
+QString runningProgramFolder() {
     // Works without a Qt application object, which the command-line program and the tests
     // do not always have.
     const QFileInfo program(QStringLiteral("/proc/self/exe"));
@@ -18,23 +17,21 @@ QString runningProgramFolder()
 
 }  // namespace
 
-QString programDataFolder()
-{
+QString programDataFolder() {
     const QString folder = runningProgramFolder();
     if (!folder.isEmpty()) {
         const QDir dir(folder);
-        if (dir.exists(QStringLiteral("Languages")) || dir.exists(QStringLiteral("schema"))) return folder;
+        if (dir.exists(QStringLiteral("Languages")) || dir.exists(QStringLiteral("schema")))
+            return folder;
     }
     return QStringLiteral(KIVO_SOURCE_DATA_DIR);
 }
 
-QString languagesFolder()
-{
+QString languagesFolder() {
     return programDataFolder() + QStringLiteral("/Languages");
 }
 
-QString schemaFolder()
-{
+QString schemaFolder() {
     return programDataFolder() + QStringLiteral("/schema");
 }
 

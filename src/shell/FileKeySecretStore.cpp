@@ -9,10 +9,10 @@
 #include <crypto++/gcm.h>
 #include <crypto++/osrng.h>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace kivo {
 
@@ -23,21 +23,19 @@ constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
 constexpr unsigned char kFormat = 1;
 
-QByteArray associatedData(const QString& name)
-{
+QByteArray associatedData(const QString& name) {
     return QByteArray(1, char(kFormat)) + name.toUtf8();
 }
 
-const CryptoPP::byte* bytes(const QByteArray& data)
-{
+const CryptoPP::byte* bytes(const QByteArray& data) {
     return reinterpret_cast<const CryptoPP::byte*>(data.constData());
 }
 
 // Reads exactly kKeySize bytes from an existing key file; empty on any other content.
-CryptoPP::SecByteBlock readKeyFile(const QByteArray& path)
-{
+CryptoPP::SecByteBlock readKeyFile(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return CryptoPP::SecByteBlock();
+    if (fd < 0)
+        return CryptoPP::SecByteBlock();
     struct stat st {};
     CryptoPP::SecByteBlock key(kKeySize);
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t(kKeySize);
@@ -48,9 +46,12 @@ CryptoPP::SecByteBlock readKeyFile(const QByteArray& path)
     size_t got = 0;
     while (ok && got < kKeySize) {
         const ssize_t n = ::read(fd, key.data() + got, kKeySize - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else got += size_t(n);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ok = false;
+        else
+            got += size_t(n);
     }
     ::close(fd);
     return ok ? key : CryptoPP::SecByteBlock();
@@ -59,17 +60,13 @@ CryptoPP::SecByteBlock readKeyFile(const QByteArray& path)
 }  // namespace
 
 FileKeySecretStore::FileKeySecretStore(const QString& folder)
-    : keyFilePath_(folder + QLatin1Char('/') + keyFileName())
-{
-}
+    : keyFilePath_(folder + QLatin1Char('/') + keyFileName()) {}
 
-QString FileKeySecretStore::keyFileName()
-{
+QString FileKeySecretStore::keyFileName() {
     return QStringLiteral("Kivo Synchronizer.key");
 }
 
-const CryptoPP::SecByteBlock& FileKeySecretStore::existingKey()
-{
+const CryptoPP::SecByteBlock& FileKeySecretStore::existingKey() {
     if (!keyLoaded_) {
         key_ = readKeyFile(QFile::encodeName(keyFilePath_));
         keyLoaded_ = true;
@@ -77,9 +74,9 @@ const CryptoPP::SecByteBlock& FileKeySecretStore::existingKey()
     return key_;
 }
 
-const CryptoPP::SecByteBlock& FileKeySecretStore::keyForSealing()
-{
-    if (!existingKey().empty()) return key_;
+const CryptoPP::SecByteBlock& FileKeySecretStore::keyForSealing() {
+    if (!existingKey().empty())
+        return key_;
 
     CryptoPP::SecByteBlock key(kKeySize);
     CryptoPP::AutoSeededRandomPool rng;
@@ -106,14 +103,15 @@ const CryptoPP::SecByteBlock& FileKeySecretStore::keyForSealing()
         }
     }
     ::unlink(tempName.constData());
-    if (!ok) throw EKivoError(QStringLiteral("Cannot create the key file %1").arg(keyFilePath_));
+    if (!ok)
+        throw EKivoError(QStringLiteral("Cannot create the key file %1").arg(keyFilePath_));
     key_ = key;
     return key_;
 }
 
-QString FileKeySecretStore::seal(const QString& name, const QString& value)
-{
-    if (value.isEmpty()) return {};
+QString FileKeySecretStore::seal(const QString& name, const QString& value) {
+    if (value.isEmpty())
+        return {};
     const CryptoPP::SecByteBlock& key = keyForSealing();
 
     CryptoPP::byte nonce[kNonceSize];
@@ -129,24 +127,25 @@ QString FileKeySecretStore::seal(const QString& name, const QString& value)
 
     CryptoPP::GCM<CryptoPP::AES>::Encryption cipher;
     cipher.SetKeyWithIV(key.data(), key.size(), nonce, kNonceSize);
-    cipher.EncryptAndAuthenticate(out + 1 + kNonceSize, out + 1 + kNonceSize + plain.size(), kTagSize,
-                                  nonce, int(kNonceSize), bytes(header), size_t(header.size()),
-                                  bytes(plain), size_t(plain.size()));
+    cipher.EncryptAndAuthenticate(out + 1 + kNonceSize, out + 1 + kNonceSize + plain.size(), kTagSize, nonce,
+                                  int(kNonceSize), bytes(header), size_t(header.size()), bytes(plain),
+                                  size_t(plain.size()));
     return QString::fromLatin1(sealed.toHex().toUpper());
 }
 
-QString FileKeySecretStore::unseal(const QString& name, const QString& stored)
-{
-    if (stored.isEmpty()) return {};
+QString FileKeySecretStore::unseal(const QString& name, const QString& stored) {
+    if (stored.isEmpty())
+        return {};
     const QByteArray hex = stored.trimmed().toLatin1();
     static const QByteArray hexDigits("0123456789abcdefABCDEF");
-    if (hex.size() % 2 != 0
-        || !std::all_of(hex.cbegin(), hex.cend(), [](char c) { return hexDigits.contains(c); }))
+    if (hex.size() % 2 != 0 || !std::all_of(hex.cbegin(), hex.cend(), [](char c) { return hexDigits.contains(c); }))
         return {};
     const QByteArray sealed = QByteArray::fromHex(hex);
-    if (size_t(sealed.size()) < 1 + kNonceSize + kTagSize || quint8(sealed[0]) != kFormat) return {};
+    if (size_t(sealed.size()) < 1 + kNonceSize + kTagSize || quint8(sealed[0]) != kFormat)
+        return {};
     const CryptoPP::SecByteBlock& key = existingKey();
-    if (key.empty()) return {};
+    if (key.empty())
+        return {};
 
     const auto* in = bytes(sealed);
     const size_t cipherSize = size_t(sealed.size()) - 1 - kNonceSize - kTagSize;
@@ -155,10 +154,11 @@ QString FileKeySecretStore::unseal(const QString& name, const QString& stored)
     try {
         CryptoPP::GCM<CryptoPP::AES>::Decryption cipher;
         cipher.SetKeyWithIV(key.data(), key.size(), in + 1, kNonceSize);
-        const bool authentic = cipher.DecryptAndVerify(
-            plain.data(), in + 1 + kNonceSize + cipherSize, kTagSize, in + 1, int(kNonceSize),
-            bytes(header), size_t(header.size()), in + 1 + kNonceSize, cipherSize);
-        if (!authentic) return {};
+        const bool authentic =
+            cipher.DecryptAndVerify(plain.data(), in + 1 + kNonceSize + cipherSize, kTagSize, in + 1, int(kNonceSize),
+                                    bytes(header), size_t(header.size()), in + 1 + kNonceSize, cipherSize);
+        if (!authentic)
+            return {};
     } catch (const CryptoPP::Exception&) {
         return {};
     }

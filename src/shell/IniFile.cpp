@@ -4,11 +4,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 namespace kivo {
 
@@ -17,29 +17,37 @@ namespace {
 // Settings and language files are small; anything this large is not one of them.
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
-mode_t toMode(QFileDevice::Permissions p)
-{
+mode_t toMode(QFileDevice::Permissions p) {
     mode_t mode = 0;
-    if (p & QFileDevice::ReadOwner) mode |= S_IRUSR;
-    if (p & QFileDevice::WriteOwner) mode |= S_IWUSR;
-    if (p & QFileDevice::ExeOwner) mode |= S_IXUSR;
-    if (p & QFileDevice::ReadGroup) mode |= S_IRGRP;
-    if (p & QFileDevice::WriteGroup) mode |= S_IWGRP;
-    if (p & QFileDevice::ExeGroup) mode |= S_IXGRP;
-    if (p & QFileDevice::ReadOther) mode |= S_IROTH;
-    if (p & QFileDevice::WriteOther) mode |= S_IWOTH;
-    if (p & QFileDevice::ExeOther) mode |= S_IXOTH;
+    if (p & QFileDevice::ReadOwner)
+        mode |= S_IRUSR;
+    if (p & QFileDevice::WriteOwner)
+        mode |= S_IWUSR;
+    if (p & QFileDevice::ExeOwner)
+        mode |= S_IXUSR;
+    if (p & QFileDevice::ReadGroup)
+        mode |= S_IRGRP;
+    if (p & QFileDevice::WriteGroup)
+        mode |= S_IWGRP;
+    if (p & QFileDevice::ExeGroup)
+        mode |= S_IXGRP;
+    if (p & QFileDevice::ReadOther)
+        mode |= S_IROTH;
+    if (p & QFileDevice::WriteOther)
+        mode |= S_IWOTH;
+    if (p & QFileDevice::ExeOther)
+        mode |= S_IXOTH;
     return mode;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
+bool writeAll(int fd, const QByteArray& bytes) {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, data, size_t(left));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         data += n;
@@ -48,8 +56,7 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-QString singleLine(const QString& value)
-{
+QString singleLine(const QString& value) {
     QString result = value;
     result.replace(QLatin1Char('\r'), QLatin1Char(' '));
     result.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -58,61 +65,74 @@ QString singleLine(const QString& value)
 
 }  // namespace
 
-IniFile::LoadResult IniFile::load(const QString& path)
-{
+IniFile::LoadResult IniFile::load(const QString& path) {
     clear();
     QFileInfo info(path);
-    if (!info.exists()) return LoadResult::Missing;
-    if (!info.isFile()) return LoadResult::Unreadable;
-    if (info.size() > kMaxFileSize) return LoadResult::Corrupt;
+    if (!info.exists())
+        return LoadResult::Missing;
+    if (!info.isFile())
+        return LoadResult::Unreadable;
+    if (info.size() > kMaxFileSize)
+        return LoadResult::Corrupt;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return LoadResult::Unreadable;
+    if (!file.open(QIODevice::ReadOnly))
+        return LoadResult::Unreadable;
     const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) return LoadResult::Unreadable;
-    if (bytes.size() > kMaxFileSize) return LoadResult::Corrupt;
+    if (file.error() != QFileDevice::NoError)
+        return LoadResult::Unreadable;
+    if (bytes.size() > kMaxFileSize)
+        return LoadResult::Corrupt;
     return parse(bytes) ? LoadResult::Loaded : LoadResult::Corrupt;
 }
 
-bool IniFile::parse(const QByteArray& bytes)
-{
+bool IniFile::parse(const QByteArray& bytes) {
     clear();
-    if (bytes.contains('\0')) return false;
+    if (bytes.contains('\0'))
+        return false;
     QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(data);
-    if (decoder.hasError()) return false;
+    if (decoder.hasError())
+        return false;
 
     qsizetype current = -1;  // an index: appending sections moves them in memory
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString& rawLine : lines) {
         const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
             sectionForWriting(name);
             current = indexOfSection(name);
             continue;
         }
-        if (current < 0) continue;
+        if (current < 0)
+            continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0) continue;
+        if (eq <= 0)
+            continue;
         const QString key = line.left(eq).trimmed();
-        if (key.isEmpty()) continue;
+        if (key.isEmpty())
+            continue;
         QVector<Entry>& entries = sections_[current].entries;
-        const bool duplicate = std::any_of(entries.cbegin(), entries.cend(),
-            [&key](const Entry& e) { return e.key.compare(key, Qt::CaseInsensitive) == 0; });
-        if (!duplicate) entries.append({key, line.mid(eq + 1)});
+        const bool duplicate = std::any_of(entries.cbegin(), entries.cend(), [&key](const Entry& e) {
+            return e.key.compare(key, Qt::CaseInsensitive) == 0;
+        });
+        if (!duplicate)
+            entries.append({key, line.mid(eq + 1)});
     }
     return true;
 }
 
-QByteArray IniFile::serialize() const
-{
+QByteArray IniFile::serialize() const {
     QString text;
     bool first = true;
     for (const Section& section : sections_) {
-        if (!first) text += QLatin1Char('\n');
+        if (!first)
+            text += QLatin1Char('\n');
         first = false;
         text += QLatin1Char('[') + section.name + QLatin1String("]\n");
         for (const Entry& entry : section.entries)
@@ -121,43 +141,43 @@ QByteArray IniFile::serialize() const
     return text.toUtf8();
 }
 
-bool IniFile::save(const QString& path, QFileDevice::Permissions permissions) const
-{
+bool IniFile::save(const QString& path, QFileDevice::Permissions permissions) const {
     // mkstemp gives a private file, so the secrets in it are never readable by others, not
     // even for the moment between creation and the final mode.
     QByteArray tempName = QFile::encodeName(path) + ".XXXXXX";
     const int fd = ::mkstemp(tempName.data());
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     bool ok = ::fchmod(fd, toMode(permissions)) == 0 && writeAll(fd, serialize()) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tempName.constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok) ::unlink(tempName.constData());
+    if (ok)
+        ok = ::rename(tempName.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok)
+        ::unlink(tempName.constData());
     return ok;
 }
 
-bool IniFile::hasKey(const QString& section, const QString& key) const
-{
+bool IniFile::hasKey(const QString& section, const QString& key) const {
     return findEntry(section, key) != nullptr;
 }
 
-QStringList IniFile::keys(const QString& section) const
-{
+QStringList IniFile::keys(const QString& section) const {
     QStringList result;
     if (const Section* s = findSection(section))
-        for (const Entry& entry : s->entries) result.append(entry.key);
+        for (const Entry& entry : s->entries)
+            result.append(entry.key);
     return result;
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
-{
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
     const Entry* entry = findEntry(section, key);
     return entry ? entry->value : defaultValue;
 }
 
-int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
-{
+int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const {
     const Entry* entry = findEntry(section, key);
-    if (!entry) return defaultValue;
+    if (!entry)
+        return defaultValue;
     const QString text = entry->value.trimmed();
     bool ok = false;
     int value = 0;
@@ -170,13 +190,11 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
     return ok ? value : defaultValue;
 }
 
-bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
-{
+bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const {
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value)
-{
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     Section& s = sectionForWriting(section);
     const QString clean = singleLine(value);
     for (Entry& entry : s.entries) {
@@ -188,50 +206,45 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     s.entries.append({key, clean});
 }
 
-void IniFile::writeInteger(const QString& section, const QString& key, int value)
-{
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
     writeString(section, key, QString::number(value));
 }
 
-void IniFile::writeBool(const QString& section, const QString& key, bool value)
-{
+void IniFile::writeBool(const QString& section, const QString& key, bool value) {
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniFile::eraseSection(const QString& section)
-{
-    sections_.removeIf([&section](const Section& s) {
-        return s.name.compare(section, Qt::CaseInsensitive) == 0;
-    });
+void IniFile::eraseSection(const QString& section) {
+    sections_.removeIf([&section](const Section& s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; });
 }
 
-qsizetype IniFile::indexOfSection(const QString& name) const
-{
+qsizetype IniFile::indexOfSection(const QString& name) const {
     for (qsizetype i = 0; i < sections_.size(); ++i)
-        if (sections_[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (sections_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
-const IniFile::Section* IniFile::findSection(const QString& name) const
-{
+const IniFile::Section* IniFile::findSection(const QString& name) const {
     const qsizetype i = indexOfSection(name);
     return i < 0 ? nullptr : &sections_[i];
 }
 
-IniFile::Section& IniFile::sectionForWriting(const QString& name)
-{
+IniFile::Section& IniFile::sectionForWriting(const QString& name) {
     for (Section& s : sections_)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0) return s;
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+            return s;
     sections_.append({name, {}});
     return sections_.last();
 }
 
-const IniFile::Entry* IniFile::findEntry(const QString& section, const QString& key) const
-{
+const IniFile::Entry* IniFile::findEntry(const QString& section, const QString& key) const {
     const Section* s = findSection(section);
-    if (!s) return nullptr;
+    if (!s)
+        return nullptr;
     for (const Entry& entry : s->entries)
-        if (entry.key.compare(key, Qt::CaseInsensitive) == 0) return &entry;
+        if (entry.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &entry;
     return nullptr;
 }
 

@@ -9,8 +9,7 @@ namespace kivo {
 
 class EKivoError : public std::runtime_error {
 public:
-    explicit EKivoError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit EKivoError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
     const QString& message() const { return message_; }
 
 private:

@@ -24,62 +24,58 @@ struct LanguageState {
     QMap<QString, QString> texts;  // keyed by the text number as written, sorted as strings
 };
 
-LanguageState& state()
-{
+LanguageState& state() {
     static LanguageState s;
     return s;
 }
 
-int hexDigit(QChar c)
-{
+int hexDigit(QChar c) {
     const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
     return 0;
 }
 
-QString withSeparator(const QString& folder)
-{
+QString withSeparator(const QString& folder) {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 }  // namespace
 
-ELanguageNotFound::ELanguageNotFound()
-    : EKivoError(QStringLiteral("Language file not found or corrupted"))
-{
-}
+ELanguageNotFound::ELanguageNotFound() : EKivoError(QStringLiteral("Language file not found or corrupted")) {}
 
-const QVector<TLanguage>& Languages()
-{
+const QVector<TLanguage>& Languages() {
     return state().languages;
 }
 
-int CurrentLanguage()
-{
+int CurrentLanguage() {
     return state().current;
 }
 
-qint32 languageIdFromHex(const QString& digits)
-{
+qint32 languageIdFromHex(const QString& digits) {
     quint32 value = 0;
     for (qsizetype i = 0; i + 1 < digits.size(); i += 2)
         value = value * 256 + quint32(hexDigit(digits[i]) * 16 + hexDigit(digits[i + 1]));
     return qint32(value);
 }
 
-int AddLanguageFile(const QString& fileName)
-{
+int AddLanguageFile(const QString& fileName) {
     LanguageState& s = state();
     for (int i = 0; i < s.languages.size(); ++i)
-        if (s.languages[i].FileName.compare(fileName, Qt::CaseInsensitive) == 0) return i;
+        if (s.languages[i].FileName.compare(fileName, Qt::CaseInsensitive) == 0)
+            return i;
 
     IniFile file;
-    if (file.load(fileName) != IniFile::LoadResult::Loaded) return -1;
+    if (file.load(fileName) != IniFile::LoadResult::Loaded)
+        return -1;
     TLanguage language;
     language.Name = file.readString(kInfo, QStringLiteral("LanguageName"));
-    if (language.Name.isEmpty()) return -1;
+    if (language.Name.isEmpty())
+        return -1;
     language.ID = languageIdFromHex(file.readString(kInfo, QStringLiteral("LanguageID")));
     language.FileName = fileName;
     language.TranslatorName = file.readString(kInfo, QStringLiteral("TranslatorName"));
@@ -88,8 +84,7 @@ int AddLanguageFile(const QString& fileName)
     return int(s.languages.size() - 1);
 }
 
-void LoadLangFiles(const QString& folder)
-{
+void LoadLangFiles(const QString& folder) {
     const QDir dir(folder);
     // Sorted by name: the order does not depend on the file system.
     const QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
@@ -98,33 +93,32 @@ void LoadLangFiles(const QString& folder)
             AddLanguageFile(withSeparator(folder) + name);
 }
 
-int GetLanguage(qint32 id)
-{
+int GetLanguage(qint32 id) {
     const QVector<TLanguage>& languages = state().languages;
     for (int i = 0; i < languages.size(); ++i)
-        if (languages[i].ID == id) return i;
+        if (languages[i].ID == id)
+            return i;
     return -1;
 }
 
-void SetLanguage(int index)
-{
+void SetLanguage(int index) {
     LanguageState& s = state();
-    if (index < 0 || index >= s.languages.size() || index == s.current) return;
+    if (index < 0 || index >= s.languages.size() || index == s.current)
+        return;
     s.current = index;
     s.texts.clear();
     IniFile file;
     file.load(s.languages[index].FileName);
-    for (const QString& number : file.keys(kTexts)) s.texts.insert(number, file.readString(kTexts, number));
+    for (const QString& number : file.keys(kTexts))
+        s.texts.insert(number, file.readString(kTexts, number));
     Settings().LanguageFile = s.languages[index].FileName;
 }
 
-void InitLang()
-{
+void InitLang() {
     InitLang(programDataFolder(), userDefaultLocaleId());
 }
 
-void InitLang(const QString& programFolder, quint32 userLocaleId)
-{
+void InitLang(const QString& programFolder, quint32 userLocaleId) {
     LanguageState& s = state();
     s.languages.clear();
     s.current = -1;
@@ -133,47 +127,51 @@ void InitLang(const QString& programFolder, quint32 userLocaleId)
     const QString programPath = withSeparator(programFolder);
     const QString languagesPath = programPath + QStringLiteral("Languages/");
     LoadLangFiles(languagesPath);
-    if (s.languages.isEmpty()) LoadLangFiles(programPath);
+    if (s.languages.isEmpty())
+        LoadLangFiles(programPath);
 
     int index = -1;
     // Only the name counts: the setting cannot point outside the program's folders.
     const QString setting = QFileInfo(Settings().LanguageFile).fileName();
     if (!setting.isEmpty() && setting != QLatin1String(".") && setting != QLatin1String("..")) {
         index = AddLanguageFile(languagesPath + setting);
-        if (index == -1) index = AddLanguageFile(programPath + setting);
+        if (index == -1)
+            index = AddLanguageFile(programPath + setting);
     }
     if (index == -1) {
         const quint32 low16 = userLocaleId & 0xFFFF;
         const quint32 low8 = userLocaleId & 0xFF;
-        if (low16 != 0) index = GetLanguage(qint32(low16));
-        if (index == -1 && low8 != 0) index = GetLanguage(qint32(low8));
+        if (low16 != 0)
+            index = GetLanguage(qint32(low16));
+        if (index == -1 && low8 != 0)
+            index = GetLanguage(qint32(low8));
     }
     if (index == -1) {
         index = GetLanguage(9);
-        if (index < 1) index = 0;
+        if (index < 1)
+            index = 0;
     }
     SetLanguage(index);
-    if (s.current < 0) throw ELanguageNotFound();
+    if (s.current < 0)
+        throw ELanguageNotFound();
 }
 
-QString GetLangStr(int number)
-{
+QString GetLangStr(int number) {
     QString text = state().texts.value(QString::number(number));
     text.replace(QLatin1Char('|'), QLatin1Char('\r'));
     return text;
 }
 
-QString GetLangSubStr(int number, int index)
-{
+QString GetLangSubStr(int number, int index) {
     const QStringList parts = state().texts.value(QString::number(number)).split(QLatin1Char('|'));
     return index >= 0 && index < parts.size() ? parts[index] : QString();
 }
 
-QVector<TLanguageMenuItem> CreateLanguagesMenu()
-{
+QVector<TLanguageMenuItem> CreateLanguagesMenu() {
     const LanguageState& s = state();
     QVector<TLanguageMenuItem> items;
-    for (int i = 0; i < s.languages.size(); ++i) items.append({s.languages[i].Name, i, i == s.current});
+    for (int i = 0; i < s.languages.size(); ++i)
+        items.append({s.languages[i].Name, i, i == s.current});
     std::stable_sort(items.begin(), items.end(), [](const TLanguageMenuItem& a, const TLanguageMenuItem& b) {
         return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
     });

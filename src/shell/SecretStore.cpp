@@ -5,8 +5,7 @@
 
 namespace kivo {
 
-std::shared_ptr<SecretStore> createDefaultSecretStore(const QString& folder)
-{
+std::shared_ptr<SecretStore> createDefaultSecretStore(const QString& folder) {
     auto fileKey = std::make_shared<FileKeySecretStore>(folder);
 #ifdef KIVO_HAVE_KEYCHAIN
     return std::make_shared<KeychainSecretStore>(folder, fileKey);

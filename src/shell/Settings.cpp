@@ -30,39 +30,34 @@ struct SettingsFile {
     std::shared_ptr<SecretStore> secrets;
 };
 
-SettingsFile& settingsFile()
-{
+SettingsFile& settingsFile() {
     static SettingsFile file;
     return file;
 }
 
-void preparePrivateFolder(const QString& folder)
-{
+void preparePrivateFolder(const QString& folder) {
     // A failure shows later, when the file cannot be written.
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-QString sideKey(const char* key, int side)
-{
+QString sideKey(const char* key, int side) {
     return QLatin1String(key) + QString::number(side + 1);
 }
 
-QString secretName(const QString& section, const QString& key)
-{
+QString secretName(const QString& section, const QString& key) {
     return section + QLatin1Char('/') + key;
 }
 
-QString readSecret(const QString& section, const QString& key)
-{
+QString readSecret(const QString& section, const QString& key) {
     SettingsFile& file = settingsFile();
     const QString stored = file.ini.readString(section, key);
-    if (stored.isEmpty() || !file.secrets) return {};
+    if (stored.isEmpty() || !file.secrets)
+        return {};
     return file.secrets->unseal(secretName(section, key), stored);
 }
 
-void writeSecret(const QString& section, const QString& key, const QString& value)
-{
+void writeSecret(const QString& section, const QString& key, const QString& value) {
     SettingsFile& file = settingsFile();
     QString sealed;
     if (!value.isEmpty() && file.secrets) {
@@ -76,8 +71,7 @@ void writeSecret(const QString& section, const QString& key, const QString& valu
     file.ini.writeString(section, key, sealed);
 }
 
-void readOptions(const IniFile& ini, TSettings& s)
-{
+void readOptions(const IniFile& ini, TSettings& s) {
     s.LanguageFile = ini.readString(kOptions, QStringLiteral("LanguageFile"));
     for (int side = 0; side < 2; ++side) {
         TDatabaseSettings& db = s.Database[side];
@@ -99,8 +93,7 @@ void readOptions(const IniFile& ini, TSettings& s)
     s.WorkDays = ini.readInteger(kTasks, QStringLiteral("WorkDays"), 31);
 }
 
-void writeOptions(IniFile& ini, const TSettings& s)
-{
+void writeOptions(IniFile& ini, const TSettings& s) {
     ini.writeString(kOptions, QStringLiteral("LanguageFile"), QFileInfo(s.LanguageFile).fileName());
     for (int side = 0; side < 2; ++side) {
         const TDatabaseSettings& db = s.Database[side];
@@ -120,39 +113,34 @@ void writeOptions(IniFile& ini, const TSettings& s)
     ini.writeInteger(kOptions, QStringLiteral("SyncItems"), s.SyncItems);
 }
 
-bool isSealedSection(const QString& section)
-{
+bool isSealedSection(const QString& section) {
     return section.compare(kLogins, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
 
-TSettings& Settings()
-{
+TSettings& Settings() {
     static TSettings settings;
     return settings;
 }
 
-QString defaultSettingsFolder()
-{
+QString defaultSettingsFolder() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     // XDG_CONFIG_HOME counts only when it is an absolute path; a relative one is ignored.
-    if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/Kivo Synchronizer");
 }
 
-QString settingsFilePath(const QString& folder)
-{
+QString settingsFilePath(const QString& folder) {
     return folder + QStringLiteral("/Kivo Synchronizer.ini");
 }
 
-void InitParam()
-{
+void InitParam() {
     InitParam(defaultSettingsFolder());
 }
 
-void InitParam(const QString& folder, std::shared_ptr<SecretStore> secrets)
-{
+void InitParam(const QString& folder, std::shared_ptr<SecretStore> secrets) {
     SettingsFile& file = settingsFile();
     file.initialized = true;
     file.folder = folder;
@@ -166,15 +154,15 @@ void InitParam(const QString& folder, std::shared_ptr<SecretStore> secrets)
     s.DayMonthFormat = dayMonthFormat(s.ShortDateFormat);
 
     switch (file.ini.load(file.path)) {
-    case IniFile::LoadResult::Loaded:
-    case IniFile::LoadResult::Missing:
-        break;
-    case IniFile::LoadResult::Unreadable:
-        qWarning("The settings file %s cannot be read; the default settings are used.", qPrintable(file.path));
-        break;
-    case IniFile::LoadResult::Corrupt:
-        qWarning("The settings file %s is damaged; the default settings are used.", qPrintable(file.path));
-        break;
+        case IniFile::LoadResult::Loaded:
+        case IniFile::LoadResult::Missing:
+            break;
+        case IniFile::LoadResult::Unreadable:
+            qWarning("The settings file %s cannot be read; the default settings are used.", qPrintable(file.path));
+            break;
+        case IniFile::LoadResult::Corrupt:
+            qWarning("The settings file %s is damaged; the default settings are used.", qPrintable(file.path));
+            break;
     }
     readOptions(file.ini, s);
     ReadHistory(kServers, s.ServerHistory);
@@ -182,8 +170,7 @@ void InitParam(const QString& folder, std::shared_ptr<SecretStore> secrets)
     ReadHistory(kLogins, s.LoginHistory);
 }
 
-bool SaveParam()
-{
+bool SaveParam() {
     SettingsFile& file = settingsFile();
     if (!file.initialized) {
         qWarning("The settings were never read, so they are not written.");
@@ -202,23 +189,23 @@ bool SaveParam()
     return true;
 }
 
-void ReadHistory(const QString& section, QStringList& list)
-{
+void ReadHistory(const QString& section, QStringList& list) {
     list.clear();
     const IniFile& ini = settingsFile().ini;
     const bool sealed = isSealedSection(section);
     for (int n = 1;; ++n) {
         const QString key = QString::number(n);
         const QString stored = ini.readString(section, key);
-        if (stored.isEmpty()) break;
+        if (stored.isEmpty())
+            break;
         const QString entry = sealed ? readSecret(section, key) : stored;
         // An entry that no longer opens (another machine) is of no use in a drop-down.
-        if (!entry.isEmpty()) list.append(entry);
+        if (!entry.isEmpty())
+            list.append(entry);
     }
 }
 
-void WriteHistory(const QString& section, const QStringList& list, int maxCount)
-{
+void WriteHistory(const QString& section, const QStringList& list, int maxCount) {
     IniFile& ini = settingsFile().ini;
     ini.eraseSection(section);
     const bool sealed = isSealedSection(section);
@@ -232,22 +219,21 @@ void WriteHistory(const QString& section, const QStringList& list, int maxCount)
     }
 }
 
-void AddToHistory(QStringList& list, const QString& text)
-{
-    if (text.isEmpty()) return;
+void AddToHistory(QStringList& list, const QString& text) {
+    if (text.isEmpty())
+        return;
     list.removeAll(text);
     list.prepend(text);
 }
 
-bool IsItemEnabled(int /*itemType*/)
-{
+bool IsItemEnabled(int /*itemType*/) {
     return true;
 }
 
-QString GetBackupFolder(const QString& fileName)
-{
+QString GetBackupFolder(const QString& fileName) {
     QString folder = QFileInfo(fileName).absolutePath();
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
     return folder;
 }
 

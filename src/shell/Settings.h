@@ -30,16 +30,16 @@ namespace kivo {
 
 // One of the two database descriptions of the main window (INI keys end in "1" or "2").
 struct TDatabaseSettings {
-    int DBType = 0;           // "DBType": 0 local file, 1 server database
-    QString LocDBFile;        // "LocDBFile"
-    QString LocPass;          // "LocPass": data password of the local database (sealed)
-    QString Server;           // "Server"
-    QString NetFile;          // "NetFile": database file on the server
-    QString NetLogin;         // "NetLogin": server login (sealed)
-    QString NetPass;          // "NetPass": server password (sealed)
-    QString NetDataPass;      // "NetDataPass": data password of the server database (sealed)
-    bool LocRememb = false;   // "LocRememb": remember the local data password
-    bool NetRememb = false;   // "NetRememb": remember the server login's passwords
+    int DBType = 0;          // "DBType": 0 local file, 1 server database
+    QString LocDBFile;       // "LocDBFile"
+    QString LocPass;         // "LocPass": data password of the local database (sealed)
+    QString Server;          // "Server"
+    QString NetFile;         // "NetFile": database file on the server
+    QString NetLogin;        // "NetLogin": server login (sealed)
+    QString NetPass;         // "NetPass": server password (sealed)
+    QString NetDataPass;     // "NetDataPass": data password of the server database (sealed)
+    bool LocRememb = false;  // "LocRememb": remember the local data password
+    bool NetRememb = false;  // "NetRememb": remember the server login's passwords
 };
 
 struct TSettings {

@@ -11,13 +11,17 @@ namespace kivo {
 
 namespace {
 
-uint64_t currentThreadId() { return uint64_t(reinterpret_cast<uintptr_t>(QThread::currentThreadId())); }
+uint64_t currentThreadId() {
+    return uint64_t(reinterpret_cast<uintptr_t>(QThread::currentThreadId()));
+}
 
 // Captured while the program starts, which happens on the main thread; kept apart from
 // QCoreApplication so that the command line and the tests work without one.
 const uint64_t kMainThreadId = currentThreadId();
 
-bool onMainThread() { return currentThreadId() == kMainThreadId; }
+bool onMainThread() {
+    return currentThreadId() == kMainThreadId;
+}
 
 // The process-wide list. The view is only ever called with the lock released: a view that
 // processes events may run CancelBtnClick, which takes the lock again.

@@ -10,12 +10,12 @@ class SilentUserInterface final : public UserInterface {
 public:
     MessageResult showMessage(const QString&, const QString&, MessageIcon, MessageButtons buttons) override {
         switch (buttons) {
-        case MessageButtons::Ok:
-            return MessageResult::Ok;
-        case MessageButtons::OkCancel:
-            return MessageResult::Cancel;
-        case MessageButtons::YesNo:
-            return MessageResult::No;
+            case MessageButtons::Ok:
+                return MessageResult::Ok;
+            case MessageButtons::OkCancel:
+                return MessageResult::Cancel;
+            case MessageButtons::YesNo:
+                return MessageResult::No;
         }
         return MessageResult::Cancel;
     }
@@ -33,8 +33,12 @@ UserInterface* installed = nullptr;
 
 }  // namespace
 
-UserInterface& userInterface() { return installed ? *installed : silent(); }
+UserInterface& userInterface() {
+    return installed ? *installed : silent();
+}
 
-void setUserInterface(UserInterface* ui) { installed = ui; }
+void setUserInterface(UserInterface* ui) {
+    installed = ui;
+}
 
 }  // namespace kivo

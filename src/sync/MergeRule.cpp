@@ -2,8 +2,7 @@
 
 namespace kivo {
 
-TPairAction DecidePair(double x1LastChanged, double x2LastChanged, double recordLastChanged,
-                       TSyncDirection direction) {
+TPairAction DecidePair(double x1LastChanged, double x2LastChanged, double recordLastChanged, TSyncDirection direction) {
     const bool changed1 = x1LastChanged > recordLastChanged;
     const bool changed2 = x2LastChanged > recordLastChanged;
     const bool to1 = (direction & dirTo1) != 0;

@@ -24,8 +24,7 @@ constexpr TSyncSide destinationOf(TPairAction action) {
 // change time is later than the record's. With both changed in a two-way run the later change
 // wins and equal times go to DB2's version; a one-way run only ever writes its destination, and a
 // change made on the destination side alone is left as it is.
-TPairAction DecidePair(double x1LastChanged, double x2LastChanged, double recordLastChanged,
-                       TSyncDirection direction);
+TPairAction DecidePair(double x1LastChanged, double x2LastChanged, double recordLastChanged, TSyncDirection direction);
 
 // Two equal items without a record: the newer overwrites the older where the direction allows;
 // equal times leave both alone.
@@ -33,6 +32,8 @@ TPairAction DecideFirstPairing(double x1LastChanged, double x2LastChanged, TSync
 
 // Whether an item takes part: always when private items are included, else when it is not
 // private (read mask not 0).
-constexpr bool IsExportable(int64_t readAccess, bool includePrivate) { return includePrivate || readAccess != 0; }
+constexpr bool IsExportable(int64_t readAccess, bool includePrivate) {
+    return includePrivate || readAccess != 0;
+}
 
 }  // namespace kivo

@@ -102,8 +102,13 @@ template <class E>
 class MergeEngine {
 public:
     MergeEngine(TSyncRun& run, TSyncKindId kindId, TSyncKind<E>& kind, TSyncInfoList& records, TMergeVariant variant)
-        : run_(run), summary_(run.kindSummary(kindId)), kindId_(kindId), kind_(kind), records_(records),
-          variant_(variant), unpaired_(kind) {}
+        : run_(run),
+          summary_(run.kindSummary(kindId)),
+          kindId_(kindId),
+          kind_(kind),
+          records_(records),
+          variant_(variant),
+          unpaired_(kind) {}
 
     TStepResult run() {
         kind_.load();
@@ -143,9 +148,9 @@ private:
     struct Vanished {
         TSyncInfo* record;
         TSyncSide survivorSide;
-        E* survivor;       // the element still present, or nullptr
-        bool deleteIt;     // the survivor is to be deleted
-        bool dropRecord;   // the record goes (kept for a private survivor of an item kind)
+        E* survivor;      // the element still present, or nullptr
+        bool deleteIt;    // the survivor is to be deleted
+        bool dropRecord;  // the record goes (kept for a private survivor of an item kind)
     };
     struct PendingRecord {
         TSyncSide to;
@@ -454,9 +459,9 @@ private:
     TMergeVariant variant_;
 
     std::unordered_map<int64_t, E*> byId_[2];
-    std::unordered_map<E*, E*> partner_;               // DB1 element → its DB2 partner
-    std::unordered_map<E*, TSyncInfo*> pairedDB2_;     // DB2 element → the record of its pair
-    std::unordered_set<E*> withRecord_[2];             // elements that had a record at the start
+    std::unordered_map<E*, E*> partner_;            // DB1 element → its DB2 partner
+    std::unordered_map<E*, TSyncInfo*> pairedDB2_;  // DB2 element → the record of its pair
+    std::unordered_set<E*> withRecord_[2];          // elements that had a record at the start
     std::unordered_set<E*> leftAlone_;
     std::unordered_set<E*> planned_;
     std::unordered_set<E*> deleted_;

@@ -16,14 +16,20 @@ constexpr TSyncDirection dirBoth = dirTo2 | dirTo1;
 // One of the two databases of a run. DB1 is the first one named, DB2 the second.
 enum class TSyncSide : uint8_t { DB1 = 0, DB2 = 1 };
 
-constexpr TSyncSide otherSide(TSyncSide side) { return side == TSyncSide::DB1 ? TSyncSide::DB2 : TSyncSide::DB1; }
-constexpr int sideIndex(TSyncSide side) { return side == TSyncSide::DB1 ? 0 : 1; }
+constexpr TSyncSide otherSide(TSyncSide side) {
+    return side == TSyncSide::DB1 ? TSyncSide::DB2 : TSyncSide::DB1;
+}
+constexpr int sideIndex(TSyncSide side) {
+    return side == TSyncSide::DB1 ? 0 : 1;
+}
 
 // Whether a run in `direction` may write into `side`.
 constexpr bool mayWriteTo(TSyncDirection direction, TSyncSide side) {
     return (direction & (side == TSyncSide::DB1 ? dirTo1 : dirTo2)) != 0;
 }
 
-constexpr bool isValidDirection(int direction) { return direction >= 1 && direction <= 3; }
+constexpr bool isValidDirection(int direction) {
+    return direction >= 1 && direction <= 3;
+}
 
 }  // namespace kivo

@@ -10,8 +10,8 @@
 
 namespace kivo {
 
-TSyncRun::TSyncRun(TDB& db1, const TUserRights& rights1, TDB& db2, const TUserRights& rights2,
-                   TSyncDirection direction, const TSyncOptions& options, TSyncSummary& summary)
+TSyncRun::TSyncRun(TDB& db1, const TUserRights& rights1, TDB& db2, const TUserRights& rights2, TSyncDirection direction,
+                   const TSyncOptions& options, TSyncSummary& summary)
     : db1_(db1),
       db2_(db2),
       rights1_(rights1),
@@ -28,7 +28,9 @@ bool TSyncRun::exportable(TAccessMask readAccess) const {
     return IsExportable(int64_t(readAccess), options_.IncludePrivate);
 }
 
-bool TSyncRun::cancelled() const { return StatusCancel(); }
+bool TSyncRun::cancelled() const {
+    return StatusCancel();
+}
 
 bool TSyncRun::confirmMassDeletion(TSyncKindId kind, TSyncSide side, int count) const {
     if (options_.ForceDelete)
@@ -51,7 +53,9 @@ TSyncInfoList& TSyncRun::records(int code) {
     return *it->second;
 }
 
-void TSyncRun::releaseRecords(int code) { records_.erase(code); }
+void TSyncRun::releaseRecords(int code) {
+    records_.erase(code);
+}
 
 TAccessMask TSyncRun::convertAccess(TSyncSide from, TAccessMask mask) const {
     return ConvertAccess(users(from), users(otherSide(from)), mask);

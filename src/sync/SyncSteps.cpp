@@ -7,21 +7,24 @@ namespace kivo {
 
 TSyncStepRoutine SyncStepRoutine(TSyncKindId kind) {
     switch (kind) {
-    case TSyncKindId::Users: return &AutoSyncUsers;
-    case TSyncKindId::Categories: return &AutoSyncCategories;
-    // Kinds whose routines are not part of this build yet.
-    case TSyncKindId::Mail:
-    case TSyncKindId::Contacts:
-    case TSyncKindId::CollectedAddresses:
-    case TSyncKindId::NoteIcons:
-    case TSyncKindId::Notes:
-    case TSyncKindId::Tasks:
-    case TSyncKindId::ToDos:
-    case TSyncKindId::PassEntries:
-    case TSyncKindId::Links:
-    case TSyncKindId::ThreadParams:
-    case TSyncKindId::Templates:
-    case TSyncKindId::PGPKeys: return nullptr;
+        case TSyncKindId::Users:
+            return &AutoSyncUsers;
+        case TSyncKindId::Categories:
+            return &AutoSyncCategories;
+        // Kinds whose routines are not part of this build yet.
+        case TSyncKindId::Mail:
+        case TSyncKindId::Contacts:
+        case TSyncKindId::CollectedAddresses:
+        case TSyncKindId::NoteIcons:
+        case TSyncKindId::Notes:
+        case TSyncKindId::Tasks:
+        case TSyncKindId::ToDos:
+        case TSyncKindId::PassEntries:
+        case TSyncKindId::Links:
+        case TSyncKindId::ThreadParams:
+        case TSyncKindId::Templates:
+        case TSyncKindId::PGPKeys:
+            return nullptr;
     }
     return nullptr;
 }

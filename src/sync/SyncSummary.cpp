@@ -12,28 +12,18 @@ struct KindNames {
 };
 
 constexpr KindNames kindNames[syncKindCount] = {
-    {"users", "Users"},
-    {"mail", "Mail"},
-    {"contacts", "Contacts"},
-    {"collectedAddresses", "Collected addresses"},
-    {"noteIcons", "Note icons"},
-    {"notes", "Notes"},
-    {"categories", "Categories"},
-    {"tasks", "Tasks"},
-    {"todos", "To-dos"},
-    {"passwords", "Password entries"},
-    {"links", "Links"},
-    {"threadParams", "Thread parameters"},
-    {"templates", "Templates"},
-    {"pgpKeys", "PGP keys"},
+    {"users", "Users"},           {"mail", "Mail"},
+    {"contacts", "Contacts"},     {"collectedAddresses", "Collected addresses"},
+    {"noteIcons", "Note icons"},  {"notes", "Notes"},
+    {"categories", "Categories"}, {"tasks", "Tasks"},
+    {"todos", "To-dos"},          {"passwords", "Password entries"},
+    {"links", "Links"},           {"threadParams", "Thread parameters"},
+    {"templates", "Templates"},   {"pgpKeys", "PGP keys"},
 };
 
 constexpr KindNames reasonNames[skipReasonCount] = {
-    {"readOnly", "read-only"},
-    {"noRight", "no right"},
-    {"private", "private"},
-    {"noPartner", "no partner"},
-    {"conflict", "conflict"},
+    {"readOnly", "read-only"},   {"noRight", "no right"},  {"private", "private"},
+    {"noPartner", "no partner"}, {"conflict", "conflict"},
 };
 
 QString sideText(const TSyncSideCounts& c) {
@@ -57,31 +47,51 @@ QString skippedText(const TSyncSideCounts& c) {
 
 }  // namespace
 
-QString syncKindKey(TSyncKindId kind) { return QString::fromLatin1(kindNames[int(kind)].key); }
-QString syncKindName(TSyncKindId kind) { return QString::fromLatin1(kindNames[int(kind)].name); }
-QString skipReasonKey(TSkipReason reason) { return QString::fromLatin1(reasonNames[int(reason)].key); }
-QString skipReasonName(TSkipReason reason) { return QString::fromLatin1(reasonNames[int(reason)].name); }
+QString syncKindKey(TSyncKindId kind) {
+    return QString::fromLatin1(kindNames[int(kind)].key);
+}
+QString syncKindName(TSyncKindId kind) {
+    return QString::fromLatin1(kindNames[int(kind)].name);
+}
+QString skipReasonKey(TSkipReason reason) {
+    return QString::fromLatin1(reasonNames[int(reason)].key);
+}
+QString skipReasonName(TSkipReason reason) {
+    return QString::fromLatin1(reasonNames[int(reason)].name);
+}
 
 QString syncKindStateKey(TSyncKindState state) {
     switch (state) {
-    case TSyncKindState::NotSelected: return QStringLiteral("notSelected");
-    case TSyncKindState::NotBuilt: return QStringLiteral("notBuilt");
-    case TSyncKindState::Pending: return QStringLiteral("pending");
-    case TSyncKindState::Running: return QStringLiteral("running");
-    case TSyncKindState::Done: return QStringLiteral("done");
-    case TSyncKindState::Cancelled: return QStringLiteral("cancelled");
-    case TSyncKindState::Refused: return QStringLiteral("refused");
-    case TSyncKindState::Failed: return QStringLiteral("failed");
+        case TSyncKindState::NotSelected:
+            return QStringLiteral("notSelected");
+        case TSyncKindState::NotBuilt:
+            return QStringLiteral("notBuilt");
+        case TSyncKindState::Pending:
+            return QStringLiteral("pending");
+        case TSyncKindState::Running:
+            return QStringLiteral("running");
+        case TSyncKindState::Done:
+            return QStringLiteral("done");
+        case TSyncKindState::Cancelled:
+            return QStringLiteral("cancelled");
+        case TSyncKindState::Refused:
+            return QStringLiteral("refused");
+        case TSyncKindState::Failed:
+            return QStringLiteral("failed");
     }
     return {};
 }
 
 QString syncOutcomeKey(TSyncOutcome outcome) {
     switch (outcome) {
-    case TSyncOutcome::NotStarted: return QStringLiteral("notStarted");
-    case TSyncOutcome::Finished: return QStringLiteral("finished");
-    case TSyncOutcome::Cancelled: return QStringLiteral("cancelled");
-    case TSyncOutcome::Failed: return QStringLiteral("failed");
+        case TSyncOutcome::NotStarted:
+            return QStringLiteral("notStarted");
+        case TSyncOutcome::Finished:
+            return QStringLiteral("finished");
+        case TSyncOutcome::Cancelled:
+            return QStringLiteral("cancelled");
+        case TSyncOutcome::Failed:
+            return QStringLiteral("failed");
     }
     return {};
 }
@@ -93,7 +103,9 @@ int TSyncSideCounts::skippedTotal() const {
     return n;
 }
 
-bool TSyncSideCounts::empty() const { return copied == 0 && updated == 0 && deleted == 0 && skippedTotal() == 0; }
+bool TSyncSideCounts::empty() const {
+    return copied == 0 && updated == 0 && deleted == 0 && skippedTotal() == 0;
+}
 
 QJsonObject TSyncSideCounts::toJson() const {
     QJsonObject skips;
@@ -152,12 +164,23 @@ QStringList TSyncSummary::toText() const {
             continue;
         QString line = syncKindName(k.kind) + QStringLiteral(": ");
         switch (k.state) {
-        case TSyncKindState::NotBuilt: line += QStringLiteral("not available in this build"); break;
-        case TSyncKindState::Pending: line += QStringLiteral("not run"); break;
-        case TSyncKindState::Refused: line += QStringLiteral("refused"); break;
-        case TSyncKindState::Cancelled: line += QStringLiteral("cancelled"); break;
-        case TSyncKindState::Failed: line += QStringLiteral("failed"); break;
-        default: break;
+            case TSyncKindState::NotBuilt:
+                line += QStringLiteral("not available in this build");
+                break;
+            case TSyncKindState::Pending:
+                line += QStringLiteral("not run");
+                break;
+            case TSyncKindState::Refused:
+                line += QStringLiteral("refused");
+                break;
+            case TSyncKindState::Cancelled:
+                line += QStringLiteral("cancelled");
+                break;
+            case TSyncKindState::Failed:
+                line += QStringLiteral("failed");
+                break;
+            default:
+                break;
         }
         QStringList parts;
         for (TSyncSide s : {TSyncSide::DB1, TSyncSide::DB2}) {

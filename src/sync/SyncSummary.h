@@ -50,8 +50,8 @@ enum class TSkipReason : int {
                 // no room for it (no free user bit)
 };
 constexpr int skipReasonCount = 5;
-QString skipReasonKey(TSkipReason reason);  // "readOnly", "noRight", "private", "noPartner", "conflict"
-QString skipReasonName(TSkipReason reason); // "read-only", "no right", "private", "no partner", "conflict"
+QString skipReasonKey(TSkipReason reason);   // "readOnly", "noRight", "private", "noPartner", "conflict"
+QString skipReasonName(TSkipReason reason);  // "read-only", "no right", "private", "no partner", "conflict"
 
 // How a step ended.
 enum class TSyncKindState : int {
@@ -60,17 +60,17 @@ enum class TSyncKindState : int {
     Pending,      // not reached (an earlier step was cancelled or failed)
     Running,
     Done,
-    Cancelled,    // cancelled inside this step; its open transactions were rolled back
-    Refused,      // the mass-deletion guard refused it (nothing of the kind was written)
-    Failed,       // an error ended the run inside this step
+    Cancelled,  // cancelled inside this step; its open transactions were rolled back
+    Refused,    // the mass-deletion guard refused it (nothing of the kind was written)
+    Failed,     // an error ended the run inside this step
 };
 QString syncKindStateKey(TSyncKindState state);  // "notSelected", "notBuilt", "pending", …
 
 // Counts for one side of one kind.
 struct TSyncSideCounts {
-    int copied = 0;   // new items created on this side
-    int updated = 0;  // existing items of this side overwritten
-    int deleted = 0;  // items deleted from this side
+    int copied = 0;                              // new items created on this side
+    int updated = 0;                             // existing items of this side overwritten
+    int deleted = 0;                             // items deleted from this side
     std::array<int, skipReasonCount> skipped{};  // writes into this side that did not happen
 
     int skippedTotal() const;
@@ -82,7 +82,7 @@ struct TSyncKindSummary {
     TSyncKindId kind = TSyncKindId::Users;
     TSyncKindState state = TSyncKindState::Pending;
     std::array<TSyncSideCounts, 2> sides;  // index sideIndex(TSyncSide)
-    QString note;  // why it was refused or failed, empty otherwise
+    QString note;                          // why it was refused or failed, empty otherwise
 
     TSyncSideCounts& side(TSyncSide s) { return sides[sideIndex(s)]; }
     const TSyncSideCounts& side(TSyncSide s) const { return sides[sideIndex(s)]; }
@@ -101,7 +101,7 @@ public:
     TSyncSummary();
 
     TSyncOutcome outcome = TSyncOutcome::NotStarted;
-    QString error;             // the message of the error that ended the run
+    QString error;  // the message of the error that ended the run
     TSyncDirection direction = dirBoth;
     bool sameDatabaseID = false;  // the two databases had one ID; the first one got a new ID
 

@@ -8,9 +8,32 @@
 namespace kivo {
 
 enum TSyncType : int16_t {
-    stUnknown, stOutlook, stPPC, stPalm, stImpiCal, stKivo, stGoogle, stIMAP, stSyncML, stCalDav, stYahoo,
-    stOneMediaHub, stMobical, stAOL, stGoo, stToodledo, stMemotoo, stEgroupware, stHighRise, stBackPack,
-    stiPhone, stAndroid, stiCloud, stCardDav, stOwnCloud, stKivoCloud
+    stUnknown,
+    stOutlook,
+    stPPC,
+    stPalm,
+    stImpiCal,
+    stKivo,
+    stGoogle,
+    stIMAP,
+    stSyncML,
+    stCalDav,
+    stYahoo,
+    stOneMediaHub,
+    stMobical,
+    stAOL,
+    stGoo,
+    stToodledo,
+    stMemotoo,
+    stEgroupware,
+    stHighRise,
+    stBackPack,
+    stiPhone,
+    stAndroid,
+    stiCloud,
+    stCardDav,
+    stOwnCloud,
+    stKivoCloud
 };
 
 // Kind codes of the sync records.
@@ -44,7 +67,9 @@ constexpr int SMTPServers = 26;
 constexpr int Templates = 27;
 constexpr int PGPKeys = 28;
 // Attachments of the items of TItemType n are kept under 100 + n.
-constexpr int attachmentsOf(int itemType) { return 100 + itemType; }
+constexpr int attachmentsOf(int itemType) {
+    return 100 + itemType;
+}
 }  // namespace SyncCode
 
 }  // namespace kivo

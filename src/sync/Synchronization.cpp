@@ -100,12 +100,16 @@ public:
             throw;
         }
         switch (result) {
-        case TStepResult::Done: entry.state = TSyncKindState::Done; break;
-        case TStepResult::Refused: entry.state = TSyncKindState::Refused; break;
-        case TStepResult::Cancelled:
-            entry.state = TSyncKindState::Cancelled;
-            cancelled_ = true;
-            return false;
+            case TStepResult::Done:
+                entry.state = TSyncKindState::Done;
+                break;
+            case TStepResult::Refused:
+                entry.state = TSyncKindState::Refused;
+                break;
+            case TStepResult::Cancelled:
+                entry.state = TSyncKindState::Cancelled;
+                cancelled_ = true;
+                return false;
         }
         if (testCancelAfter && run_.cancelled()) {
             cancelled_ = true;
@@ -140,8 +144,7 @@ public:
         }
         if (items.Contains(itTask) || items.Contains(itToDo)) {
             // Categories are shared by tasks and to-dos; their records go when both are done.
-            const bool go = step(TSyncKindId::Categories) &&
-                            (!items.Contains(itTask) || step(TSyncKindId::Tasks)) &&
+            const bool go = step(TSyncKindId::Categories) && (!items.Contains(itTask) || step(TSyncKindId::Tasks)) &&
                             (!items.Contains(itToDo) || step(TSyncKindId::ToDos));
             run_.releaseRecords(SyncCode::Categories);
             if (!go)

@@ -1,9 +1,9 @@
 #include "sync/TSyncInfoList.h"
 
 #include "db/TDB.h"
+#include "items/ItemTime.h"
 #include "shell/Status.h"
 #include "sync/OwnTransaction.h"
-#include "items/ItemTime.h"
 
 namespace kivo {
 

@@ -5,6 +5,7 @@
 
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -20,7 +21,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <map>
 
@@ -28,24 +28,22 @@ namespace {
 
 class LangWidgetsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         kivo::Settings() = kivo::TSettings();
         ASSERT_TRUE(QDir().mkpath(folder_.path() + "/Languages"));
     }
 
     void writeLanguage(const QString& fileName, const QString& name, const QString& id,
-                       const std::map<int, QString>& texts)
-    {
+                       const std::map<int, QString>& texts) {
         QString content = "[Info]\nLanguageName=" + name + "\nLanguageID=" + id + "\n[Texts]\n";
-        for (const auto& [number, text] : texts) content += QString::number(number) + "=" + text + "\n";
+        for (const auto& [number, text] : texts)
+            content += QString::number(number) + "=" + text + "\n";
         QFile file(folder_.path() + "/Languages/" + fileName);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content.toUtf8());
     }
 
-    void loadEnglish(const std::map<int, QString>& texts)
-    {
+    void loadEnglish(const std::map<int, QString>& texts) {
         writeLanguage("English.lng", "English", "0409", texts);
         kivo::InitLang(folder_.path(), 0x0409);
     }
@@ -55,16 +53,23 @@ protected:
 
 }  // namespace
 
-TEST_F(LangWidgetsTest, TaggedWidgetsShowTheirTextsAndHints)
-{
-    loadEnglish({{1400, "Options"},         {11400, "Choose what to synchronize"},
-                 {5000, "Local file"},      {15000, "A database file on this computer"},
-                 {3303, "Login data"},      {13303, "Login hint"},
-                 {94, "Remember password"}, {5005, "Synchronize"},
-                 {15005, "Both ways|at once"}, {5003, "Login:"},
-                 {3302, "Database file:"},  {100, "&File"},
-                 {109, "E&xit"},            {1472, "Two|lines"},
-                 {10109, "never shown"},    {5002, "typed over"}});
+TEST_F(LangWidgetsTest, TaggedWidgetsShowTheirTextsAndHints) {
+    loadEnglish({{1400, "Options"},
+                 {11400, "Choose what to synchronize"},
+                 {5000, "Local file"},
+                 {15000, "A database file on this computer"},
+                 {3303, "Login data"},
+                 {13303, "Login hint"},
+                 {94, "Remember password"},
+                 {5005, "Synchronize"},
+                 {15005, "Both ways|at once"},
+                 {5003, "Login:"},
+                 {3302, "Database file:"},
+                 {100, "&File"},
+                 {109, "E&xit"},
+                 {1472, "Two|lines"},
+                 {10109, "never shown"},
+                 {5002, "typed over"}});
     QWidget form;
     kivo::setLangTag(&form, 1400);
     auto* radio = new QRadioButton(&form);
@@ -112,8 +117,7 @@ TEST_F(LangWidgetsTest, TaggedWidgetsShowTheirTextsAndHints)
     EXPECT_EQ(exitAction->toolTip(), "Exit") << "actions get no hint text";
 }
 
-TEST_F(LangWidgetsTest, LabelWithoutMnemonicLosesOneAmpersandOfADoubledFirstOne)
-{
+TEST_F(LangWidgetsTest, LabelWithoutMnemonicLosesOneAmpersandOfADoubledFirstOne) {
     loadEnglish({{1, "Tom && Jerry && more"}, {2, "&Name && more"}, {3, "Tom && Jerry"}});
     QWidget form;
     auto* plain = new QLabel(&form);
@@ -130,9 +134,10 @@ TEST_F(LangWidgetsTest, LabelWithoutMnemonicLosesOneAmpersandOfADoubledFirstOne)
     EXPECT_EQ(withBuddy->text(), "Tom && Jerry") << "a label with a mnemonic shows '&&' as '&' itself";
 }
 
-TEST_F(LangWidgetsTest, ComboBoxesTakeItemsOrPlaceholder)
-{
-    loadEnglish({{120, "Contacts|Notes|Tasks|To-dos"}, {121, "One|Two"}, {122, "Type a server name"},
+TEST_F(LangWidgetsTest, ComboBoxesTakeItemsOrPlaceholder) {
+    loadEnglish({{120, "Contacts|Notes|Tasks|To-dos"},
+                 {121, "One|Two"},
+                 {122, "Type a server name"},
                  {10120, "Kinds of items"}});
     QWidget form;
     auto* list = new QComboBox(&form);
@@ -171,8 +176,7 @@ TEST_F(LangWidgetsTest, ComboBoxesTakeItemsOrPlaceholder)
     EXPECT_EQ(list->currentIndex(), 2);
 }
 
-TEST_F(LangWidgetsTest, TabPagesGetTheirTabTexts)
-{
+TEST_F(LangWidgetsTest, TabPagesGetTheirTabTexts) {
     loadEnglish({{5000, "Local file"}, {5001, "Database server"}});
     QWidget form;
     auto* tabs = new QTabWidget(&form);
@@ -189,8 +193,7 @@ TEST_F(LangWidgetsTest, TabPagesGetTheirTabTexts)
     EXPECT_EQ(kivo::langTagNumber(tabs), 0);
 }
 
-TEST_F(LangWidgetsTest, LanguagesMenuHasOneExclusiveRadioItemPerLanguage)
-{
+TEST_F(LangWidgetsTest, LanguagesMenuHasOneExclusiveRadioItemPerLanguage) {
     writeLanguage("1.lng", "English", "0409", {});
     writeLanguage("2.lng", "Deutsch", "07", {});
     writeLanguage("3.lng", "English", "0809", {});

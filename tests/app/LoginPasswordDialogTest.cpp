@@ -6,6 +6,7 @@
 #include "shell/LangStr.h"
 #include "shell/Settings.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
-#include <gtest/gtest.h>
 
 using namespace kivo;
 

@@ -11,8 +11,7 @@ using namespace kivo;
 
 namespace {
 
-TDatabaseSettings localSide(const QString& file, const QString& dataPassword, bool remember)
-{
+TDatabaseSettings localSide(const QString& file, const QString& dataPassword, bool remember) {
     TDatabaseSettings side;
     side.DBType = 0;
     side.LocDBFile = file;
@@ -21,9 +20,8 @@ TDatabaseSettings localSide(const QString& file, const QString& dataPassword, bo
     return side;
 }
 
-TDatabaseSettings serverSide(const QString& server, const QString& file, const QString& login,
-                             const QString& password, const QString& dataPassword, bool remember)
-{
+TDatabaseSettings serverSide(const QString& server, const QString& file, const QString& login, const QString& password,
+                             const QString& dataPassword, bool remember) {
     TDatabaseSettings side;
     side.DBType = 1;
     side.Server = server;
@@ -35,8 +33,7 @@ TDatabaseSettings serverSide(const QString& server, const QString& file, const Q
     return side;
 }
 
-TEST(LoginHistoryTest, EntriesSplitIntoLoginPasswordAndDataPassword)
-{
+TEST(LoginHistoryTest, EntriesSplitIntoLoginPasswordAndDataPassword) {
     const struct {
         const char* entry;
         const char* login;
@@ -60,8 +57,7 @@ TEST(LoginHistoryTest, EntriesSplitIntoLoginPasswordAndDataPassword)
     }
 }
 
-TEST(LoginHistoryTest, ChoicesSkipLocalEntriesAndKeepHistoryPositions)
-{
+TEST(LoginHistoryTest, ChoicesSkipLocalEntriesAndKeepHistoryPositions) {
     const QVector<TLoginChoice> choices = loginChoices({"||a", "ANNA|x|y", "||b", "BOB"});
     ASSERT_EQ(choices.size(), 2);
     EXPECT_EQ(choices[0].Login, "ANNA");
@@ -70,8 +66,7 @@ TEST(LoginHistoryTest, ChoicesSkipLocalEntriesAndKeepHistoryPositions)
     EXPECT_EQ(choices[1].HistoryIndex, 3);
 }
 
-TEST(LoginHistoryTest, DeleteLoginRemovesOnlyTheFirstEntryOfThatLogin)
-{
+TEST(LoginHistoryTest, DeleteLoginRemovesOnlyTheFirstEntryOfThatLogin) {
     QStringList history = {"BOB", "ANNA|x|y", "ANNA", "ANNABEL"};
     DeleteLogin(history, "ANNA");
     EXPECT_EQ(history, QStringList({"BOB", "ANNA", "ANNABEL"}));
@@ -79,8 +74,7 @@ TEST(LoginHistoryTest, DeleteLoginRemovesOnlyTheFirstEntryOfThatLogin)
     EXPECT_EQ(history, QStringList({"BOB", "ANNA", "ANNABEL"}));
 }
 
-TEST(LoginHistoryTest, EntriesThatCouldNotBeSplitBackAreNotRemembered)
-{
+TEST(LoginHistoryTest, EntriesThatCouldNotBeSplitBackAreNotRemembered) {
     EXPECT_EQ(serverLoginEntry("ANNA", "pw", "data", true), "ANNA|pw|data");
     EXPECT_EQ(serverLoginEntry("ANNA", "pw", "data", false), "ANNA");
     EXPECT_EQ(serverLoginEntry("ANNA", "p|w", "data", true), "ANNA") << "a '|' in the password would split wrongly";
@@ -90,8 +84,7 @@ TEST(LoginHistoryTest, EntriesThatCouldNotBeSplitBackAreNotRemembered)
     EXPECT_EQ(localLoginEntry(""), "");
 }
 
-TEST(DatabaseSideTest, DescriptorJoinsServerAndFile)
-{
+TEST(DatabaseSideTest, DescriptorJoinsServerAndFile) {
     const struct {
         const char* server;
         const char* file;
@@ -108,8 +101,7 @@ TEST(DatabaseSideTest, DescriptorJoinsServerAndFile)
     EXPECT_EQ(databaseDescriptor(localSide("/home/a b/x.kivo", "", false)), "/home/a b/x.kivo");
 }
 
-TEST(DatabaseSideTest, OpenedLocalDatabaseGoesIntoTheFileHistory)
-{
+TEST(DatabaseSideTest, OpenedLocalDatabaseGoesIntoTheFileHistory) {
     TSettings s;
     s.FileHistory = {"/b.kivo", "/a.kivo"};
     rememberOpenedDatabase(localSide("/a.kivo", "secret", false), s);
@@ -123,8 +115,7 @@ TEST(DatabaseSideTest, OpenedLocalDatabaseGoesIntoTheFileHistory)
     EXPECT_TRUE(s.ServerHistory.isEmpty());
 }
 
-TEST(DatabaseSideTest, SameServerDatabaseWithTwoLoginsKeepsOneEntryPerLoginLatestOnTop)
-{
+TEST(DatabaseSideTest, SameServerDatabaseWithTwoLoginsKeepsOneEntryPerLoginLatestOnTop) {
     TSettings s;
     rememberOpenedDatabase(serverSide("\\\\dbhost", "/srv/a.kivo", "ANNA", "pw1", "d1", true), s);
     rememberOpenedDatabase(serverSide("\\\\dbhost", "/srv/a.kivo", "BOB", "pw2", "", false), s);

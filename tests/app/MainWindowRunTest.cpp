@@ -17,13 +17,13 @@
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
@@ -45,19 +45,18 @@ public:
     bool canCancel = false;
     QString title;
 
-    void statusShown(const TStatus& status, bool cancel) override
-    {
+    void statusShown(const TStatus& status, bool cancel) override {
         ++shown;
         canCancel = cancel;
         title = status.Title;
-        if (onShown) onShown();
+        if (onShown)
+            onShown();
     }
     void statusChanged(const TStatus&) override {}
     void statusHidden() override { ++hidden; }
 };
 
-int readInteger(const QString& file, const QString& sql)
-{
+int readInteger(const QString& file, const QString& sql) {
     TDB db;
     db.Open(file);
     const int value = db.ReadFieldAsInteger(sql);
@@ -67,8 +66,7 @@ int readInteger(const QString& file, const QString& sql)
 
 class MainWindowRunTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Settings() = TSettings();
         loginState() = TLoginState();
         InitLang(programDataFolder(), kEnglishUnitedStatesLocaleId);
@@ -76,13 +74,10 @@ protected:
         second_ = folder_.file("second.kivo");
         CreateNewDatabase(first_, {}, {});
         CreateNewDatabase(second_, {}, {});
-        window_.setSummaryViewer([this](const TSyncSummary& summary) {
-            summaries_.push_back(summary);
-        });
+        window_.setSummaryViewer([this](const TSyncSummary& summary) { summaries_.push_back(summary); });
     }
 
-    void chooseLocal(int side, const QString& file, const QString& dataPassword = {})
-    {
+    void chooseLocal(int side, const QString& file, const QString& dataPassword = {}) {
         const QString n = QString::number(side);
         window_.findChild<QRadioButton*>("Local" + n + "RB")->click();
         window_.findChild<QComboBox*>("LocFile" + n + "CB")->setEditText(file);
@@ -90,8 +85,7 @@ protected:
     }
 
     void chooseServer(int side, const QString& server, const QString& file, const QString& login,
-                      const QString& password)
-    {
+                      const QString& password) {
         const QString n = QString::number(side);
         window_.findChild<QRadioButton*>("Net" + n + "RB")->click();
         window_.findChild<QComboBox*>("Server" + n + "CB")->setEditText(server);
@@ -103,8 +97,7 @@ protected:
     int syncRecords(const QString& file) { return readInteger(file, "select count(*) from SyncInfo"); }
 
     // The window is usable again: the buttons follow the entries and no run is going on.
-    void expectUsable()
-    {
+    void expectUsable() {
         EXPECT_FALSE(window_.starter().running());
         EXPECT_TRUE(window_.syncButton()->isEnabled());
         EXPECT_TRUE(window_.oneWayTo2Button()->isEnabled());
@@ -120,8 +113,7 @@ protected:
     std::vector<TSyncSummary> summaries_;
 };
 
-TEST_F(MainWindowRunTest, FullRunTellsTheOutcomeThenShowsTheSummary)
-{
+TEST_F(MainWindowRunTest, FullRunTellsTheOutcomeThenShowsTheSummary) {
     chooseLocal(1, first_);
     chooseLocal(2, second_);
     ASSERT_TRUE(window_.syncButton()->isEnabled());
@@ -167,8 +159,7 @@ TEST_F(MainWindowRunTest, FullRunTellsTheOutcomeThenShowsTheSummary)
     expectUsable();
 }
 
-TEST_F(MainWindowRunTest, EachButtonRunsInItsDirection)
-{
+TEST_F(MainWindowRunTest, EachButtonRunsInItsDirection) {
     chooseLocal(1, first_, "kept local password");
     window_.findChild<QCheckBox*>("LocRemember1CB")->setChecked(true);
     chooseLocal(2, second_);
@@ -195,8 +186,7 @@ TEST_F(MainWindowRunTest, EachButtonRunsInItsDirection)
     expectUsable();
 }
 
-TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing)
-{
+TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing) {
     // An encrypted first database, to be offered a wrong data password.
     const QString encrypted = folder_.file("encrypted.kivo");
     CreateNewDatabase(encrypted, {}, {});
@@ -224,17 +214,54 @@ TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing)
         int messages;                  // message boxes shown
         QStringList historyAfter;
     } cases[] = {
-        {"first file missing", [&] { chooseLocal(1, missing); chooseLocal(2, second_); }, [] {}, 1, {}},
-        {"second file missing", [&] { chooseLocal(1, first_); chooseLocal(2, missing); }, [] {}, 1, {first_}},
+        {"first file missing",
+         [&] {
+             chooseLocal(1, missing);
+             chooseLocal(2, second_);
+         },
+         [] {},
+         1,
+         {}},
+        {"second file missing",
+         [&] {
+             chooseLocal(1, first_);
+             chooseLocal(2, missing);
+         },
+         [] {},
+         1,
+         {first_}},
         {"same file on both sides",
-         [&] { chooseLocal(1, first_); chooseLocal(2, folder_.path() + "/./first.kivo"); }, [] {}, 1, {}},
+         [&] {
+             chooseLocal(1, first_);
+             chooseLocal(2, folder_.path() + "/./first.kivo");
+         },
+         [] {},
+         1,
+         {}},
         {"server that does not answer",
-         [&] { chooseLocal(1, first_); chooseServer(2, "127.0.0.1/1", "/nowhere/x.kivo", "ANNA", "pw"); }, [] {},
-         1, {first_}},
+         [&] {
+             chooseLocal(1, first_);
+             chooseServer(2, "127.0.0.1/1", "/nowhere/x.kivo", "ANNA", "pw");
+         },
+         [] {},
+         1,
+         {first_}},
         {"wrong data password, prompt cancelled",
-         [&] { chooseLocal(1, encrypted, "wrong password"); chooseLocal(2, second_); },
-         [&] { ui_.cancelPassword(); }, 0, {}},
-        {"database newer than the program", [&] { chooseLocal(1, first_); chooseLocal(2, newer); }, [] {}, 1, {first_}},
+         [&] {
+             chooseLocal(1, encrypted, "wrong password");
+             chooseLocal(2, second_);
+         },
+         [&] { ui_.cancelPassword(); },
+         0,
+         {}},
+        {"database newer than the program",
+         [&] {
+             chooseLocal(1, first_);
+             chooseLocal(2, newer);
+         },
+         [] {},
+         1,
+         {first_}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +273,8 @@ TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing)
         c.answer();
         window_.syncButton()->click();
 
-        EXPECT_EQ(int(ui_.messages().size()) - messagesBefore, c.messages) << ui_.messageTexts().join(" / ").toStdString();
+        EXPECT_EQ(int(ui_.messages().size()) - messagesBefore, c.messages)
+            << ui_.messageTexts().join(" / ").toStdString();
         if (c.messages > 0) {
             EXPECT_EQ(ui_.messages().last().caption, GetLangStr(80));
             EXPECT_FALSE(ui_.messages().last().text.isEmpty());
@@ -272,8 +300,7 @@ TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing)
     EXPECT_EQ(summaries_[0].outcome, TSyncOutcome::Finished);
 }
 
-TEST_F(MainWindowRunTest, RightDataPasswordOpensAnEncryptedDatabase)
-{
+TEST_F(MainWindowRunTest, RightDataPasswordOpensAnEncryptedDatabase) {
     const QString encrypted = folder_.file("encrypted.kivo");
     CreateNewDatabase(encrypted, {}, {});
     {
@@ -293,8 +320,7 @@ TEST_F(MainWindowRunTest, RightDataPasswordOpensAnEncryptedDatabase)
     EXPECT_GT(syncRecords(encrypted) + syncRecords(second_), 0);
 }
 
-TEST_F(MainWindowRunTest, ServerDatabaseGoesIntoTheHistoriesWithItsLogin)
-{
+TEST_F(MainWindowRunTest, ServerDatabaseGoesIntoTheHistoriesWithItsLogin) {
     KIVO_REQUIRE_TEST_SERVER(server);
     const auto serverFolder = server.newFolder();
     const QString descriptor = server.descriptor(*serverFolder, "team.kivo");

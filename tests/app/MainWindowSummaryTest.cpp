@@ -16,10 +16,10 @@ namespace {
 
 class RunSummaryTest : public MainWindowTestBase {};
 
-TSyncSummary sampleSummary()
-{
+TSyncSummary sampleSummary() {
     TSyncSummary summary;
-    for (const TSyncKindSummary& kind : summary.kinds()) summary.kind(kind.kind).state = TSyncKindState::NotSelected;
+    for (const TSyncKindSummary& kind : summary.kinds())
+        summary.kind(kind.kind).state = TSyncKindState::NotSelected;
     summary.outcome = TSyncOutcome::Finished;
     TSyncKindSummary& users = summary.kind(TSyncKindId::Users);
     users.state = TSyncKindState::Done;
@@ -39,8 +39,7 @@ TSyncSummary sampleSummary()
     return summary;
 }
 
-TEST_F(RunSummaryTest, RowsShowChosenStepsWithCountsPerDatabaseAndATotal)
-{
+TEST_F(RunSummaryTest, RowsShowChosenStepsWithCountsPerDatabaseAndATotal) {
     const QVector<TSummaryRow> rows = summaryRows(sampleSummary());
     ASSERT_EQ(rows.size(), 5);  // users, notes, categories, tasks, total – in run order
     EXPECT_EQ(rows[0].kind, "Users");
@@ -70,8 +69,7 @@ TEST_F(RunSummaryTest, RowsShowChosenStepsWithCountsPerDatabaseAndATotal)
     EXPECT_EQ(rows[4].result, "");
 }
 
-TEST_F(RunSummaryTest, HeadlineTellsTheOutcome)
-{
+TEST_F(RunSummaryTest, HeadlineTellsTheOutcome) {
     TSyncSummary summary;
     summary.outcome = TSyncOutcome::Finished;
     EXPECT_EQ(summaryHeadline(summary), "Synchronization finished.");
@@ -85,8 +83,7 @@ TEST_F(RunSummaryTest, HeadlineTellsTheOutcome)
     EXPECT_TRUE(summaryHeadline(summary).startsWith("Synchronization finished.\nBoth databases had the same identity"));
 }
 
-TEST_F(RunSummaryTest, ViewShowsTheRowsInATableThatFitsWithoutScrolling)
-{
+TEST_F(RunSummaryTest, ViewShowsTheRowsInATableThatFitsWithoutScrolling) {
     RunSummaryView view(sampleSummary());
     view.show();
     QTableWidget* table = view.table();

@@ -38,8 +38,7 @@ protected:
     void TearDown() override { setUrlOpener({}); }
 
     // Records the links handed to the desktop instead of opening them.
-    void recordOpenedUrls()
-    {
+    void recordOpenedUrls() {
         opened_.clear();
         setUrlOpener([this](const QUrl& url) {
             opened_.push_back(url);
@@ -61,8 +60,7 @@ struct SideInput {
     QString dataPassword;
 };
 
-void typeInto(QWidget* window, int side, const SideInput& input)
-{
+void typeInto(QWidget* window, int side, const SideInput& input) {
     auto name = [side](const char* pattern) { return QString::fromLatin1(pattern).arg(side).toLatin1(); };
     auto* radio = window->findChild<QRadioButton*>(QLatin1String(input.server ? name("Net%1RB") : name("Local%1RB")));
     ASSERT_NE(radio, nullptr);
@@ -79,15 +77,13 @@ const SideInput kLocal{false, "/data/a.kivo"};
 const SideInput kLocalEmpty{false, ""};
 const SideInput kServer{true, "", "dbhost", "/srv/b.kivo", "ANNA", "secret", ""};
 
-SideInput serverWithout(QString SideInput::*field)
-{
+SideInput serverWithout(QString SideInput::*field) {
     SideInput input = kServer;
     input.*field = QString();
     return input;
 }
 
-TEST_F(MainWindowTest, SyncButtonsAreEnabledExactlyWhenBothSidesAreComplete)
-{
+TEST_F(MainWindowTest, SyncButtonsAreEnabledExactlyWhenBothSidesAreComplete) {
     SideInput serverPageOverLocalFile = kServer;
     serverPageOverLocalFile.localFile = "/data/a.kivo";
     serverPageOverLocalFile.serverName.clear();
@@ -125,8 +121,7 @@ TEST_F(MainWindowTest, SyncButtonsAreEnabledExactlyWhenBothSidesAreComplete)
     }
 }
 
-TEST_F(MainWindowTest, SwitchingToTheServerPageDisablesUntilTheServerFieldsAreComplete)
-{
+TEST_F(MainWindowTest, SwitchingToTheServerPageDisablesUntilTheServerFieldsAreComplete) {
     MainWindow window;
     typeInto(&window, 1, kLocal);
     typeInto(&window, 2, kLocal);
@@ -149,16 +144,14 @@ TEST_F(MainWindowTest, SwitchingToTheServerPageDisablesUntilTheServerFieldsAreCo
     EXPECT_TRUE(syncButtonsEnabled(window)) << "back on the local page its file counts again";
 }
 
-TEST_F(MainWindowTest, LoginsAreTypedInUpperCase)
-{
+TEST_F(MainWindowTest, LoginsAreTypedInUpperCase) {
     MainWindow window;
     auto* login = control<QComboBox>(&window, "Login2CB");
     login->lineEdit()->insert("anna.b");
     EXPECT_EQ(login->currentText(), "ANNA.B");
 }
 
-TEST_F(MainWindowTest, ControlsShowTheSettingsAndHandThemBack)
-{
+TEST_F(MainWindowTest, ControlsShowTheSettingsAndHandThemBack) {
     TDatabaseSettings& first = Settings().Database[0];
     first.DBType = 0;
     first.LocDBFile = "/home/anna/first.kivo";
@@ -210,8 +203,7 @@ TEST_F(MainWindowTest, ControlsShowTheSettingsAndHandThemBack)
     EXPECT_FALSE(Settings().Database[1].NetRememb);
 }
 
-TEST_F(MainWindowTest, SettingsSurviveTheFileWithOnlyTheRememberedSecrets)
-{
+TEST_F(MainWindowTest, SettingsSurviveTheFileWithOnlyTheRememberedSecrets) {
     TempFolder config;
     InitParam(config.path(), std::make_shared<FileKeySecretStore>(config.path()));
     {
@@ -241,8 +233,7 @@ TEST_F(MainWindowTest, SettingsSurviveTheFileWithOnlyTheRememberedSecrets)
     EXPECT_TRUE(syncButtonsEnabled(window));
 }
 
-TEST_F(MainWindowTest, LoginDropDownOffersServerLoginsAndFillsTheirRememberedPasswords)
-{
+TEST_F(MainWindowTest, LoginDropDownOffersServerLoginsAndFillsTheirRememberedPasswords) {
     Settings().LoginHistory = {"ANNA|secret|data", "||local data", "BOB", "CARL|pw2|", "DORA||only data"};
     MainWindow window;
     control<QRadioButton>(&window, "Net1RB")->click();
@@ -254,7 +245,8 @@ TEST_F(MainWindowTest, LoginDropDownOffersServerLoginsAndFillsTheirRememberedPas
     login->showPopup();
     login->hidePopup();
     QStringList offered;
-    for (int i = 0; i < login->count(); ++i) offered << login->itemText(i);
+    for (int i = 0; i < login->count(); ++i)
+        offered << login->itemText(i);
     EXPECT_EQ(offered, QStringList({"ANNA", "BOB", "CARL", "DORA"})) << "the local entry has no login";
     EXPECT_EQ(login->currentText(), "") << "dropping down does not choose anything";
 
@@ -264,11 +256,9 @@ TEST_F(MainWindowTest, LoginDropDownOffersServerLoginsAndFillsTheirRememberedPas
         QString dataPassword;
         bool remember;
     } choices[] = {
-        {"ANNA", "secret", "data", true},
-        {"BOB", "", "", false},       // remembered without passwords: both cleared, box unchecked
-        {"CARL", "pw2", "", true},
-        {"DORA", "", "only data", false},
-        {"ANNA", "secret", "data", true},
+        {"ANNA", "secret", "data", true}, {"BOB", "", "", false},  // remembered without passwords: both cleared, box
+                                                                   // unchecked
+        {"CARL", "pw2", "", true},        {"DORA", "", "only data", false}, {"ANNA", "secret", "data", true},
     };
     for (const auto& choice : choices) {
         const int index = login->findText(choice.login);
@@ -290,8 +280,7 @@ TEST_F(MainWindowTest, LoginDropDownOffersServerLoginsAndFillsTheirRememberedPas
     EXPECT_EQ(login->currentText(), "ANNA") << "refilling keeps what is typed";
 }
 
-TEST_F(MainWindowTest, FileButtonPicksAnExistingDatabaseFile)
-{
+TEST_F(MainWindowTest, FileButtonPicksAnExistingDatabaseFile) {
     TempFolder folder;
     const QString file = folder.file("picked.kivo");
     {
@@ -304,7 +293,8 @@ TEST_F(MainWindowTest, FileButtonPicksAnExistingDatabaseFile)
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     QTimer::singleShot(0, &window, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
+        if (!dialog)
+            return;
         filters = dialog->nameFilters();
         mode = dialog->fileMode();
         dialog->selectFile(file);
@@ -316,8 +306,7 @@ TEST_F(MainWindowTest, FileButtonPicksAnExistingDatabaseFile)
     EXPECT_EQ(control<QComboBox>(&window, "LocFile2CB")->currentText(), file);
 }
 
-TEST_F(MainWindowTest, FileAndServerDropDownsOfferTheirHistories)
-{
+TEST_F(MainWindowTest, FileAndServerDropDownsOfferTheirHistories) {
     Settings().FileHistory = {"/data/a.kivo", "/srv/b.kivo"};
     Settings().ServerHistory = {"alpha", "beta"};
     MainWindow window;
@@ -335,8 +324,7 @@ TEST_F(MainWindowTest, FileAndServerDropDownsOfferTheirHistories)
     EXPECT_EQ(server->itemText(0), "alpha");
 }
 
-TEST_F(MainWindowTest, ServerButtonOffersTheServerHistory)
-{
+TEST_F(MainWindowTest, ServerButtonOffersTheServerHistory) {
     Settings().ServerHistory = {"alpha", "beta & co"};
     MainWindow window;
     window.show();
@@ -346,7 +334,8 @@ TEST_F(MainWindowTest, ServerButtonOffersTheServerHistory)
     ASSERT_TRUE(menu->isVisible());
     QStringList offered;
     for (QAction* action : menu->actions())
-        if (!action->isSeparator() && action->isEnabled()) offered << action->text();
+        if (!action->isSeparator() && action->isEnabled())
+            offered << action->text();
     EXPECT_EQ(offered, QStringList({"alpha", "beta && co"}));
     EXPECT_EQ(menu->actions().first()->text(), "Select the database server");
     EXPECT_FALSE(menu->actions().first()->isEnabled());
@@ -356,8 +345,7 @@ TEST_F(MainWindowTest, ServerButtonOffersTheServerHistory)
     EXPECT_EQ(control<QComboBox>(&window, "Server2CB")->currentText(), "beta & co");
 }
 
-TEST_F(MainWindowTest, WindowIsTranslatedAndSwitchesLanguageLive)
-{
+TEST_F(MainWindowTest, WindowIsTranslatedAndSwitchesLanguageLive) {
     MainWindow window;
     EXPECT_EQ(window.windowTitle(), "Kivo Synchronizer");
     EXPECT_EQ(window.syncButton()->text(), "Synchronize");
@@ -372,7 +360,8 @@ TEST_F(MainWindowTest, WindowIsTranslatedAndSwitchesLanguageLive)
     QMenu* languages = control<QMenu>(&window, "ToolsLangMI");
     QAction* german = nullptr;
     for (QAction* action : languages->actions())
-        if (action->text() == "Deutsch") german = action;
+        if (action->text() == "Deutsch")
+            german = action;
     ASSERT_NE(german, nullptr);
     german->trigger();
     EXPECT_EQ(CurrentLanguage(), languageIndex("Deutsch"));
@@ -388,8 +377,7 @@ TEST_F(MainWindowTest, WindowIsTranslatedAndSwitchesLanguageLive)
     EXPECT_EQ(control<QMenu>(&window, "HelpMI")->title(), "&Help");
 }
 
-TEST_F(MainWindowTest, WindowHasAFixedSizeAndExitClosesIt)
-{
+TEST_F(MainWindowTest, WindowHasAFixedSizeAndExitClosesIt) {
     MainWindow window;
     window.show();
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
@@ -398,8 +386,7 @@ TEST_F(MainWindowTest, WindowHasAFixedSizeAndExitClosesIt)
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(MainWindowTest, OptionsDialogShowsAndStoresTheRunOptions)
-{
+TEST_F(MainWindowTest, OptionsDialogShowsAndStoresTheRunOptions) {
     Settings().SyncItems = qint16(0x8000 | 8 | 1);  // tasks, contacts and a bit no box stands for
     Settings().AllowDelete = false;
     Settings().IncludePrivate = true;
@@ -407,11 +394,11 @@ TEST_F(MainWindowTest, OptionsDialogShowsAndStoresTheRunOptions)
     OptionsDialog* dialog = window.optionsDialog();
     dialog->show();
     EXPECT_EQ(dialog->windowTitle(), "Options");
-    const std::map<const char*, bool> shown = {{"SyncTasksCB", true},     {"SyncToDosCB", false},
-                                               {"SyncNotesCB", false},    {"SyncContCB", true},
-                                               {"SyncMessagesCB", false}, {"SyncPassCB", false},
-                                               {"AllowDeleteCB", false},  {"InclPrivateCB", true}};
-    for (const auto& [name, checked] : shown) EXPECT_EQ(control<QCheckBox>(dialog, name)->isChecked(), checked) << name;
+    const std::map<const char*, bool> shown = {
+        {"SyncTasksCB", true},     {"SyncToDosCB", false}, {"SyncNotesCB", false},   {"SyncContCB", true},
+        {"SyncMessagesCB", false}, {"SyncPassCB", false},  {"AllowDeleteCB", false}, {"InclPrivateCB", true}};
+    for (const auto& [name, checked] : shown)
+        EXPECT_EQ(control<QCheckBox>(dialog, name)->isChecked(), checked) << name;
     EXPECT_EQ(control<QCheckBox>(dialog, "SyncPassCB")->text(), "Passwords");
 
     // Cancel changes nothing.
@@ -439,22 +426,21 @@ TEST_F(MainWindowTest, OptionsDialogShowsAndStoresTheRunOptions)
     EXPECT_FALSE(options.ForceDelete);
 }
 
-TEST_F(MainWindowTest, OptionsMenuShowsTheDialogModally)
-{
+TEST_F(MainWindowTest, OptionsMenuShowsTheDialogModally) {
     MainWindow window;
     window.show();
     bool wasModal = false;
     QTimer::singleShot(0, &window, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         wasModal = modal == window.optionsDialog();
-        if (modal) control<QPushButton>(modal, "CancelBtn")->click();
+        if (modal)
+            control<QPushButton>(modal, "CancelBtn")->click();
     });
     control<QAction>(&window, "ToolsOptMI")->trigger();
     EXPECT_TRUE(wasModal);
 }
 
-TEST_F(MainWindowTest, AboutBoxNamesProgramVersionAndTranslator)
-{
+TEST_F(MainWindowTest, AboutBoxNamesProgramVersionAndTranslator) {
     EXPECT_EQ(AboutForm::nameText("Kivo Synchronizer"), "Kivo Synchronizer  v. 7.2");
     EXPECT_EQ(AboutForm::nameText("ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKLMNOP  v. 7.2") << "16 characters";
     EXPECT_EQ(AboutForm::nameText("ABCDEFGHIJKLMNO"), "ABCDEFGHIJKLMNO  Version 7.2") << "15 characters";
@@ -467,7 +453,8 @@ TEST_F(MainWindowTest, AboutBoxNamesProgramVersionAndTranslator)
     QString translatorLink;
     QTimer::singleShot(0, &window, [&] {
         QWidget* about = QApplication::activeModalWidget();
-        if (!about) return;
+        if (!about)
+            return;
         name = control<QLabel>(about, "NameLab")->text();
         translator = control<LinkLabel>(about, "TranslatorLab")->text();
         translatorLink = control<LinkLabel>(about, "TranslatorLab")->link();
@@ -479,8 +466,7 @@ TEST_F(MainWindowTest, AboutBoxNamesProgramVersionAndTranslator)
     EXPECT_EQ(translatorLink, "https://translator.example.org/");
 }
 
-TEST_F(MainWindowTest, HelpOpensTheLocalHelpPageAndTheSupportMail)
-{
+TEST_F(MainWindowTest, HelpOpensTheLocalHelpPageAndTheSupportMail) {
     recordOpenedUrls();
     MainWindow window;
     control<QAction>(&window, "HelpContMI")->trigger();
@@ -497,8 +483,7 @@ TEST_F(MainWindowTest, HelpOpensTheLocalHelpPageAndTheSupportMail)
         << opened_[1].toEncoded().constData();
 }
 
-TEST_F(MainWindowTest, OnlyWebAndMailLinksAreHandedToTheDesktop)
-{
+TEST_F(MainWindowTest, OnlyWebAndMailLinksAreHandedToTheDesktop) {
     recordOpenedUrls();
     const struct {
         const char* url;
@@ -531,8 +516,7 @@ TEST_F(MainWindowTest, OnlyWebAndMailLinksAreHandedToTheDesktop)
     }
 }
 
-TEST_F(MainWindowTest, ErrorsEscapingAnEventHandlerAreShownNotFatal)
-{
+TEST_F(MainWindowTest, ErrorsEscapingAnEventHandlerAreShownNotFatal) {
     ScriptedUserInterface ui;
     EXPECT_TRUE(deliverGuarded([] { return true; }));
     EXPECT_FALSE(deliverGuarded([] { return false; }));

@@ -10,6 +10,7 @@
 
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -17,46 +18,72 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <gtest/gtest.h>
 
 #include <map>
 
 namespace kivo::test {
 
-inline const std::map<int, QString>& englishWindowTexts()
-{
+inline const std::map<int, QString>& englishWindowTexts() {
     static const std::map<int, QString> texts = {
-        {10, "OK"},           {11, "Cancel"},          {80, "Error"},
-        {83, "Information"},  {94, "Remember password"}, {100, "&File"},
-        {109, "E&xit"},       {155, "&Tools"},          {156, "&Options..."},
-        {158, "&Language"},   {160, "&Help"},           {161, "&Contents"},
-        {162, "&Write to support"}, {167, "&About..."}, {121, "Tasks"},
-        {122, "To-dos"},      {123, "Notes"},           {124, "Contacts"},
-        {127, "Messages"},    {128, "Passwords"},       {1400, "Options"},
-        {1470, "Synchronize deletions"}, {1471, "Synchronization"}, {1472, "Kinds of items:"},
-        {1717, "Synchronization finished."}, {1719, "Synchronization cancelled."},
-        {3301, "Server:"},    {3302, "Database file:"}, {3303, "Login data"},
-        {3304, "Select the database server"}, {5000, "Local file"}, {5001, "Database server"},
-        {5002, "Data password:"}, {5003, "Login:"},     {5004, "Password:"},
-        {5005, "Synchronize"}, {5006, "Include private items"},
+        {10, "OK"},
+        {11, "Cancel"},
+        {80, "Error"},
+        {83, "Information"},
+        {94, "Remember password"},
+        {100, "&File"},
+        {109, "E&xit"},
+        {155, "&Tools"},
+        {156, "&Options..."},
+        {158, "&Language"},
+        {160, "&Help"},
+        {161, "&Contents"},
+        {162, "&Write to support"},
+        {167, "&About..."},
+        {121, "Tasks"},
+        {122, "To-dos"},
+        {123, "Notes"},
+        {124, "Contacts"},
+        {127, "Messages"},
+        {128, "Passwords"},
+        {1400, "Options"},
+        {1470, "Synchronize deletions"},
+        {1471, "Synchronization"},
+        {1472, "Kinds of items:"},
+        {1717, "Synchronization finished."},
+        {1719, "Synchronization cancelled."},
+        {3301, "Server:"},
+        {3302, "Database file:"},
+        {3303, "Login data"},
+        {3304, "Select the database server"},
+        {5000, "Local file"},
+        {5001, "Database server"},
+        {5002, "Data password:"},
+        {5003, "Login:"},
+        {5004, "Password:"},
+        {5005, "Synchronize"},
+        {5006, "Include private items"},
     };
     return texts;
 }
 
-inline const std::map<int, QString>& germanWindowTexts()
-{
+inline const std::map<int, QString>& germanWindowTexts() {
     static const std::map<int, QString> texts = {
-        {83, "Information"},  {100, "&Datei"},          {155, "&Extras"},
-        {160, "&Hilfe"},      {1717, "Synchronisation beendet."}, {3302, "Datenbankdatei:"},
-        {5000, "Lokale Datei"}, {5001, "Datenbankserver"}, {5005, "Synchronisieren"},
+        {83, "Information"},
+        {100, "&Datei"},
+        {155, "&Extras"},
+        {160, "&Hilfe"},
+        {1717, "Synchronisation beendet."},
+        {3302, "Datenbankdatei:"},
+        {5000, "Lokale Datei"},
+        {5001, "Datenbankserver"},
+        {5005, "Synchronisieren"},
     };
     return texts;
 }
 
 class MainWindowTestBase : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Settings() = TSettings();
         ASSERT_TRUE(QDir().mkpath(languages_.path() + "/Languages"));
         writeLanguage("English.lng", "English", "0409", "Test translator", "https://translator.example.org/",
@@ -66,33 +93,31 @@ protected:
     }
 
     void writeLanguage(const QString& fileName, const QString& name, const QString& id, const QString& translator,
-                       const QString& translatorUrl, const std::map<int, QString>& texts)
-    {
+                       const QString& translatorUrl, const std::map<int, QString>& texts) {
         QString content = "[Info]\nLanguageName=" + name + "\nLanguageID=" + id + "\nTranslatorName=" + translator +
                           "\nTranslatorURL=" + translatorUrl + "\n[Texts]\n";
-        for (const auto& [number, text] : texts) content += QString::number(number) + "=" + text + "\n";
+        for (const auto& [number, text] : texts)
+            content += QString::number(number) + "=" + text + "\n";
         QFile file(languages_.path() + "/Languages/" + fileName);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content.toUtf8());
     }
 
-    int languageIndex(const QString& name) const
-    {
+    int languageIndex(const QString& name) const {
         for (int i = 0; i < Languages().size(); ++i)
-            if (Languages().at(i).Name == name) return i;
+            if (Languages().at(i).Name == name)
+                return i;
         return -1;
     }
 
     template <typename T>
-    static T* control(const QWidget* window, const char* name)
-    {
+    static T* control(const QWidget* window, const char* name) {
         T* widget = window->findChild<T*>(QLatin1String(name));
         EXPECT_NE(widget, nullptr) << "no control " << name;
         return widget;
     }
 
-    static bool syncButtonsEnabled(const MainWindow& window)
-    {
+    static bool syncButtonsEnabled(const MainWindow& window) {
         const bool two = window.syncButton()->isEnabled();
         EXPECT_EQ(window.oneWayTo2Button()->isEnabled(), two);
         EXPECT_EQ(window.oneWayTo1Button()->isEnabled(), two);

@@ -5,12 +5,12 @@
 #include "shell/LangStr.h"
 #include "shell/Settings.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace kivo;
 

@@ -11,6 +11,7 @@
 #include "shell/LocaleId.h"
 #include "shell/Settings.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,7 +24,6 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -32,16 +32,15 @@ const char kTestName[] = "ScreenshotTest.MainWindowUnderXvfbIsNotBlank";
 
 // Lets the event loop run for a while (the window manager-less X server needs a moment to map and
 // paint the window).
-void processEventsFor(int milliseconds)
-{
+void processEventsFor(int milliseconds) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 // The second instance: show the window as a user would see it and save the screen.
-void renderAndSave(const QString& output)
-{
+void renderAndSave(const QString& output) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "the screenshot needs a real X server";
     kivo::Settings() = kivo::TSettings();
     kivo::InitLang(kivo::programDataFolder(), kivo::kEnglishUnitedStatesLocaleId);
@@ -68,8 +67,7 @@ void renderAndSave(const QString& output)
     ASSERT_TRUE(screen.save(output, "PNG"));
 }
 
-TEST(ScreenshotTest, MainWindowUnderXvfbIsNotBlank)
-{
+TEST(ScreenshotTest, MainWindowUnderXvfbIsNotBlank) {
     const QString childOutput = qEnvironmentVariable(kOutputVariable);
     if (!childOutput.isEmpty()) {
         renderAndSave(childOutput);
@@ -78,7 +76,8 @@ TEST(ScreenshotTest, MainWindowUnderXvfbIsNotBlank)
 
     const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
     const bool display = qEnvironmentVariableIsSet("DISPLAY");
-    if (xvfbRun.isEmpty() && !display) GTEST_SKIP() << "neither xvfb-run nor a display is available";
+    if (xvfbRun.isEmpty() && !display)
+        GTEST_SKIP() << "neither xvfb-run nor a display is available";
 
     const QString output = QCoreApplication::applicationDirPath() + "/screenshots/main-window.png";
     QFile::remove(output);
@@ -111,9 +110,11 @@ TEST(ScreenshotTest, MainWindowUnderXvfbIsNotBlank)
     QSet<QRgb> colours;
     QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
     int background = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) background = qMax(background, it.value());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        background = qMax(background, it.value());
     EXPECT_GT(counts.size(), 30) << "too few colours for a drawn window";
     EXPECT_LT(background, image.width() * image.height() * 9 / 10) << "the screen is mostly one colour";
 }

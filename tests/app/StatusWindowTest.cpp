@@ -6,6 +6,7 @@
 #include "shell/Settings.h"
 #include "shell/Status.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
-#include <gtest/gtest.h>
 
 using namespace kivo;
 

@@ -6,10 +6,10 @@
 #include "db/PasswordHash.h"
 #include "db/TDB.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <gtest/gtest.h>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -32,7 +32,8 @@ CliResult create(const QStringList& args, const QString& dataPassword) {
     process.start(KIVOSYNC_CLI_PATH, QStringList{"create"} + args);
     process.waitForFinished(120000);
     return CliResult{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+                     QString::fromUtf8(process.readAllStandardOutput()),
+                     QString::fromUtf8(process.readAllStandardError())};
 }
 
 TEST(CreateCipherCommandTest, EnciphersTheNewDatabase) {

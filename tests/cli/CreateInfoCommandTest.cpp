@@ -3,11 +3,11 @@
 #include "TestEnv.h"
 #include "db/TDB.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -20,7 +20,8 @@ struct CliRun {
     QString err;
 };
 
-CliRun runCli(const QStringList& args, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+CliRun runCli(const QStringList& args,
+              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(KIVOSYNC_CLI_PATH, args);

@@ -4,8 +4,8 @@
 #include "cli/SyncCommandLine.h"
 #include "shell/Status.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
+#include <csignal>
 
 using namespace kivo;
 using namespace kivo::cli;
@@ -24,14 +24,20 @@ TEST(SyncCommandLineTest, ReadsDirectionsKindsAndSwitches) {
         {{"a", "b", "--kinds= Mail , passwords"}, dirBoth, (1 << 7) | (1 << 10), true, true, false, false},
         {{"a", "b", "--kinds", ""}, dirBoth, 0, true, true, false, false},
         {{"a", "b", "--kinds", "contacts,notes,tasks,todos,mail,passwords"}, dirBoth, 1181, true, true, false, false},
-        {{"--no-delete", "--no-private", "--force-delete", "--json", "a", "b"}, dirBoth, 1181, false, false, true, true},
+        {{"--no-delete", "--no-private", "--force-delete", "--json", "a", "b"},
+         dirBoth,
+         1181,
+         false,
+         false,
+         true,
+         true},
         {{"--", "-odd-name.kivo", "b"}, dirBoth, 1181, true, true, false, false},
     };
     for (const Case& c : cases) {
         SyncCommandLine line;
         QString error;
-        ASSERT_TRUE(ParseSyncCommandLine(c.args, line, error)) << c.args.join(' ').toStdString() << ": "
-                                                               << error.toStdString();
+        ASSERT_TRUE(ParseSyncCommandLine(c.args, line, error))
+            << c.args.join(' ').toStdString() << ": " << error.toStdString();
         EXPECT_EQ(line.direction, c.direction) << c.args.join(' ').toStdString();
         EXPECT_EQ(line.options.SyncItems.Bits(), c.kinds) << c.args.join(' ').toStdString();
         EXPECT_EQ(line.options.AllowDelete, c.allowDelete);

@@ -8,18 +8,18 @@
 #include "db/TSQL.h"
 #include "items/ItemID.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <termios.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -128,7 +128,9 @@ public:
         }
         return false;
     }
-    void type(const QByteArray& text) { ASSERT_EQ(::write(master_, text.constData(), size_t(text.size())), text.size()); }
+    void type(const QByteArray& text) {
+        ASSERT_EQ(::write(master_, text.constData(), size_t(text.size())), text.size());
+    }
 
 private:
     int master_ = -1;
@@ -161,8 +163,8 @@ protected:
 }  // namespace
 
 TEST_F(SyncCommandTest, UsageErrorsExitWithTwo) {
-    const QStringList bad[] = {{}, {one}, {one, two, "--to1", "--to2"}, {one, two, "--kinds", "calendar"},
-                               {one, two, "--password", "x"}};
+    const QStringList bad[] = {
+        {}, {one}, {one, two, "--to1", "--to2"}, {one, two, "--kinds", "calendar"}, {one, two, "--password", "x"}};
     for (const QStringList& args : bad) {
         const CliRun run = runSync(args);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
@@ -175,8 +177,9 @@ TEST_F(SyncCommandTest, UsageErrorsExitWithTwo) {
 }
 
 TEST_F(SyncCommandTest, SynchronisesAndPrintsTheSummary) {
-    execOn(one, "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
-                "values(777,'2010-01-01','Errands',5,20)");
+    execOn(one,
+           "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
+           "values(777,'2010-01-01','Errands',5,20)");
     const CliRun run = runSync({one, two, "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
@@ -194,8 +197,9 @@ TEST_F(SyncCommandTest, SynchronisesAndPrintsTheSummary) {
 }
 
 TEST_F(SyncCommandTest, OptionsReachTheRun) {
-    execOn(two, "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
-                "values(778,'2010-01-01','Only in two',5,20)");
+    execOn(two,
+           "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
+           "values(778,'2010-01-01','Only in two',5,20)");
     // No kinds: categories are not synchronised.
     CliRun run = runSync({one, two, "--json", "--kinds", ""});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -241,8 +245,9 @@ TEST_F(SyncCommandTest, MassDeletionIsRefusedUnlessForced) {
 
     run = runSync({one, two, "--json", "--force-delete"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(kindOf(QJsonDocument::fromJson(run.out.toUtf8()).object(), "categories")["db1"].toObject()["deleted"].toInt(),
-              10);
+    EXPECT_EQ(
+        kindOf(QJsonDocument::fromJson(run.out.toUtf8()).object(), "categories")["db1"].toObject()["deleted"].toInt(),
+        10);
     EXPECT_EQ(countOn(one, "select count(*) from Categories"), 0);
 }
 
@@ -319,13 +324,14 @@ TEST(SyncCommandServerTest, ServerCredentialsComeFromTheEnvironmentOrTheTerminal
 
     // From the environment; the secret shows nowhere in the output.
     env.insert("KIVOSYNC_PASSWORD2", server.password);
-    execOn(local, "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
-                  "values(779,'2010-01-01','To the server',5,20)");
+    execOn(local,
+           "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
+           "values(779,'2010-01-01','To the server',5,20)");
     run = runSync({local, remote}, env);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_FALSE(run.out.contains(server.password));
     EXPECT_FALSE(run.err.contains(server.password));
-    EXPECT_EQ(countOn(remote, "select count(*) from Categories where Name='To the server'", server.login,
-                      server.password),
-              1);
+    EXPECT_EQ(
+        countOn(remote, "select count(*) from Categories where Name='To the server'", server.login, server.password),
+        1);
 }

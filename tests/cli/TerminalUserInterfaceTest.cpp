@@ -4,9 +4,9 @@
 #include "cli/TerminalUserInterface.h"
 #include "db/SessionState.h"
 
+#include <gtest/gtest.h>
 #include <QStringList>
 #include <cstdio>
-#include <gtest/gtest.h>
 
 using namespace kivo;
 using namespace kivo::cli;
@@ -97,7 +97,8 @@ TEST_F(TerminalUserInterfaceTest, LoginFromVariablesOrTyped) {
 
     // Asked again (the first answer was refused): the terminal, login with echo and the prefilled
     // login kept on an empty line, password without echo.
-    fake.answers << "" << "secret";
+    fake.answers << ""
+                 << "secret";
     ASSERT_TRUE(ui.inputLogin("", "Login data", login, password, remember));
     EXPECT_EQ(login, "bob");
     EXPECT_EQ(password, "secret");
@@ -137,7 +138,8 @@ TEST_F(TerminalUserInterfaceTest, QuestionsAnswerNoWithoutATerminal) {
     EXPECT_EQ(ui.showMessage("Warning", "Delete?", MessageIcon::Question, MessageButtons::YesNo), MessageResult::No);
     EXPECT_EQ(ui.showMessage("Error", "Failed", MessageIcon::Error, MessageButtons::Ok), MessageResult::Ok);
     fake.present = true;
-    fake.answers << "ok" << "y";
+    fake.answers << "ok"
+                 << "y";
     EXPECT_EQ(ui.showMessage("Warning", "Retry?", MessageIcon::Warning, MessageButtons::OkCancel), MessageResult::Ok);
     EXPECT_EQ(ui.showMessage("Warning", "Delete?", MessageIcon::Question, MessageButtons::YesNo), MessageResult::Yes);
 }

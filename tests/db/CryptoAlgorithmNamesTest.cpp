@@ -6,7 +6,7 @@ namespace kivo {
 namespace {
 
 TEST(CryptoAlgorithmNamesTest, EnumeratorNamesRoundTrip) {
-    const char* names[] = {"craRijndael_128", "craRijndael_256", "craDES_Single", "craDES_Triple",
+    const char* names[] = {"craRijndael_128", "craRijndael_256", "craDES_Single",  "craDES_Triple",
                            "craBlowfish",     "craTwofish_128",  "craTwofish_256", "craSquare"};
     for (int ordinal = 0; ordinal < 8; ++ordinal) {
         const auto algorithm = TABSCryptoAlgorithm(ordinal);

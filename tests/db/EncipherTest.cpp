@@ -8,9 +8,9 @@
 #include "db/PasswordHash.h"
 #include "db/TDatabase.h"
 
+#include <gtest/gtest.h>
 #include <QMap>
 #include <QSet>
-#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
@@ -20,7 +20,9 @@ using namespace kivo::test;
 namespace {
 
 const QString kPassword = QString::fromUtf8("Pa\xc3\x9f w\xc3\xb6rd \xe2\x82\xac");  // all in Windows-1252
-const QString kCategory = QString::fromUtf8("Arbeit & \xc3\x9c" "berstunden");
+const QString kCategory = QString::fromUtf8(
+    "Arbeit & \xc3\x9c"
+    "berstunden");
 const QString kSetting = "a setting longer than one block of any cipher";
 const QByteArray kBlob("\x00\x01\x02 binary \xff\xfe tail of 37 bytes..", 37);
 
@@ -83,7 +85,8 @@ protected:
 
     // The stored bytes of one Params2 row, found by its enciphered name (a SELECT's parameters
     // are sent as they are).
-    static std::pair<QByteArray, QByteArray> storedSetting(TDB& plain, TABSCryptoAlgorithm algorithm, const QString& name) {
+    static std::pair<QByteArray, QByteArray> storedSetting(TDB& plain, TABSCryptoAlgorithm algorithm,
+                                                           const QString& name) {
         TSQL* sql = plain.PrepareReadSQL("select Text,Text2 from Params2 where Name=:P0 /*$NoCr*/");
         sql->SetRawBytes(0, enciphered(algorithm, kPassword, toAnsi(name)));
         TSQLCloser closer(sql);

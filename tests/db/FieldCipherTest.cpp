@@ -49,7 +49,9 @@ Bytes ripemd256(const QByteArray& data) {
     return digest;
 }
 
-Bytes firstBytes(const Bytes& bytes, size_t count) { return Bytes(bytes.begin(), bytes.begin() + long(count)); }
+Bytes firstBytes(const Bytes& bytes, size_t count) {
+    return Bytes(bytes.begin(), bytes.begin() + long(count));
+}
 
 template <class Cipher>
 RawEncipher rawEncipher(const Bytes& key) {

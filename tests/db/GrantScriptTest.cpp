@@ -3,8 +3,8 @@
 #include "db/GrantScript.h"
 #include "shell/KivoError.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 using namespace kivo;
 
@@ -12,9 +12,9 @@ TEST(GrantScriptTest, ListsTheRightsOfTheSchema) {
     const QStringList& lines = GrantScript();
     EXPECT_EQ(lines.filter(QRegularExpression("^EXECUTE ON PROCEDURE ")).size(), 12);
     EXPECT_EQ(lines.filter(QRegularExpression("^SELECT ON \\w+FULLVIEW$")).size(), 16);  // 15 full views + attachments
-    for (const char* line : {"ALL ON ASSIGNEES", "ALL ON LINKS", "ALL ON CONTACTEDITVIEW", "ALL ON FIELDEDITVIEW",
-                             "ALL ON SYNCINFOVIEW", "ALL ON PARAM2VIEW", "SELECT ON DBPARAMS", "SELECT ON USERVIEW",
-                             "EXECUTE ON PROCEDURE EDITCHECK"})
+    for (const char* line :
+         {"ALL ON ASSIGNEES", "ALL ON LINKS", "ALL ON CONTACTEDITVIEW", "ALL ON FIELDEDITVIEW", "ALL ON SYNCINFOVIEW",
+          "ALL ON PARAM2VIEW", "SELECT ON DBPARAMS", "SELECT ON USERVIEW", "EXECUTE ON PROCEDURE EDITCHECK"})
         EXPECT_TRUE(lines.contains(line)) << line;
     // No table of items is handed out: the views and triggers guard them.
     for (const char* table : {"CONTACTS", "NOTES", "TASKS", "USERS", "ATTACHMENTS", "SYNCINFO"})
@@ -27,11 +27,8 @@ TEST(GrantScriptTest, QuotesTheLoginAsOneIdentifier) {
     struct Case {
         QString login, quoted;
     } cases[] = {
-        {"ALICE", "\"ALICE\""},
-        {"O\"HARA", "\"O\"\"HARA\""},
-        {"X\" TO PUBLIC; --", "\"X\"\" TO PUBLIC; --\""},
-        {"\"\"", "\"\"\"\"\"\""},
-        {"Zoë", "\"Zoë\""},
+        {"ALICE", "\"ALICE\""},   {"O\"HARA", "\"O\"\"HARA\""}, {"X\" TO PUBLIC; --", "\"X\"\" TO PUBLIC; --\""},
+        {"\"\"", "\"\"\"\"\"\""}, {"Zoë", "\"Zoë\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QuoteLoginIdentifier(c.login), c.quoted) << c.login.toStdString();
@@ -57,7 +54,9 @@ TEST(GrantScriptTest, MakesOneStatementPerLineAndOnePerEditRight) {
         {true, false, false, {"GRANT ALL ON CATEGORIES TO \"BOB\""}},
         {false, true, false, {"GRANT ALL ON CONTACTFIELDS TO \"BOB\""}},
         {false, false, true, {"GRANT ALL ON NOTEICONS TO \"BOB\""}},
-        {true, true, true,
+        {true,
+         true,
+         true,
          {"GRANT ALL ON CATEGORIES TO \"BOB\"", "GRANT ALL ON CONTACTFIELDS TO \"BOB\"",
           "GRANT ALL ON NOTEICONS TO \"BOB\""}},
     };

@@ -6,10 +6,10 @@
 #include "db/DatabaseError.h"
 #include "db/TDatabase.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QStorageInfo>
-#include <gtest/gtest.h>
 
 using namespace kivo;
 using namespace kivo::test;

@@ -94,8 +94,7 @@ TEST(SchemaCreateTest, AServerDatabaseIsCreatedAndAFailedOneDropped) {
     // A create that fails half-way drops what it made.
     TempFolder local;
     const QString broken = server.descriptor(*remote, "broken.kivo");
-    EXPECT_THROW(CreateNewDatabase(broken, server.login, server.password, brokenScriptsFolder(local)),
-                 EDatabaseError);
+    EXPECT_THROW(CreateNewDatabase(broken, server.login, server.password, brokenScriptsFolder(local)), EDatabaseError);
     EXPECT_FALSE(QFile::exists(TDB::ExtractDBFileName(broken)));
 }
 

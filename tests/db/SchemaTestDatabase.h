@@ -18,8 +18,8 @@
 #include "db/NewDatabase.h"
 #include "db/TDB.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 #include <memory>
 
 namespace kivo::test {
@@ -50,11 +50,13 @@ protected:
         }
         location().setLogin(admin);
         admin.Open(descriptor_);
-        exec(admin, "insert into Users (Name,UserMask,ReadAccessMask,WriteAccessMask,FullAccess,EditCategory,"
-                    "EditContField,EditNoteIcon,UserActive) values ('BOB',4,4,4,0,0,0,0,1)");
+        exec(admin,
+             "insert into Users (Name,UserMask,ReadAccessMask,WriteAccessMask,FullAccess,EditCategory,"
+             "EditContField,EditNoteIcon,UserActive) values ('BOB',4,4,4,0,0,0,0,1)");
         if (location().backend() == Backend::Embedded) {
-            exec(admin, "insert into Users (Name,UserMask,ReadAccessMask,WriteAccessMask,FullAccess,EditCategory,"
-                        "EditContField,EditNoteIcon,UserActive) values ('ALICE',2,2,2,1,0,0,0,1)");
+            exec(admin,
+                 "insert into Users (Name,UserMask,ReadAccessMask,WriteAccessMask,FullAccess,EditCategory,"
+                 "EditContField,EditNoteIcon,UserActive) values ('ALICE',2,2,2,1,0,0,0,1)");
             ExecuteGrants(admin, "ALICE", false, false, false, false);
             user.DBParams() << "User_Name=ALICE";
             actingName_ = "ALICE";
@@ -63,8 +65,7 @@ protected:
             actingName_ = location().login().toUpper();
         }
         user.Open(descriptor_);
-        actingId_ = admin.ReadFieldAsInteger(
-            QString("select idUser from Users where Name='%1'").arg(actingName_));
+        actingId_ = admin.ReadFieldAsInteger(QString("select idUser from Users where Name='%1'").arg(actingName_));
         bobId_ = admin.ReadFieldAsInteger("select idUser from Users where Name='BOB'");
         actingMask_ = admin.ReadFieldAsInt64(QString("select UserMask from Users where Name='%1'").arg(actingName_));
     }

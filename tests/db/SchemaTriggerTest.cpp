@@ -10,15 +10,26 @@ using namespace kivo::test;
 namespace {
 
 // Item ids carry their kind in the top byte (note trees and to-do lists in bits 24-31).
-constexpr int64_t contactId(int64_t n) { return n; }
-constexpr int64_t groupId(int64_t n) { return (int64_t(1) << 56) + n; }
-constexpr int64_t noteId(int64_t n) { return (int64_t(2) << 56) + n; }
-constexpr int64_t noteTabId(int64_t n) { return (int64_t(6) << 56) + n; }
-constexpr int64_t noteTreeId(int64_t n) { return (int64_t(12) << 24) + n; }
+constexpr int64_t contactId(int64_t n) {
+    return n;
+}
+constexpr int64_t groupId(int64_t n) {
+    return (int64_t(1) << 56) + n;
+}
+constexpr int64_t noteId(int64_t n) {
+    return (int64_t(2) << 56) + n;
+}
+constexpr int64_t noteTabId(int64_t n) {
+    return (int64_t(6) << 56) + n;
+}
+constexpr int64_t noteTreeId(int64_t n) {
+    return (int64_t(12) << 24) + n;
+}
 
 QString insertContact(int64_t id, int64_t readAccess, int64_t writeAccess, const QString& subject = "c") {
-    return QString("insert into ContactEditView (idContact,ReadAccess,WriteAccess,Created,LastChanged,Subject) "
-                   "values (%1,%2,%3,current_timestamp,current_timestamp,'%4')")
+    return QString(
+               "insert into ContactEditView (idContact,ReadAccess,WriteAccess,Created,LastChanged,Subject) "
+               "values (%1,%2,%3,current_timestamp,current_timestamp,'%4')")
         .arg(id)
         .arg(readAccess)
         .arg(writeAccess)
@@ -26,8 +37,9 @@ QString insertContact(int64_t id, int64_t readAccess, int64_t writeAccess, const
 }
 
 QString insertGroup(int64_t id, int64_t parent, int64_t readAccess = -1, int64_t writeAccess = -1) {
-    return QString("insert into GroupEditView (idContact,idParent,ReadAccess,WriteAccess,Subject) "
-                   "values (%1,%2,%3,%4,'g')")
+    return QString(
+               "insert into GroupEditView (idContact,idParent,ReadAccess,WriteAccess,Subject) "
+               "values (%1,%2,%3,%4,'g')")
         .arg(id)
         .arg(parent)
         .arg(readAccess)
@@ -149,14 +161,16 @@ TEST_P(SchemaTriggerTest, DeletingAContactRemovesEverythingThatBelongsToIt) {
     exec(user, insertContact(contactId(2), -1, -1, "other"));
     exec(user, insertGroup(groupId(1), 0));
     const QString rows[] = {
-        "insert into AttachmentEditView (idAttachment,idParent,LastChanged,FileName) values (11,1,current_timestamp,'a.txt')",
+        "insert into AttachmentEditView (idAttachment,idParent,LastChanged,FileName) values "
+        "(11,1,current_timestamp,'a.txt')",
         "insert into ReminderEditView (idReminder,idTask,ShowTime) values (12,1,current_timestamp)",
         "insert into ReminderUserDataView (idReminder,Status) values (12,0)",
         "insert into ContactUserDataView (idContact,SelPage) values (1,2)",
         QString("insert into Assignees (idTask,idContact) values (%1,1)").arg(groupId(1)),
         "insert into Links (idLink,idItem,Link) values (13,1,'/contacts/2')",
         // the same kinds of rows for the other contact, which must stay
-        "insert into AttachmentEditView (idAttachment,idParent,LastChanged,FileName) values (21,2,current_timestamp,'b.txt')",
+        "insert into AttachmentEditView (idAttachment,idParent,LastChanged,FileName) values "
+        "(21,2,current_timestamp,'b.txt')",
         "insert into ReminderEditView (idReminder,idTask,ShowTime) values (22,2,current_timestamp)",
         QString("insert into Assignees (idTask,idContact) values (%1,2)").arg(groupId(1)),
         "insert into Links (idLink,idItem,Link) values (23,2,'/contacts/1')",
@@ -217,8 +231,9 @@ TEST_P(SchemaTriggerTest, NotesNeedTheirTreeAndTabsTheirNote) {
                    .arg(noteTreeId(1)));
     exec(user, QString("insert into NoteTreeEditView (idNoteTree,ReadAccess,WriteAccess,Name) values (%1,-1,-1,'t2')")
                    .arg(noteTreeId(2)));
-    const QString insertNote = "insert into NoteEditView (idNote,idParent,idNoteTree,ReadAccess,WriteAccess,Title) "
-                               "values (%1,%2,%3,-1,-1,'n')";
+    const QString insertNote =
+        "insert into NoteEditView (idNote,idParent,idNoteTree,ReadAccess,WriteAccess,Title) "
+        "values (%1,%2,%3,-1,-1,'n')";
     exec(user, insertNote.arg(noteId(1)).arg(0).arg(noteTreeId(1)));
     // A child takes its parent's tree, whatever it names itself.
     exec(user, insertNote.arg(noteId(2)).arg(noteId(1)).arg(noteTreeId(2)));
@@ -261,9 +276,9 @@ TEST_P(SchemaTriggerTest, ReadAccessNarrowsDownAndWidensUpTheTree) {
                    .arg(groupId(1)));
     for (int64_t id : {groupId(2), groupId(3)}) {
         EXPECT_EQ(value(admin, readOf.arg(id)), mask);
-        EXPECT_EQ(value(admin, QString("select count(*) from Groups where LastChanged is not null and idContact=%1")
-                                   .arg(id)),
-                  1);
+        EXPECT_EQ(
+            value(admin, QString("select count(*) from Groups where LastChanged is not null and idContact=%1").arg(id)),
+            1);
     }
 
     // A child with a new bit widens its parent and the parent's parent.
@@ -341,8 +356,9 @@ TEST_P(SchemaTriggerTest, DeletingANoteTreeDeletesItsLiveNotes) {
     setActingRights(actingMask_, actingMask_, false);
     exec(user, QString("insert into NoteTreeEditView (idNoteTree,ReadAccess,WriteAccess,Name) values (%1,-1,-1,'t')")
                    .arg(noteTreeId(1)));
-    const QString insertNote = "insert into NoteEditView (idNote,idParent,idNoteTree,ReadAccess,WriteAccess,Title) "
-                               "values (%1,%2,%3,-1,-1,'n')";
+    const QString insertNote =
+        "insert into NoteEditView (idNote,idParent,idNoteTree,ReadAccess,WriteAccess,Title) "
+        "values (%1,%2,%3,-1,-1,'n')";
     exec(user, insertNote.arg(noteId(1)).arg(0).arg(noteTreeId(1)));
     exec(user, insertNote.arg(noteId(2)).arg(noteId(1)).arg(noteTreeId(1)));
     exec(user, insertNote.arg(noteId(3)).arg(0).arg(noteTreeId(1)));
@@ -363,8 +379,9 @@ TEST_P(SchemaTriggerTest, CategoriesAndTaskCompletionClearWhatDependsOnThem) {
     exec(user, QString("insert into TaskEditView (idTask,ReadAccess,WriteAccess,Title,Category,Completion) "
                        "values (%1,-1,-1,'t',3,0)")
                    .arg(task));
-    exec(user, QString("insert into ReminderEditView (idReminder,idTask,ShowTime) values (5,%1,current_timestamp)")
-                   .arg(task));
+    exec(
+        user,
+        QString("insert into ReminderEditView (idReminder,idTask,ShowTime) values (5,%1,current_timestamp)").arg(task));
     EXPECT_EQ(value(admin, "select ItemType from Reminders where idReminder=5"), 3);
     EXPECT_EQ(value(user, "select ItemCount from CategoryItemCount(3)"), 1);
     EXPECT_EQ(value(user, "select count(*) from NextReminder"), 1);
@@ -377,13 +394,15 @@ TEST_P(SchemaTriggerTest, CategoriesAndTaskCompletionClearWhatDependsOnThem) {
 
 TEST_P(SchemaTriggerTest, AnniversaryTasksFollowTheirContactAndDateField) {
     exec(user, insertContact(contactId(1), -1, -1));
-    const QString insertTask = "insert into TaskEditView (idTask,ReadAccess,WriteAccess,Title,idContact,idField,Category) "
-                               "values (%1,-1,-1,'birthday',%2,19,0)";
+    const QString insertTask =
+        "insert into TaskEditView (idTask,ReadAccess,WriteAccess,Title,idContact,idField,Category) "
+        "values (%1,-1,-1,'birthday',%2,19,0)";
     const int64_t task = (int64_t(3) << 56) + 1;
     const int64_t unrelated = (int64_t(3) << 56) + 2;
     exec(user, insertTask.arg(task).arg(contactId(1)));
-    exec(user, QString("insert into TaskEditView (idTask,ReadAccess,WriteAccess,Title,Category) values (%1,-1,-1,'x',0)")
-                   .arg(unrelated));
+    exec(user,
+         QString("insert into TaskEditView (idTask,ReadAccess,WriteAccess,Title,Category) values (%1,-1,-1,'x',0)")
+             .arg(unrelated));
 
     // The contact's trash status reaches its anniversary tasks.
     exec(user, "update ContactEditView set Status=1 where idContact=1");

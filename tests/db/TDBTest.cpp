@@ -4,8 +4,8 @@
 #include "db/DatabaseError.h"
 #include "db/TDB.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -185,8 +185,9 @@ TEST_P(TDBTest, ScriptsHonourTerminatorsCommitsAndEmptyChunks) {
 }
 
 TEST_P(TDBTest, ScriptErrorsPropagateOrAreSkipped) {
-    db_.ExecSQLStrings(1, "insert into T (ID) values (1); insert into NOSUCHTABLE values (1); insert into T (ID) values (2);",
-                       false, true);
+    db_.ExecSQLStrings(
+        1, "insert into T (ID) values (1); insert into NOSUCHTABLE values (1); insert into T (ID) values (2);", false,
+        true);
     EXPECT_EQ(countRows(), 2);
 
     db_.StartTransaction(1);
@@ -203,7 +204,8 @@ TEST_P(TDBTest, ScriptErrorsPropagateOrAreSkipped) {
 }
 
 TEST_P(TDBTest, BatchRunsOncePerIdAndRefusesNonIntegers) {
-    db_.ExecSQLStrings(1, "insert into T (ID) values (1); insert into T (ID) values (2); insert into T (ID) values (3);",
+    db_.ExecSQLStrings(1,
+                       "insert into T (ID) values (1); insert into T (ID) values (2); insert into T (ID) values (3);",
                        false, false);
     db_.ExecSQLBatch(1, "delete from T where ID=:P0", "", false);
     EXPECT_EQ(countRows(), 3);

@@ -13,8 +13,8 @@
 #include "shell/LangStr.h"
 #include "shell/Settings.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 #include <memory>
 
 namespace kivo::test {

@@ -161,12 +161,9 @@ TEST(TagsTest, NormalisationTable) {
     struct Case {
         QString input, stored, shown;
     } cases[] = {
-        {" a; b,,c ", "a,b,c", "a, b, c"},
-        {"a,b", "a,b", "a, b"},
-        {"a; b; c", "a,b,c", "a, b, c"},
-        {"  ", "", ""},
-        {"x;;y", "x,y", "x, y"},
-        {"one tag", "one tag", "one tag"},
+        {" a; b,,c ", "a,b,c", "a, b, c"}, {"a,b", "a,b", "a, b"},
+        {"a; b; c", "a,b,c", "a, b, c"},   {"  ", "", ""},
+        {"x;;y", "x,y", "x, y"},           {"one tag", "one tag", "one tag"},
         {"a,,,b", "a,,b", "a, , b"},  // one pass per rule
     };
     for (const Case& c : cases) {
@@ -233,12 +230,12 @@ TEST(TagTextLinksTest, RewritesOnlyLinkTargets) {
     } cases[] = {
         {"a<b>b</b><a href=\"x\">x</a>", "a<b>b</b><a href=\"X\">x</a>"},
         {"<A HREF=y>t</a>", "<a href=\"Y\">t</a>"},
-        {"<br>&lt;a href=x&gt;", "<br>&lt;a href=x&gt;"},            // unknown tag and entities stay
-        {"<a name=x>t</a>", "<a name=x>t</a>"},                      // no href: not a link
-        {"<a href=\"\">t</a>", "<a href=\"\">t</a>"},                // empty target: not a link
-        {"<b <a href=x>t", "<b <a href=x>t"},                        // read as one bold tag
-        {"<x <a href=x>t", "<x <a href=\"X\">t"},                    // unknown tag: its "<" is text
-        {"<a href=\"q\"\"q\">t</a>", "<a href=\"Q%22Q\">t</a>"},     // doubled quotes reduced
+        {"<br>&lt;a href=x&gt;", "<br>&lt;a href=x&gt;"},         // unknown tag and entities stay
+        {"<a name=x>t</a>", "<a name=x>t</a>"},                   // no href: not a link
+        {"<a href=\"\">t</a>", "<a href=\"\">t</a>"},             // empty target: not a link
+        {"<b <a href=x>t", "<b <a href=x>t"},                     // read as one bold tag
+        {"<x <a href=x>t", "<x <a href=\"X\">t"},                 // unknown tag: its "<" is text
+        {"<a href=\"q\"\"q\">t</a>", "<a href=\"Q%22Q\">t</a>"},  // doubled quotes reduced
     };
     for (const Case& c : cases)
         EXPECT_EQ(RewriteTagTextLinks(c.input, upper), c.output) << c.input.toStdString();

@@ -8,10 +8,10 @@
 #include "items/ItemID.h"
 #include "shell/Settings.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QDataStream>
 #include <functional>
-#include <gtest/gtest.h>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -167,11 +167,11 @@ TEST_F(ItemModelTest, NetworkReadOnlyFollowsTheConnectedUsersRights) {
         int32_t editor;
         bool readOnly;
     } cases[] = {
-        {true, 0, 0, 5, false},      // full access sees through everything
+        {true, 0, 0, 5, false},           // full access sees through everything
         {false, 0, kAllAccess, 1, true},  // a read-only user changes nothing
-        {false, 2, 6, 5, false},      // a shared bit
-        {false, 2, 4, 5, true},       // no shared bit, another editor
-        {false, 2, 4, 1, false},      // no shared bit, but the user edited it last
+        {false, 2, 6, 5, false},          // a shared bit
+        {false, 2, 4, 5, true},           // no shared bit, another editor
+        {false, 2, 4, 1, false},          // no shared bit, but the user edited it last
         {false, 2, 0, 1, false},
     };
     for (const Case& c : cases) {

@@ -221,8 +221,7 @@ TEST_P(ItemStoreTest, DeleteListsOnlyTouchTheirItems) {
 
     list.DeleteItems("", true, false);
     EXPECT_FALSE(db_.InTransaction(1));
-    EXPECT_THROW(list.DeleteItems(QString("%1,%2 or 1=1").arg(a->idItem()).arg(b->idItem()), false, false),
-                 EKivoError);
+    EXPECT_THROW(list.DeleteItems(QString("%1,%2 or 1=1").arg(a->idItem()).arg(b->idItem()), false, false), EKivoError);
     EXPECT_FALSE(db_.InTransaction(1));
     EXPECT_EQ(groupRows(), 3);
 

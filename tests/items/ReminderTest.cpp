@@ -137,8 +137,8 @@ TEST_P(ReminderTest, ContactDateFieldsGetTwentyYearlyReminders) {
     EXPECT_EQ(birthday.Time(), day(1975, 3, 31));  // the date stays
     EXPECT_EQ(birthday.MessageText(), "");
 
-    TSQL* query = db_.PrepareReadSQL(
-        "select ShowTime,MessageText,idField from Reminders where idTask=:P0 order by ShowTime");
+    TSQL* query =
+        db_.PrepareReadSQL("select ShowTime,MessageText,idField from Reminders where idTask=:P0 order by ShowTime");
     {
         TSQLCloser closer(query);
         query->SetInt64(0, contact);
@@ -153,7 +153,8 @@ TEST_P(ReminderTest, ContactDateFieldsGetTwentyYearlyReminders) {
         EXPECT_EQ(rows, 20);
     }
     EXPECT_EQ(readInt(QString("select count(*) from Reminders where MessageText starting with '!  52' and "
-                              "MessageText containing '20270331' and idTask=%1").arg(contact)),
+                              "MessageText containing '20270331' and idTask=%1")
+                          .arg(contact)),
               1);
 
     TContFieldReminder loaded(db_, contact, 14);
@@ -166,7 +167,8 @@ TEST_P(ReminderTest, ContactDateFieldsGetTwentyYearlyReminders) {
     loaded.SetMessageText("Gift");
     loaded.StoreAt(0, true, false, day(2026, 4, 1));
     EXPECT_EQ(readInt(QString("select count(*) from Reminders where idTask=%1").arg(contact)), 20);
-    EXPECT_EQ(readInt(QString("select count(*) from Reminders where idTask=%1 and MessageText='Gift'").arg(contact)), 20);
+    EXPECT_EQ(readInt(QString("select count(*) from Reminders where idTask=%1 and MessageText='Gift'").arg(contact)),
+              20);
 
     // Unchanged and checked: nothing; no date: the field's reminders go.
     loaded.StoreAt(0, true, false, day(2026, 4, 1));

@@ -194,15 +194,35 @@ TEST_P(UserListTest, DeletingAUserClearsOnlyItsBitEverywhere) {
 
     const int64_t both = int64_t(keep | bit);
     const int64_t write = int64_t(1 | bit);
-    exec(QString("insert into NoteTrees (idNoteTree,ReadAccess,WriteAccess) values(201326593,%1,%2)").arg(both).arg(write));
-    exec(QString("insert into Notes (idNote,idNoteTree,ReadAccess,WriteAccess) values(144115188075855873,201326593,%1,%2)").arg(both).arg(write));
-    exec(QString("insert into NoteTabs (idNoteTab,idNote,ReadAccess,WriteAccess) values(432345564227567617,144115188075855873,%1,%2)").arg(both).arg(write));
-    exec(QString("insert into ToDoLists (idToDoList,ReadAccess,WriteAccess) values(218103809,%1,%2)").arg(both).arg(write));
-    exec(QString("insert into ToDos (idToDo,idList,ReadAccess,WriteAccess) values(288230376151711745,218103809,%1,%2)").arg(both).arg(write));
-    exec(QString("insert into Tasks (idTask,ReadAccess,WriteAccess) values(216172782113783809,%1,%2)").arg(both).arg(write));
-    exec(QString("insert into Groups (idContact,ReadAccess,WriteAccess) values(72057594037927937,%1,%2)").arg(both).arg(write));
-    exec(QString("insert into PassEntries (idPassEntry,ReadAccess,WriteAccess) values(720575940379279361,%1,%2)").arg(both).arg(write));
-    exec(QString("insert into PassGroups (idPassGroup,ReadAccess,WriteAccess) values(792633534417207297,%1,%2)").arg(both).arg(write));
+    exec(QString("insert into NoteTrees (idNoteTree,ReadAccess,WriteAccess) values(201326593,%1,%2)")
+             .arg(both)
+             .arg(write));
+    exec(QString(
+             "insert into Notes (idNote,idNoteTree,ReadAccess,WriteAccess) values(144115188075855873,201326593,%1,%2)")
+             .arg(both)
+             .arg(write));
+    exec(QString("insert into NoteTabs (idNoteTab,idNote,ReadAccess,WriteAccess) "
+                 "values(432345564227567617,144115188075855873,%1,%2)")
+             .arg(both)
+             .arg(write));
+    exec(QString("insert into ToDoLists (idToDoList,ReadAccess,WriteAccess) values(218103809,%1,%2)")
+             .arg(both)
+             .arg(write));
+    exec(QString("insert into ToDos (idToDo,idList,ReadAccess,WriteAccess) values(288230376151711745,218103809,%1,%2)")
+             .arg(both)
+             .arg(write));
+    exec(QString("insert into Tasks (idTask,ReadAccess,WriteAccess) values(216172782113783809,%1,%2)")
+             .arg(both)
+             .arg(write));
+    exec(QString("insert into Groups (idContact,ReadAccess,WriteAccess) values(72057594037927937,%1,%2)")
+             .arg(both)
+             .arg(write));
+    exec(QString("insert into PassEntries (idPassEntry,ReadAccess,WriteAccess) values(720575940379279361,%1,%2)")
+             .arg(both)
+             .arg(write));
+    exec(QString("insert into PassGroups (idPassGroup,ReadAccess,WriteAccess) values(792633534417207297,%1,%2)")
+             .arg(both)
+             .arg(write));
     exec(QString("insert into Contacts (idContact,ReadAccess,WriteAccess) values(1,%1,%2)").arg(both).arg(write));
     exec("insert into Contacts (idContact,ReadAccess,WriteAccess) values(2,-1,-1)");
     exec(QString("insert into Contacts (idContact,ReadAccess,WriteAccess) values(3,%1,%1)").arg(int64_t(keep)));
@@ -214,10 +234,10 @@ TEST_P(UserListTest, DeletingAUserClearsOnlyItsBitEverywhere) {
     users.DeleteUser(gone->idUser());
     EXPECT_FALSE(db_.InTransaction(1));
 
-    const char* const tables[][2] = {{"NoteTrees", "idNoteTree"}, {"Notes", "idNote"}, {"NoteTabs", "idNoteTab"},
-                                     {"ToDoLists", "idToDoList"}, {"ToDos", "idToDo"},  {"Tasks", "idTask"},
-                                     {"Groups", "idContact"},     {"PassEntries", "idPassEntry"},
-                                     {"PassGroups", "idPassGroup"}};
+    const char* const tables[][2] = {
+        {"NoteTrees", "idNoteTree"},  {"Notes", "idNote"}, {"NoteTabs", "idNoteTab"}, {"ToDoLists", "idToDoList"},
+        {"ToDos", "idToDo"},          {"Tasks", "idTask"}, {"Groups", "idContact"},   {"PassEntries", "idPassEntry"},
+        {"PassGroups", "idPassGroup"}};
     for (const auto& table : tables) {
         const QString where = QString(" from %1").arg(table[0]);
         EXPECT_EQ(TAccessMask(readInt64("select ReadAccess" + where)), keep) << table[0];

@@ -4,11 +4,11 @@
 
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -17,8 +17,7 @@ using kivo::FileKeySecretStore;
 namespace {
 
 // The permission bits of a file, as the system has them.
-unsigned modeOf(const QString& path)
-{
+unsigned modeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xFFFFu;
 }
@@ -27,8 +26,7 @@ const QString kName = QStringLiteral("Options/NetPass1");
 
 }  // namespace
 
-TEST(FileKeySecretStore, SealedTextIsHexWithoutTheValueAndOpensAgain)
-{
+TEST(FileKeySecretStore, SealedTextIsHexWithoutTheValueAndOpensAgain) {
     kivo::test::TempFolder folder;
     FileKeySecretStore store(folder.path());
     const QString value = QString::fromUtf8("pässword|with|bars");
@@ -42,8 +40,7 @@ TEST(FileKeySecretStore, SealedTextIsHexWithoutTheValueAndOpensAgain)
     EXPECT_EQ(later.unseal(kName, sealed), value) << "the key is kept in the key file";
 }
 
-TEST(FileKeySecretStore, EverySealUsesAFreshNonce)
-{
+TEST(FileKeySecretStore, EverySealUsesAFreshNonce) {
     kivo::test::TempFolder folder;
     FileKeySecretStore store(folder.path());
     const QString first = store.seal(kName, "same");
@@ -52,8 +49,7 @@ TEST(FileKeySecretStore, EverySealUsesAFreshNonce)
     EXPECT_NE(first.mid(2, 24), second.mid(2, 24)) << "the nonce follows the format byte";
 }
 
-TEST(FileKeySecretStore, EmptyValuesStayEmptyAndCreateNoKey)
-{
+TEST(FileKeySecretStore, EmptyValuesStayEmptyAndCreateNoKey) {
     kivo::test::TempFolder folder;
     FileKeySecretStore store(folder.path());
     EXPECT_EQ(store.seal(kName, QString()), QString());
@@ -61,8 +57,7 @@ TEST(FileKeySecretStore, EmptyValuesStayEmptyAndCreateNoKey)
     EXPECT_FALSE(QFileInfo::exists(store.keyFilePath()));
 }
 
-TEST(FileKeySecretStore, KeyFileIsPrivate)
-{
+TEST(FileKeySecretStore, KeyFileIsPrivate) {
     kivo::test::TempFolder folder;
     FileKeySecretStore store(folder.path());
     store.seal(kName, "x");
@@ -73,8 +68,7 @@ TEST(FileKeySecretStore, KeyFileIsPrivate)
     EXPECT_EQ(modeOf(key.filePath()), 0600u);
 }
 
-TEST(FileKeySecretStore, TextsThatDoNotOpenGiveEmptyValues)
-{
+TEST(FileKeySecretStore, TextsThatDoNotOpenGiveEmptyValues) {
     kivo::test::TempFolder folder;
     FileKeySecretStore store(folder.path());
     const QString sealed = store.seal(kName, "secret");
@@ -100,11 +94,11 @@ TEST(FileKeySecretStore, TextsThatDoNotOpenGiveEmptyValues)
         {"old clear-text style value", kName, QStringLiteral("A1B2C3")},
         {"unknown format byte", kName, QStringLiteral("02") + sealed.mid(2)},
     };
-    for (const auto& c : cases) EXPECT_EQ(store.unseal(c.name, c.text), QString()) << c.why;
+    for (const auto& c : cases)
+        EXPECT_EQ(store.unseal(c.name, c.text), QString()) << c.why;
 }
 
-TEST(FileKeySecretStore, DamagedKeyFileIsReplacedWhenSealing)
-{
+TEST(FileKeySecretStore, DamagedKeyFileIsReplacedWhenSealing) {
     kivo::test::TempFolder folder;
     FileKeySecretStore store(folder.path());
     const QString oldSealed = store.seal(kName, "old");
@@ -120,16 +114,14 @@ TEST(FileKeySecretStore, DamagedKeyFileIsReplacedWhenSealing)
     EXPECT_EQ(FileKeySecretStore(folder.path()).unseal(kName, sealed), "new");
 }
 
-TEST(FileKeySecretStore, SealingWithoutAWritableFolderThrows)
-{
+TEST(FileKeySecretStore, SealingWithoutAWritableFolderThrows) {
     kivo::test::TempFolder folder;
     FileKeySecretStore store(folder.file("missing-folder"));
     EXPECT_THROW(store.seal(kName, "x"), kivo::EKivoError);
 }
 
 #ifdef KIVO_HAVE_KEYCHAIN
-TEST(KeychainSecretStore, WithoutAnAnsweringKeyringTheKeyFileIsUsed)
-{
+TEST(KeychainSecretStore, WithoutAnAnsweringKeyringTheKeyFileIsUsed) {
     kivo::test::TempFolder folder;
     auto fileKey = std::make_shared<FileKeySecretStore>(folder.path());
     kivo::KeychainSecretStore store(folder.path(), fileKey);
@@ -143,9 +135,9 @@ TEST(KeychainSecretStore, WithoutAnAnsweringKeyringTheKeyFileIsUsed)
         << "a keyring reference without a keyring opens as empty";
 }
 
-TEST(KeychainSecretStore, AskingTheKeyringWithAnApplicationObjectEndsWithAnAnswerOrFallsBack)
-{
-    if (QCoreApplication::instance()) GTEST_SKIP() << "another test made an application object";
+TEST(KeychainSecretStore, AskingTheKeyringWithAnApplicationObjectEndsWithAnAnswerOrFallsBack) {
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "another test made an application object";
     int argc = 1;
     char name[] = "test_shell";
     char* argv[] = {name, nullptr};
@@ -155,6 +147,7 @@ TEST(KeychainSecretStore, AskingTheKeyringWithAnApplicationObjectEndsWithAnAnswe
     kivo::KeychainSecretStore store(folder.path(), fileKey);
     const QString sealed = store.seal(kName, "secret");
     EXPECT_EQ(store.unseal(kName, sealed), "secret");
-    if (!store.keyringAnswers()) EXPECT_EQ(fileKey->unseal(kName, sealed), "secret");
+    if (!store.keyringAnswers())
+        EXPECT_EQ(fileKey->unseal(kName, sealed), "secret");
 }
 #endif

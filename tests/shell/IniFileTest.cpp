@@ -2,10 +2,10 @@
 
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -14,20 +14,17 @@ using kivo::IniFile;
 namespace {
 
 // The permission bits of a file, as the system has them.
-unsigned modeOf(const QString& path)
-{
+unsigned modeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xFFFFu;
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
@@ -35,20 +32,20 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 }  // namespace
 
-TEST(IniFile, ParsesSectionsKeysAndValuesLikeTheWindowsReader)
-{
+TEST(IniFile, ParsesSectionsKeysAndValuesLikeTheWindowsReader) {
     IniFile ini;
-    ASSERT_TRUE(ini.parse("\xEF\xBB\xBF"
-                          "stray=outside any section\r\n"
-                          "; a comment\r\n"
-                          "[Options]\r\n"
-                          "  DBType1 = 1\r\n"
-                          "Server1=  host.example  \r\n"
-                          "not a key line\r\n"
-                          "dbtype1=7\r\n"
-                          "Empty=\r\n"
-                          "[Texts]\n"
-                          "1717=Done|Really done\n"));
+    ASSERT_TRUE(
+        ini.parse("\xEF\xBB\xBF"
+                  "stray=outside any section\r\n"
+                  "; a comment\r\n"
+                  "[Options]\r\n"
+                  "  DBType1 = 1\r\n"
+                  "Server1=  host.example  \r\n"
+                  "not a key line\r\n"
+                  "dbtype1=7\r\n"
+                  "Empty=\r\n"
+                  "[Texts]\n"
+                  "1717=Done|Really done\n"));
     EXPECT_EQ(ini.readInteger("options", "DBTYPE1", 0), 1)
         << "names are compared without regard to case, and the first of two equal keys counts";
     EXPECT_EQ(ini.readString("Options", "Server1"), "  host.example") << "the value keeps blanks after '='";
@@ -60,8 +57,7 @@ TEST(IniFile, ParsesSectionsKeysAndValuesLikeTheWindowsReader)
     EXPECT_TRUE(ini.keys("Missing").isEmpty());
 }
 
-TEST(IniFile, ReadsIntegersAndBooleansWithDefaultsForNonNumbers)
-{
+TEST(IniFile, ReadsIntegersAndBooleansWithDefaultsForNonNumbers) {
     IniFile ini;
     ASSERT_TRUE(ini.parse("[S]\nd=-1234\nh1=$1F\nh2=0x20\nbad=12abc\nt=1\nf=0\nword=true\n"));
     EXPECT_EQ(ini.readInteger("S", "d", 0), -1234);
@@ -75,18 +71,20 @@ TEST(IniFile, ReadsIntegersAndBooleansWithDefaultsForNonNumbers)
     EXPECT_FALSE(ini.readBool("S", "word", false));
 }
 
-TEST(IniFile, RefusesTextThatIsNotUtf8OrHoldsNulBytes)
-{
+TEST(IniFile, RefusesTextThatIsNotUtf8OrHoldsNulBytes) {
     IniFile ini;
     EXPECT_FALSE(ini.parse(QByteArray("[Options]\nA=1\n\0\0\0", 15)));
     EXPECT_TRUE(ini.keys("Options").isEmpty()) << "nothing of a corrupt file is taken";
-    EXPECT_FALSE(ini.parse("[Options]\nLocDBFile1=C:\\Daten\\M\xfc" "ller.kivo\n"));
-    EXPECT_TRUE(ini.parse("[Options]\nLocDBFile1=/home/m\xc3\xbc" "ller/a.kivo\n"));
+    EXPECT_FALSE(
+        ini.parse("[Options]\nLocDBFile1=C:\\Daten\\M\xfc"
+                  "ller.kivo\n"));
+    EXPECT_TRUE(
+        ini.parse("[Options]\nLocDBFile1=/home/m\xc3\xbc"
+                  "ller/a.kivo\n"));
     EXPECT_EQ(ini.readString("Options", "LocDBFile1"), QString::fromUtf8("/home/müller/a.kivo"));
 }
 
-TEST(IniFile, WritingKeepsOrderOtherKeysAndSingleLines)
-{
+TEST(IniFile, WritingKeepsOrderOtherKeysAndSingleLines) {
     IniFile ini;
     ASSERT_TRUE(ini.parse("[Tasks]\nWorkDays=63\n[Options]\nUnknown=kept\nDBType1=0\n"));
     ini.writeInteger("Options", "dbtype1", 1);
@@ -100,8 +98,7 @@ TEST(IniFile, WritingKeepsOrderOtherKeysAndSingleLines)
     EXPECT_FALSE(ini.hasKey("Servers", "1"));
 }
 
-TEST(IniFile, LoadTellsMissingUnreadableAndCorruptFilesApart)
-{
+TEST(IniFile, LoadTellsMissingUnreadableAndCorruptFilesApart) {
     kivo::test::TempFolder folder;
     IniFile ini;
     EXPECT_EQ(ini.load(folder.file("none.ini")), IniFile::LoadResult::Missing);
@@ -113,8 +110,7 @@ TEST(IniFile, LoadTellsMissingUnreadableAndCorruptFilesApart)
     EXPECT_EQ(ini.readString("A", "b"), "c");
 }
 
-TEST(IniFile, SaveReplacesTheFileWholeWithTheGivenMode)
-{
+TEST(IniFile, SaveReplacesTheFileWholeWithTheGivenMode) {
     kivo::test::TempFolder folder;
     const QString path = folder.file("s.ini");
     writeFile(path, "old contents");

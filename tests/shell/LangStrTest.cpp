@@ -6,13 +6,13 @@
 
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <gtest/gtest.h>
 
 #include <map>
 
@@ -23,8 +23,7 @@ constexpr quint32 kFrenchFrance = 1036;
 
 class LangStrTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         kivo::Settings() = kivo::TSettings();
         ASSERT_TRUE(QDir().mkpath(languages()));
     }
@@ -34,13 +33,14 @@ protected:
 
     // Writes a language file; `id` is the "LanguageID" text as it stands in the file.
     static QString writeLanguage(const QString& path, const QString& name, const QString& id,
-                                 const std::map<int, QString>& texts = {})
-    {
+                                 const std::map<int, QString>& texts = {}) {
         QString content = "[Info]\n";
-        if (!name.isEmpty()) content += "LanguageName=" + name + "\n";
+        if (!name.isEmpty())
+            content += "LanguageName=" + name + "\n";
         content += "LanguageID=" + id + "\nTranslatorName=Translator of " + name +
                    "\nTranslatorURL=https://example.org/" + name + "\n\n[Texts]\n";
-        for (const auto& [number, text] : texts) content += QString::number(number) + "=" + text + "\n";
+        for (const auto& [number, text] : texts)
+            content += QString::number(number) + "=" + text + "\n";
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content.toUtf8());
@@ -48,14 +48,12 @@ protected:
     }
 
     // English ("0409") and German ("07"), the German file first by name.
-    void writeEnglishAndGerman()
-    {
+    void writeEnglishAndGerman() {
         writeLanguage(languages() + "/English.lng", "English", "0409", {{1717, "Finished."}});
         writeLanguage(languages() + "/Deutsch.lng", "Deutsch", "07", {{1717, QString::fromUtf8("Fertig.")}});
     }
 
-    QString currentName() const
-    {
+    QString currentName() const {
         const int index = kivo::CurrentLanguage();
         return index < 0 ? QString() : kivo::Languages()[index].Name;
     }
@@ -65,8 +63,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LangStrTest, LocaleChoosesTheLanguageThroughItsLowBits)
-{
+TEST_F(LangStrTest, LocaleChoosesTheLanguageThroughItsLowBits) {
     writeEnglishAndGerman();
     const struct {
         quint32 locale;
@@ -85,16 +82,14 @@ TEST_F(LangStrTest, LocaleChoosesTheLanguageThroughItsLowBits)
     }
 }
 
-TEST_F(LangStrTest, EnglishWithIdentifierNineWinsWhenTheLocaleHasNoFile)
-{
+TEST_F(LangStrTest, EnglishWithIdentifierNineWinsWhenTheLocaleHasNoFile) {
     writeLanguage(languages() + "/A-Deutsch.lng", "Deutsch", "07");
     writeLanguage(languages() + "/B-English.lng", "English", "09");
     kivo::InitLang(program(), kFrenchFrance);
     EXPECT_EQ(currentName(), "English");
 }
 
-TEST_F(LangStrTest, SettingChoosesTheFileAndOnlyItsNameCounts)
-{
+TEST_F(LangStrTest, SettingChoosesTheFileAndOnlyItsNameCounts) {
     writeEnglishAndGerman();
     kivo::Settings().LanguageFile = "/somewhere/else/English.lng";
     kivo::InitLang(program(), kGermanGermany);
@@ -106,8 +101,7 @@ TEST_F(LangStrTest, SettingChoosesTheFileAndOnlyItsNameCounts)
     EXPECT_EQ(currentName(), "English");
 }
 
-TEST_F(LangStrTest, SettingNamingAMissingFileFallsBackToTheLocale)
-{
+TEST_F(LangStrTest, SettingNamingAMissingFileFallsBackToTheLocale) {
     writeEnglishAndGerman();
     kivo::Settings().LanguageFile = "Removed.lng";
     kivo::InitLang(program(), kGermanGermany);
@@ -115,8 +109,7 @@ TEST_F(LangStrTest, SettingNamingAMissingFileFallsBackToTheLocale)
     EXPECT_EQ(kivo::Settings().LanguageFile, languages() + "/Deutsch.lng");
 }
 
-TEST_F(LangStrTest, SettingMayNameAFileBesideTheProgram)
-{
+TEST_F(LangStrTest, SettingMayNameAFileBesideTheProgram) {
     writeEnglishAndGerman();
     writeLanguage(program() + "/Private.lng", "Private", "0409");
     kivo::Settings().LanguageFile = "Private.lng";
@@ -125,16 +118,14 @@ TEST_F(LangStrTest, SettingMayNameAFileBesideTheProgram)
     EXPECT_EQ(kivo::Languages().size(), 3);
 }
 
-TEST_F(LangStrTest, FilesBesideTheProgramServeWhenTheLanguagesFolderHasNone)
-{
+TEST_F(LangStrTest, FilesBesideTheProgramServeWhenTheLanguagesFolderHasNone) {
     writeLanguage(program() + "/English.lng", "English", "0409", {{10, "OK"}});
     kivo::InitLang(program(), kGermanGermany);
     EXPECT_EQ(currentName(), "English");
     EXPECT_EQ(kivo::GetLangStr(10), "OK");
 }
 
-TEST_F(LangStrTest, NoLanguageFileAtAllIsFatal)
-{
+TEST_F(LangStrTest, NoLanguageFileAtAllIsFatal) {
     writeLanguage(languages() + "/NoName.lng", "", "0409");
     writeLanguage(languages() + "/English.txt", "English", "0409");
     try {
@@ -147,8 +138,7 @@ TEST_F(LangStrTest, NoLanguageFileAtAllIsFatal)
     EXPECT_STREQ(kivo::kLanguageErrorCaption, "Error");
 }
 
-TEST_F(LangStrTest, TextsAreLookedUpByNumber)
-{
+TEST_F(LangStrTest, TextsAreLookedUpByNumber) {
     writeLanguage(languages() + "/English.lng", "English", "0409",
                   {{89, "first|second|third"}, {1717, "Line one|Line two"}, {10, "OK"}, {100, "&File"}});
     kivo::InitLang(program(), kivo::kEnglishUnitedStatesLocaleId);
@@ -164,8 +154,7 @@ TEST_F(LangStrTest, TextsAreLookedUpByNumber)
     EXPECT_EQ(kivo::GetLangSubStr(4242, 0), "");
 }
 
-TEST_F(LangStrTest, SetLanguageSwitchesTextsAndSetting)
-{
+TEST_F(LangStrTest, SetLanguageSwitchesTextsAndSetting) {
     writeEnglishAndGerman();
     kivo::InitLang(program(), kivo::kEnglishUnitedStatesLocaleId);
     EXPECT_EQ(kivo::GetLangStr(1717), "Finished.");
@@ -182,8 +171,7 @@ TEST_F(LangStrTest, SetLanguageSwitchesTextsAndSetting)
     EXPECT_EQ(kivo::GetLanguage(0x0C0C), -1);
 }
 
-TEST_F(LangStrTest, AddLanguageFileRegistersEachFileOnce)
-{
+TEST_F(LangStrTest, AddLanguageFileRegistersEachFileOnce) {
     writeEnglishAndGerman();
     kivo::InitLang(program(), kivo::kEnglishUnitedStatesLocaleId);
     const int english = kivo::GetLanguage(0x0409);
@@ -202,20 +190,19 @@ TEST_F(LangStrTest, AddLanguageFileRegistersEachFileOnce)
     EXPECT_EQ(kivo::Languages().size(), 2);
 }
 
-TEST(LanguageId, HexadecimalDigitsAreReadTwoAtATime)
-{
+TEST(LanguageId, HexadecimalDigitsAreReadTwoAtATime) {
     const struct {
         const char* digits;
         qint32 id;
     } cases[] = {
-        {"09", 9}, {"0409", 1033}, {"07", 7}, {"040c", 0x040C}, {"040C", 0x040C}, {"0C0A", 0x0C0A},
-        {"7", 0}, {"407", 0x40}, {"0G09", 9}, {"", 0}, {"zz", 0},
+        {"09", 9}, {"0409", 1033}, {"07", 7},   {"040c", 0x040C}, {"040C", 0x040C}, {"0C0A", 0x0C0A},
+        {"7", 0},  {"407", 0x40},  {"0G09", 9}, {"", 0},          {"zz", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(kivo::languageIdFromHex(QString::fromLatin1(c.digits)), c.id) << c.digits;
+    for (const auto& c : cases)
+        EXPECT_EQ(kivo::languageIdFromHex(QString::fromLatin1(c.digits)), c.id) << c.digits;
 }
 
-TEST_F(LangStrTest, LanguagesMenuListsEveryFileSortedByName)
-{
+TEST_F(LangStrTest, LanguagesMenuListsEveryFileSortedByName) {
     writeLanguage(languages() + "/1.lng", "English", "0409");
     writeLanguage(languages() + "/2.lng", "deutsch", "07");
     writeLanguage(languages() + "/3.lng", "English", "0809");
@@ -234,16 +221,14 @@ TEST_F(LangStrTest, LanguagesMenuListsEveryFileSortedByName)
     EXPECT_TRUE(items[2].Checked);
 }
 
-TEST(DataPaths, TestProgramsUseTheDataOfTheSourceTree)
-{
+TEST(DataPaths, TestProgramsUseTheDataOfTheSourceTree) {
     // The test programs have no "Languages" or "schema" folder beside them.
     EXPECT_EQ(kivo::programDataFolder(), QStringLiteral(KIVO_SOURCE_DATA_DIR));
     EXPECT_EQ(kivo::languagesFolder(), QStringLiteral(KIVO_SOURCE_DATA_DIR "/Languages"));
     EXPECT_EQ(kivo::schemaFolder(), QStringLiteral(KIVO_SOURCE_DATA_DIR "/schema"));
 }
 
-TEST(EnglishLanguageFile, IsTheLanguageOfAnEnglishUser)
-{
+TEST(EnglishLanguageFile, IsTheLanguageOfAnEnglishUser) {
     kivo::Settings() = kivo::TSettings();
     kivo::InitLang(kivo::programDataFolder(), kivo::localeIdFromName("en_US.UTF-8"));
     ASSERT_GE(kivo::CurrentLanguage(), 0);
@@ -256,8 +241,7 @@ TEST(EnglishLanguageFile, IsTheLanguageOfAnEnglishUser)
     EXPECT_EQ(kivo::GetLangStr(1717), "Synchronization finished.");
 }
 
-TEST(EnglishLanguageFile, HoldsEveryTextTheProgramAsksFor)
-{
+TEST(EnglishLanguageFile, HoldsEveryTextTheProgramAsksFor) {
     kivo::Settings() = kivo::TSettings();
     kivo::InitLang(kivo::programDataFolder(), kivo::kEnglishUnitedStatesLocaleId);
     ASSERT_EQ(kivo::Languages()[kivo::CurrentLanguage()].Name, "English");

@@ -5,11 +5,11 @@
 
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -21,20 +21,17 @@ using kivo::TSettings;
 namespace {
 
 // The permission bits of a file, as the system has them.
-unsigned modeOf(const QString& path)
-{
+unsigned modeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xFFFFu;
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -42,39 +39,38 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // The settings file as a plain INI, read behind the program's back.
-kivo::IniFile fileAsIni(const QString& folder)
-{
+kivo::IniFile fileAsIni(const QString& folder) {
     kivo::IniFile ini;
     EXPECT_EQ(ini.load(kivo::settingsFilePath(folder)), kivo::IniFile::LoadResult::Loaded);
     return ini;
 }
 
-void initWithKeyFile(const QString& folder)
-{
+void initWithKeyFile(const QString& folder) {
     kivo::InitParam(folder, std::make_shared<kivo::FileKeySecretStore>(folder));
 }
 
 // Collects the warnings the code under test prints.
 class WarningCatcher {
 public:
-    WarningCatcher() { previous_ = qInstallMessageHandler(&WarningCatcher::handle); messages().clear(); }
+    WarningCatcher() {
+        previous_ = qInstallMessageHandler(&WarningCatcher::handle);
+        messages().clear();
+    }
     ~WarningCatcher() { qInstallMessageHandler(previous_); }
-    static QStringList& messages()
-    {
+    static QStringList& messages() {
         static QStringList list;
         return list;
     }
 
 private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (type == QtWarningMsg) messages().append(text);
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            messages().append(text);
     }
     QtMessageHandler previous_ = nullptr;
 };
 
-void fillEveryOption(TSettings& s)
-{
+void fillEveryOption(TSettings& s) {
     s.LanguageFile = "/opt/kivo/Languages/Deutsch.lng";
     for (int side = 0; side < 2; ++side) {
         kivo::TDatabaseSettings& db = s.Database[side];
@@ -100,8 +96,7 @@ void fillEveryOption(TSettings& s)
 
 }  // namespace
 
-TEST(Settings, MissingFileGivesTheDefaultsAndAPrivateFolder)
-{
+TEST(Settings, MissingFileGivesTheDefaultsAndAPrivateFolder) {
     kivo::test::TempFolder temp;
     const QString folder = temp.file("config/Kivo Synchronizer");
     fillEveryOption(Settings());
@@ -129,8 +124,7 @@ TEST(Settings, MissingFileGivesTheDefaultsAndAPrivateFolder)
     EXPECT_FALSE(QFileInfo::exists(kivo::settingsFilePath(folder))) << "reading writes nothing";
 }
 
-TEST(Settings, EveryKeySurvivesARoundTrip)
-{
+TEST(Settings, EveryKeySurvivesARoundTrip) {
     kivo::test::TempFolder folder;
     initWithKeyFile(folder.path());
     fillEveryOption(Settings());
@@ -163,8 +157,7 @@ TEST(Settings, EveryKeySurvivesARoundTrip)
     EXPECT_EQ(s.LoginHistory, written.LoginHistory);
 }
 
-TEST(Settings, FileIsAPlainIniWithSecretsSealed)
-{
+TEST(Settings, FileIsAPlainIniWithSecretsSealed) {
     kivo::test::TempFolder folder;
     initWithKeyFile(folder.path());
     fillEveryOption(Settings());
@@ -190,8 +183,7 @@ TEST(Settings, FileIsAPlainIniWithSecretsSealed)
     EXPECT_FALSE(ini.hasKey("Tasks", "WorkDays")) << "WorkDays is never written";
 }
 
-TEST(Settings, PasswordsThatAreNotRememberedAreWrittenEmpty)
-{
+TEST(Settings, PasswordsThatAreNotRememberedAreWrittenEmpty) {
     kivo::test::TempFolder folder;
     initWithKeyFile(folder.path());
     fillEveryOption(Settings());
@@ -215,19 +207,20 @@ TEST(Settings, PasswordsThatAreNotRememberedAreWrittenEmpty)
     EXPECT_EQ(Settings().Database[1].NetDataPass, "data pass 2");
 }
 
-TEST(Settings, HistoryOfTwelveIsWrittenAsTen)
-{
+TEST(Settings, HistoryOfTwelveIsWrittenAsTen) {
     kivo::test::TempFolder folder;
     initWithKeyFile(folder.path());
     QStringList servers;
-    for (int i = 1; i <= 12; ++i) servers.append(QStringLiteral("server%1").arg(i));
+    for (int i = 1; i <= 12; ++i)
+        servers.append(QStringLiteral("server%1").arg(i));
     Settings().ServerHistory = servers;
     Settings().LoginHistory = servers;
     ASSERT_TRUE(kivo::SaveParam());
 
     const kivo::IniFile ini = fileAsIni(folder.path());
     QStringList keys;
-    for (int i = 1; i <= 10; ++i) keys.append(QString::number(i));
+    for (int i = 1; i <= 10; ++i)
+        keys.append(QString::number(i));
     EXPECT_EQ(ini.keys("Servers"), keys);
     EXPECT_EQ(ini.readString("Servers", "10"), "server10");
     EXPECT_EQ(ini.keys("Logins"), keys);
@@ -237,8 +230,7 @@ TEST(Settings, HistoryOfTwelveIsWrittenAsTen)
     EXPECT_EQ(Settings().LoginHistory, servers.mid(0, 10));
 }
 
-TEST(Settings, HistoryReadingStopsAtTheFirstMissingOrEmptyKey)
-{
+TEST(Settings, HistoryReadingStopsAtTheFirstMissingOrEmptyKey) {
     kivo::test::TempFolder folder;
     writeFile(kivo::settingsFilePath(folder.path()),
               "[Files]\n1=/one.kivo\n2=/two.kivo\n4=/four.kivo\n"
@@ -252,8 +244,7 @@ TEST(Settings, HistoryReadingStopsAtTheFirstMissingOrEmptyKey)
     EXPECT_TRUE(list.isEmpty());
 }
 
-TEST(Settings, WriteHistoryErasesTheSectionFirst)
-{
+TEST(Settings, WriteHistoryErasesTheSectionFirst) {
     kivo::test::TempFolder folder;
     writeFile(kivo::settingsFilePath(folder.path()), "[Files]\n1=/a\n2=/b\n3=/c\nx=other\n");
     initWithKeyFile(folder.path());
@@ -262,8 +253,7 @@ TEST(Settings, WriteHistoryErasesTheSectionFirst)
     EXPECT_EQ(fileAsIni(folder.path()).keys("Files"), QStringList({"1"}));
 }
 
-TEST(Settings, FileFromAnotherMachineKeepsPathsButLosesSecrets)
-{
+TEST(Settings, FileFromAnotherMachineKeepsPathsButLosesSecrets) {
     kivo::test::TempFolder here;
     initWithKeyFile(here.path());
     fillEveryOption(Settings());
@@ -293,8 +283,7 @@ TEST(Settings, FileFromAnotherMachineKeepsPathsButLosesSecrets)
     EXPECT_FALSE(s.AllowDelete);
 }
 
-TEST(Settings, CorruptFileGivesDefaultsAndIsKeptUntilSaveParam)
-{
+TEST(Settings, CorruptFileGivesDefaultsAndIsKeptUntilSaveParam) {
     kivo::test::TempFolder folder;
     const QString path = kivo::settingsFilePath(folder.path());
     const QByteArray garbage("[Options]\nDBType1=1\n\0\0\xff\xfe binary", 30);
@@ -315,8 +304,7 @@ TEST(Settings, CorruptFileGivesDefaultsAndIsKeptUntilSaveParam)
     EXPECT_EQ(Settings().Database[0].LocDBFile, "/x.kivo");
 }
 
-TEST(Settings, UnreadableFileGivesDefaultsWithAWarning)
-{
+TEST(Settings, UnreadableFileGivesDefaultsWithAWarning) {
     kivo::test::TempFolder folder;
     // A folder where the file should be cannot be read by anyone, not even by root.
     ASSERT_TRUE(QDir().mkpath(kivo::settingsFilePath(folder.path())));
@@ -327,8 +315,7 @@ TEST(Settings, UnreadableFileGivesDefaultsWithAWarning)
     EXPECT_FALSE(kivo::SaveParam()) << "the folder in the way cannot be replaced";
 }
 
-TEST(Settings, UnknownKeysAndWorkDaysAreKept)
-{
+TEST(Settings, UnknownKeysAndWorkDaysAreKept) {
     kivo::test::TempFolder folder;
     writeFile(kivo::settingsFilePath(folder.path()),
               "[Options]\nFutureKey=keep me\nSyncItems=70000\n[Tasks]\nWorkDays=63\n[Window]\nLeft=10\n");
@@ -343,8 +330,7 @@ TEST(Settings, UnknownKeysAndWorkDaysAreKept)
     EXPECT_EQ(ini.readString("Window", "Left"), "10");
 }
 
-TEST(Settings, DefaultStoreOfTheProgramKeepsSecretsBesideTheSettings)
-{
+TEST(Settings, DefaultStoreOfTheProgramKeepsSecretsBesideTheSettings) {
     kivo::test::TempFolder folder;
     kivo::InitParam(folder.path());
     Settings().Database[0].NetRememb = true;
@@ -356,8 +342,7 @@ TEST(Settings, DefaultStoreOfTheProgramKeepsSecretsBesideTheSettings)
     EXPECT_EQ(Settings().Database[0].NetPass, "pw");
 }
 
-TEST(Settings, DefaultFolderFollowsXdgConfigHome)
-{
+TEST(Settings, DefaultFolderFollowsXdgConfigHome) {
     const std::optional<QByteArray> saved =
         qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ? std::optional(qgetenv("XDG_CONFIG_HOME")) : std::nullopt;
     qputenv("XDG_CONFIG_HOME", "/somewhere/config");
@@ -367,11 +352,11 @@ TEST(Settings, DefaultFolderFollowsXdgConfigHome)
     qunsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(kivo::defaultSettingsFolder(), QDir::homePath() + "/.config/Kivo Synchronizer");
     EXPECT_EQ(kivo::settingsFilePath("/f"), "/f/Kivo Synchronizer.ini");
-    if (saved) qputenv("XDG_CONFIG_HOME", *saved);
+    if (saved)
+        qputenv("XDG_CONFIG_HOME", *saved);
 }
 
-TEST(Settings, AddToHistoryPutsTheTextOnTop)
-{
+TEST(Settings, AddToHistoryPutsTheTextOnTop) {
     QStringList list{"a", "b", "c"};
     kivo::AddToHistory(list, "b");
     EXPECT_EQ(list, QStringList({"b", "a", "c"}));
@@ -383,10 +368,10 @@ TEST(Settings, AddToHistoryPutsTheTextOnTop)
     EXPECT_EQ(list, QStringList({"B", "d", "b", "a", "c"})) << "file names differing in case are different files";
 }
 
-TEST(Settings, BackupFolderAndItemKinds)
-{
+TEST(Settings, BackupFolderAndItemKinds) {
     EXPECT_EQ(kivo::GetBackupFolder("/data/pim/main.kivo"), "/data/pim/");
     EXPECT_EQ(kivo::GetBackupFolder("/main.kivo"), "/");
     EXPECT_EQ(kivo::GetBackupFolder("main.kivo"), QDir::currentPath() + "/");
-    for (int kind = 0; kind < 16; ++kind) EXPECT_TRUE(kivo::IsItemEnabled(kind));
+    for (int kind = 0; kind < 16; ++kind)
+        EXPECT_TRUE(kivo::IsItemEnabled(kind));
 }

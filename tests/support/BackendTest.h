@@ -29,8 +29,7 @@ inline std::string backendParamName(const ::testing::TestParamInfo<Backend>& inf
 
 }  // namespace kivo::test
 
-#define KIVO_INSTANTIATE_BACKENDS(Fixture)                                                          \
-    INSTANTIATE_TEST_SUITE_P(Backends, Fixture,                                                     \
-                             ::testing::Values(::kivo::test::Backend::Embedded,                     \
-                                               ::kivo::test::Backend::Server),                      \
+#define KIVO_INSTANTIATE_BACKENDS(Fixture)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Backends, Fixture,                                                                 \
+                             ::testing::Values(::kivo::test::Backend::Embedded, ::kivo::test::Backend::Server), \
                              ::kivo::test::backendParamName)

@@ -4,7 +4,9 @@
 
 namespace kivo::test {
 
-ScriptedUserInterface::ScriptedUserInterface() { setUserInterface(this); }
+ScriptedUserInterface::ScriptedUserInterface() {
+    setUserInterface(this);
+}
 
 ScriptedUserInterface::~ScriptedUserInterface() {
     if (&userInterface() == this)
@@ -28,12 +30,12 @@ MessageResult ScriptedUserInterface::showMessage(const QString& caption, const Q
         return answer;
     }
     switch (buttons) {
-    case MessageButtons::Ok:
-        return MessageResult::Ok;
-    case MessageButtons::OkCancel:
-        return MessageResult::Cancel;
-    case MessageButtons::YesNo:
-        return MessageResult::No;
+        case MessageButtons::Ok:
+            return MessageResult::Ok;
+        case MessageButtons::OkCancel:
+            return MessageResult::Cancel;
+        case MessageButtons::YesNo:
+            return MessageResult::No;
     }
     return MessageResult::Cancel;
 }

@@ -65,9 +65,7 @@ public:
     // Prompts asked after their queue ran empty.
     int unplannedPrompts() const { return unplannedPrompts_; }
     // Answers the test queued that nobody asked for.
-    int unusedAnswers() const {
-        return int(messageAnswers_.size() + loginAnswers_.size() + passwordAnswers_.size());
-    }
+    int unusedAnswers() const { return int(messageAnswers_.size() + loginAnswers_.size() + passwordAnswers_.size()); }
     // The texts of every message shown, in order.
     QStringList messageTexts() const;
 

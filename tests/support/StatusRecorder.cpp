@@ -2,9 +2,13 @@
 
 namespace kivo::test {
 
-StatusRecorder::StatusRecorder() { setStatusView(this); }
+StatusRecorder::StatusRecorder() {
+    setStatusView(this);
+}
 
-StatusRecorder::~StatusRecorder() { setStatusView(nullptr); }
+StatusRecorder::~StatusRecorder() {
+    setStatusView(nullptr);
+}
 
 int StatusRecorder::count(Call call) const {
     int n = 0;
@@ -39,8 +43,8 @@ void StatusRecorder::statusChanged(const TStatus& status) {
     // StatusProgressCount sets the count and the step back to 0. Everything else is StatusProgress.
     const bool textChange = status.Text != last_.Text || (status.ProgressStep == last_.ProgressStep + 1 &&
                                                           status.Pos == last_.Pos && status.Max == last_.Max);
-    const bool countChange = status.ProgressCount != last_.ProgressCount ||
-                             (status.ProgressStep == 0 && last_.ProgressStep != 0);
+    const bool countChange =
+        status.ProgressCount != last_.ProgressCount || (status.ProgressStep == 0 && last_.ProgressStep != 0);
     const bool progress = !textChange && !countChange;
     if (progress)
         ++progressReports_;

@@ -17,8 +17,12 @@ QString DatabaseLocation::descriptor(const QString& name) const {
     return local_.file(name);
 }
 
-QString DatabaseLocation::login() const { return backend_ == Backend::Server ? server_->login : "SYSDBA"; }
-QString DatabaseLocation::password() const { return backend_ == Backend::Server ? server_->password : QString(); }
+QString DatabaseLocation::login() const {
+    return backend_ == Backend::Server ? server_->login : "SYSDBA";
+}
+QString DatabaseLocation::password() const {
+    return backend_ == Backend::Server ? server_->password : QString();
+}
 
 void DatabaseLocation::setLogin(TDB& db) const {
     db.DBParams() = QStringList{"User_Name=" + login(), "Password=" + password()};

@@ -12,7 +12,9 @@ namespace kivo::test {
 
 enum class Backend { Embedded, Server };
 
-inline const char* backendName(Backend backend) { return backend == Backend::Embedded ? "Embedded" : "Server"; }
+inline const char* backendName(Backend backend) {
+    return backend == Backend::Embedded ? "Embedded" : "Server";
+}
 
 // A place for database files on one backend; skips the test (or fails it under
 // KIVO_REQUIRE_SERVER=1) when the server backend is asked for and none is configured.

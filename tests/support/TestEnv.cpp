@@ -1,9 +1,9 @@
 #include "TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QUuid>
-#include <gtest/gtest.h>
 
 namespace kivo::test {
 
@@ -22,7 +22,9 @@ TestServer::Folder::Folder(const QString& base) {
                                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
 
-TestServer::Folder::~Folder() { QDir(path_).removeRecursively(); }
+TestServer::Folder::~Folder() {
+    QDir(path_).removeRecursively();
+}
 
 std::unique_ptr<TestServer::Folder> TestServer::newFolder() const {
     return std::make_unique<Folder>(baseFolder);

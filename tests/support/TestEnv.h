@@ -56,11 +56,11 @@ std::optional<TestServer> testServer();
 
 // Skips (or fails under KIVO_REQUIRE_SERVER=1) the current test when no server is configured;
 // otherwise declares `server` of type TestServer.
-#define KIVO_REQUIRE_TEST_SERVER(server)                                                        \
-    auto server##Optional = ::kivo::test::testServer();                                          \
-    if (!server##Optional) {                                                                     \
-        if (qEnvironmentVariableIntValue("KIVO_REQUIRE_SERVER") == 1)                            \
-            FAIL() << "KIVO_REQUIRE_SERVER=1 but KIVO_TEST_SERVER is not set";                   \
-        GTEST_SKIP() << "no test server configured (KIVO_TEST_SERVER)";                          \
-    }                                                                                            \
+#define KIVO_REQUIRE_TEST_SERVER(server)                                       \
+    auto server##Optional = ::kivo::test::testServer();                        \
+    if (!server##Optional) {                                                   \
+        if (qEnvironmentVariableIntValue("KIVO_REQUIRE_SERVER") == 1)          \
+            FAIL() << "KIVO_REQUIRE_SERVER=1 but KIVO_TEST_SERVER is not set"; \
+        GTEST_SKIP() << "no test server configured (KIVO_TEST_SERVER)";        \
+    }                                                                          \
     const ::kivo::test::TestServer& server = *server##Optional

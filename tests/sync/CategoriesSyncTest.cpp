@@ -17,7 +17,8 @@ TSyncOptions categoriesOnly() {
 
 void renameCategory(TDB& db, int32_t id, const QString& name, const QString& time) {
     db.StartTransaction(1);
-    TSQL* q = db.PrepareWriteSQL(1, "update Categories set Name=:P0,LastChanged=cast(:P1 as timestamp) where idCategory=:P2");
+    TSQL* q =
+        db.PrepareWriteSQL(1, "update Categories set Name=:P0,LastChanged=cast(:P1 as timestamp) where idCategory=:P2");
     q->SetUTF8String(0, name);
     q->SetString(1, time);
     q->SetInteger(2, id);
@@ -70,15 +71,18 @@ TEST_P(CategoriesSyncTest, BuiltInsPairByIdAndUserCategoriesByName) {
 TEST_P(CategoriesSyncTest, TwoOfOneNameInTheFirstDatabase) {
     db1().StartTransaction(1);
     for (auto [id, color, index] : {std::tuple{401, 1, 20}, {402, 2, 21}}) {
-        TSQL* q = db1().PrepareWriteSQL(
-            1, "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) values(:P0,'2010-01-01','Dup',:P1,:P2)");
+        TSQL* q = db1().PrepareWriteSQL(1,
+                                        "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
+                                        "values(:P0,'2010-01-01','Dup',:P1,:P2)");
         q->SetInteger(0, id);
         q->SetInteger(1, color);
         q->SetInteger(2, index);
         q->ExecQuery();
     }
     db1().CommitTransaction(1);
-    Exec(db2(), "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) values(403,'2009-01-01','Dup',3,20)");
+    Exec(
+        db2(),
+        "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) values(403,'2009-01-01','Dup',3,20)");
     ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
     // DB2's pairs with the later of DB1's two (and takes its colour); the other is copied.
     EXPECT_EQ(Scalar(db2(), "select Color from Categories where idCategory=403"), "2");

@@ -80,11 +80,12 @@ TEST_P(ItemSyncTest, CopiesTranslateParentsAndAccessMasks) {
     ASSERT_EQ(runGroups(), TStepResult::Done);
     const int64_t anna2 = userBit(db2(), "ANNA");
     const int64_t ben1 = userBit(db1(), "BEN");
-    EXPECT_EQ(groups(db2()), (QStringList{QStringLiteral("Cousins<Family>@%1").arg(1 | anna2),
-                                         QStringLiteral("Family<>@%1").arg(1 | anna2),
-                                         QStringLiteral("Work<>@%1").arg(1 | 2)}));
-    EXPECT_EQ(groups(db1()), (QStringList{QStringLiteral("Cousins<Family>@%1").arg(1 | 2), QStringLiteral("Family<>@%1").arg(1 | 2),
-                                         QStringLiteral("Work<>@%1").arg(1 | ben1)}));
+    EXPECT_EQ(groups(db2()),
+              (QStringList{QStringLiteral("Cousins<Family>@%1").arg(1 | anna2),
+                           QStringLiteral("Family<>@%1").arg(1 | anna2), QStringLiteral("Work<>@%1").arg(1 | 2)}));
+    EXPECT_EQ(groups(db1()),
+              (QStringList{QStringLiteral("Cousins<Family>@%1").arg(1 | 2), QStringLiteral("Family<>@%1").arg(1 | 2),
+                           QStringLiteral("Work<>@%1").arg(1 | ben1)}));
     EXPECT_EQ(SyncRecordCount(db2(), SyncCode::ContGroups), 3);
     std::sort(copied1.begin(), copied1.end());
     std::vector<int64_t> expected{family, cousins};

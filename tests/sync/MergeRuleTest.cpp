@@ -12,7 +12,9 @@ constexpr TPairAction None = TPairAction::None;
 constexpr TPairAction To1 = TPairAction::CopyToDB1;
 constexpr TPairAction To2 = TPairAction::CopyToDB2;
 
-const char* name(TPairAction a) { return a == None ? "none" : a == To1 ? "copy to DB1" : "copy to DB2"; }
+const char* name(TPairAction a) {
+    return a == None ? "none" : a == To1 ? "copy to DB1" : "copy to DB2";
+}
 
 }  // namespace
 
@@ -75,9 +77,9 @@ TEST(FirstPairingTest, NewerWinsWhereTheDirectionAllows) {
         TSyncDirection direction;
         TPairAction expected;
     } cases[] = {
-        {10, 20, 1, None}, {10, 20, 2, To1}, {10, 20, 3, To1},  // DB2 newer
-        {20, 10, 1, To2},  {20, 10, 2, None}, {20, 10, 3, To2},  // DB1 newer
-        {15, 15, 1, None}, {15, 15, 2, None}, {15, 15, 3, None}, // equal times
+        {10, 20, 1, None}, {10, 20, 2, To1},  {10, 20, 3, To1},   // DB2 newer
+        {20, 10, 1, To2},  {20, 10, 2, None}, {20, 10, 3, To2},   // DB1 newer
+        {15, 15, 1, None}, {15, 15, 2, None}, {15, 15, 3, None},  // equal times
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecideFirstPairing(c.x1, c.x2, c.direction), c.expected)

@@ -296,7 +296,7 @@ TEST_P(MergeSkeletonTest, PrivateItemsStayOutWithoutIncludePrivate) {
     backdateRecords();
     kind.stored[0][1].readAccess = 0;  // "a" private in DB1
     kind.stored[0][1].changed = after;
-    kind.stored[1].erase(101);          // … and its partner deleted in DB2
+    kind.stored[1].erase(101);  // … and its partner deleted in DB2
     kind.put(TSyncSide::DB1, 4, "secret", 10);
     kind.stored[0][4].readAccess = 0;
     TSyncOptions options;

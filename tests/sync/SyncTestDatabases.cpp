@@ -55,7 +55,9 @@ void SyncTestSide::close() {
     db.reset();
 }
 
-void Exec(TDB& db, const QString& sql) { db.ExecWriteSQL(1, sql, false); }
+void Exec(TDB& db, const QString& sql) {
+    db.ExecWriteSQL(1, sql, false);
+}
 
 QString Scalar(TDB& db, const QString& sql) {
     TSQL* q = db.ExecReadSQL(sql);
@@ -63,13 +65,16 @@ QString Scalar(TDB& db, const QString& sql) {
     return q->Eof() || q->IsNull(0) ? QString() : q->AsString(0);
 }
 
-int Count(TDB& db, const QString& sql) { return db.ReadFieldAsInteger(sql); }
+int Count(TDB& db, const QString& sql) {
+    return db.ReadFieldAsInteger(sql);
+}
 
 void AddUser(TDB& db, const QString& name, int64_t mask, bool writing, const QString& fullName) {
     db.StartTransaction(1);
     TSQL* q = db.PrepareWriteSQL(
-        1, "insert into Users (LastChanged,Name,UserMask,ReadAccessMask,WriteAccessMask,FullAccess,EditCategory,"
-           "EditContField,EditNoteIcon,UserActive,FullName) values(:P0,:P1,:P2,:P3,:P4,0,1,0,0,1,:P5)");
+        1,
+        "insert into Users (LastChanged,Name,UserMask,ReadAccessMask,WriteAccessMask,FullAccess,EditCategory,"
+        "EditContField,EditNoteIcon,UserActive,FullName) values(:P0,:P1,:P2,:P3,:P4,0,1,0,0,1,:P5)");
     q->SetDateTime(0, NowDayCount());
     q->SetString(1, name);
     q->SetInt64(2, mask);
@@ -119,8 +124,9 @@ QStringList CategoryNames(TDB& db) {
 }
 
 int SyncRecordCount(TDB& db, int code) {
-    return code == 0 ? db.ReadFieldAsInteger("select count(*) from SyncInfo")
-                     : db.ReadFieldAsInteger(QStringLiteral("select count(*) from SyncInfo where idDatabase=%1").arg(code));
+    return code == 0
+               ? db.ReadFieldAsInteger("select count(*) from SyncInfo")
+               : db.ReadFieldAsInteger(QStringLiteral("select count(*) from SyncInfo where idDatabase=%1").arg(code));
 }
 
 void SyncTest::SetUp() {
@@ -139,7 +145,9 @@ void SyncTest::TearDown() {
     side2.close();
 }
 
-TSyncOptions SyncTest::defaultOptions() { return TSyncOptions{}; }
+TSyncOptions SyncTest::defaultOptions() {
+    return TSyncOptions{};
+}
 
 TSyncOutcome SyncTest::sync(TSyncDirection direction, TSyncOptions options) {
     return Synchronization(db1(), side1.rights, db2(), side2.rights, direction, options, summary);

@@ -12,14 +12,16 @@
 #include "sync/SyncOptions.h"
 #include "sync/SyncSummary.h"
 
+#include <gtest/gtest.h>
 #include <QString>
 #include <QVariant>
-#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
 // Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace kivo::test {
 
@@ -29,7 +31,7 @@ void MakeSyncDatabase(const DatabaseLocation& location, const QString& descripto
 // One side of a test: a database, its connection and the connected user's rights there.
 struct SyncTestSide {
     QString descriptor;
-    QString login;     // empty: the location's login
+    QString login;  // empty: the location's login
     QString password;
     std::unique_ptr<TDB> db;
     TUserRights rights;
@@ -51,7 +53,7 @@ void AddUser(TDB& db, const QString& name, int64_t mask, bool writing = true, co
 void AddCategory(TDB& db, int32_t id, const QString& name, int32_t color, double lastChanged);
 // Sorted "name" lists of users and categories, for comparing two sides.
 QStringList UserNames(TDB& db);
-QStringList CategoryNames(TDB& db);  // "id:name:color" for every category
+QStringList CategoryNames(TDB& db);          // "id:name:color" for every category
 int SyncRecordCount(TDB& db, int code = 0);  // 0: every kind
 
 class SyncTest : public BackendTest {

@@ -15,7 +15,8 @@ namespace {
 // The raw columns of the rows a database holds for one kind: "IDRECORD/IDLOCALRECORD".
 QStringList rawRows(TDB& db, int code) {
     QStringList rows;
-    TSQL* q = db.ExecReadSQL(QStringLiteral("select idRecord,idLocalRecord from SyncInfo where idDatabase=%1").arg(code));
+    TSQL* q =
+        db.ExecReadSQL(QStringLiteral("select idRecord,idLocalRecord from SyncInfo where idDatabase=%1").arg(code));
     TSQLCloser closer(q);
     for (; !q->Eof(); q->Next())
         rows << QStringLiteral("%1/%2").arg(q->AsInt64(0)).arg(q->AsInt64(1));

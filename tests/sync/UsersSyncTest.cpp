@@ -59,7 +59,9 @@ QStringList recordTimes(TDB& db) {
     return out;
 }
 
-void backdateRecords(TDB& db) { Exec(db, "update SyncInfo set LastChanged='2001-01-01'"); }
+void backdateRecords(TDB& db) {
+    Exec(db, "update SyncInfo set LastChanged='2001-01-01'");
+}
 
 TSyncOptions usersOnly() {
     TSyncOptions options;
@@ -221,8 +223,8 @@ TEST_P(UsersRightsTest, OnlyTheAdministratorOfADatabaseChangesItsUsers) {
     ASSERT_FALSE(side2.rights.isAdministrator());
 
     ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
-    EXPECT_EQ(userRow(db2(), "ANNA"), "");          // not written into DB2
-    EXPECT_NE(userRow(db1(), "ALICE"), "");         // DB1's administrator took ALICE over
+    EXPECT_EQ(userRow(db2(), "ANNA"), "");   // not written into DB2
+    EXPECT_NE(userRow(db1(), "ALICE"), "");  // DB1's administrator took ALICE over
     const auto& users = summary.kind(TSyncKindId::Users);
     EXPECT_EQ(users.side(TSyncSide::DB2).skipped[int(TSkipReason::NoRight)], 1);
     // No record for the user that was not written: the next run, as administrator, copies it.
@@ -269,7 +271,7 @@ TEST_P(UsersSyncTest, AccessMasksTranslateByUserName) {
         {TSyncSide::DB1, kAllAccess, kAllAccess},
         {TSyncSide::DB1, 1 | 2 | 4, 1 | anna2 | 2},
         {TSyncSide::DB1, 4, 2},
-        {TSyncSide::DB1, 16 | 32, 0},         // bits without a user are dropped
+        {TSyncSide::DB1, 16 | 32, 0},  // bits without a user are dropped
         {TSyncSide::DB2, 2 | 4, 4 | carl1},
         {TSyncSide::DB2, TAccessMask(1) << 63, 0},
     };
