@@ -175,6 +175,7 @@ QString RewriteTagTextLinks(const QString& tagText, const std::function<QString(
             }
             QString escaped = newTarget;
             escaped.replace(QLatin1Char('"'), QStringLiteral("%22"));
+            escaped.replace(QLatin1Char('>'), QStringLiteral("%3E"));
             result += QStringLiteral("<a href=\"%1\">").arg(escaped);
         });
     return result;

@@ -8,7 +8,8 @@
 // "href" (any case) split at the first "=" whose value, with surrounding double quotes removed
 // and doubled quotes reduced, is not empty. Everything else of the text, including unrecognised
 // tags and entities, is kept byte for byte; a rewritten element is written as <a href="%s"> with
-// every double quote of the target written as "%22", so a target cannot leave its attribute.
+// every double quote of the target written as "%22" and every ">" as "%3E", so a target can
+// neither leave its attribute nor end its tag early (a reader ends a tag at the first ">").
 //
 // Pure function; thread-safe.
 

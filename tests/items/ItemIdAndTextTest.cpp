@@ -249,6 +249,13 @@ TEST(TagTextLinksTest, QuotesInNewTargetsCannotLeaveTheAttribute) {
     EXPECT_EQ(result, "<a href=\"a%22 onclick=%22b\">x</a>");
 }
 
+TEST(TagTextLinksTest, AGreaterThanInNewTargetsCannotEndTheTag) {
+    const QString result =
+        RewriteTagTextLinks("<a href=1>x</a>", [](const QString&) { return QString("/home/u/a>b.kivo/tasks/2"); });
+    EXPECT_EQ(result, "<a href=\"/home/u/a%3Eb.kivo/tasks/2\">x</a>");
+    EXPECT_EQ(TagTextLinkTargets(result), QStringList{"/home/u/a%3Eb.kivo/tasks/2"});
+}
+
 TEST(ItemTimeTest, MonthsClampToTheTargetMonth) {
     EXPECT_EQ(IncMonthDayCount(day(2024, 2, 29), 12), day(2025, 2, 28));
     EXPECT_EQ(IncMonthDayCount(day(2026, 3, 31), 1), day(2026, 4, 30));
