@@ -160,10 +160,8 @@ void TBaseField::Store(bool InTransaction) {
     if (writeDefinition) {
         TSQL* update = db.PrepareWriteSQL(1, FList->UpdateSQL);
         WriteRecord(*update);
-        if (update->RowsAffected() == 0) {
-            FModified = true;  // WriteRecord cleared it; the insert still has to run
+        if (update->RowsAffected() == 0)
             WriteRecord(*db.PrepareWriteSQL(1, FList->InsertSQL));
-        }
     }
     if (FUserDataModified) {
         TSQL* update = db.PrepareWriteSQL(

@@ -291,6 +291,7 @@ void TTagsList::SetTagText(const QString& value) {
         Add();
     TTags& line = Get(0);
     line.Clear();
+    line.Reserve(value.size());  // the text is never longer than its tag text
     FText.clear();
     FText.reserve(value.size());
 
