@@ -3,6 +3,7 @@
 // backends.
 
 #include "ItemsDatabase.h"
+#include "db/DatabaseEncipherer.h"
 #include "items/ContactDates.h"
 #include "items/FieldDataColumns.h"
 #include "items/FieldValueForms.h"
@@ -298,6 +299,31 @@ protected:
             return;
         exec("insert into ToDoLists (idToDoList,ReadAccess,WriteAccess) values(218103809,-1,-1)");
     }
+    void roundTripLongTexts() {
+        for (const TFieldDataTable& table : kTables) {
+            SCOPED_TRACE(table.name);
+            // Values such that byte `width` of the text falls on the second byte of an "é".
+            TFieldValues values;
+            const QString head = QString(table.width - 12 - 1, QLatin1Char('a')) + QString::fromUtf8("é");
+            values.Set(1001, head + QString::fromUtf8("ü tail"));
+            values.Set(1002, QString::fromUtf8("second ✓"));
+            values.Set(1003, QString(30000, QChar(0xE9)));  // 60000 bytes
+            const QByteArray text = WriteFieldData(
+                {{1001, values.GetBytes(1001)}, {1002, values.GetBytes(1002)}, {1003, values.GetBytes(1003)}});
+            ASSERT_EQ(uint8_t(text[table.width - 1]), 0xC3);
+            ASSERT_EQ(uint8_t(text[table.width]), 0xA9);
+
+            const int64_t id = CreateID(itContact);
+            store(table, id, text);
+            QByteArray first;
+            const QByteArray loaded = load(table, id, &first);
+            EXPECT_EQ(first.size(), table.width);
+            EXPECT_EQ(loaded, text);
+            TFieldValues back;
+            EXPECT_TRUE(back.Read(loaded));
+            EXPECT_EQ(back, values);
+        }
+    }
     void store(const TFieldDataTable& table, int64_t id, const QByteArray& data) {
         db_.StartTransaction(1);
         TSQL* insert =
@@ -325,30 +351,14 @@ protected:
 }  // namespace
 
 TEST_P(FieldDataColumnsTest, LongTextsAreSplitInsideAUtf8SequenceAndJoinedAgain) {
-    for (const TFieldDataTable& table : kTables) {
-        SCOPED_TRACE(table.name);
-        // Values such that byte `width` of the text falls on the second byte of an "é".
-        TFieldValues values;
-        const QString head = QString(table.width - 12 - 1, QLatin1Char('a')) + QString::fromUtf8("é");
-        values.Set(1001, head + QString::fromUtf8("ü tail"));
-        values.Set(1002, QString::fromUtf8("second ✓"));
-        values.Set(1003, QString(70000 / 2, QChar(0xE9)).left(30000));
-        std::vector<TFieldRecord> records = {
-            {1001, values.GetBytes(1001)}, {1002, values.GetBytes(1002)}, {1003, values.GetBytes(1003)}};
-        const QByteArray text = WriteFieldData(records);
-        ASSERT_EQ(uint8_t(text[table.width - 1]), 0xC3);
-        ASSERT_EQ(uint8_t(text[table.width]), 0xA9);
+    roundTripLongTexts();
+}
 
-        const int64_t id = CreateID(itContact);
-        store(table, id, text);
-        QByteArray first;
-        const QByteArray loaded = load(table, id, &first);
-        EXPECT_EQ(first.size(), table.width);
-        EXPECT_EQ(loaded, text);
-        TFieldValues back;
-        EXPECT_TRUE(back.Read(loaded));
-        EXPECT_EQ(back, values);
-    }
+// In an encrypted database both columns are enciphered value by value; the split survives.
+TEST_P(FieldDataColumnsTest, LongTextsInAnEncipheredDatabase) {
+    EncipherDatabase(db_, QStringLiteral("geheim"), TABSCryptoAlgorithm::craTwofish_256);
+    ASSERT_TRUE(db_.Enciphered());
+    roundTripLongTexts();
 }
 
 TEST_P(FieldDataColumnsTest, ShortAndEmptyTexts) {
