@@ -1,6 +1,7 @@
 #include "items/ContactDates.h"
 
 #include "items/ItemTime.h"
+#include "shell/DateFormats.h"
 #include "shell/Settings.h"
 
 #include <QDate>
@@ -32,6 +33,17 @@ TDateOrder dateOrder(const QString& format) {
     order.month = rank(m);
     order.year = rank(y);
     return order;
+}
+
+// The prepared formats, or the system's when the settings were not read (tools, tests).
+QString shortDateFormat() {
+    const QString& format = Settings().ShortDateFormat;
+    return format.isEmpty() ? widenShortDateFormat(QLocale::system().dateFormat(QLocale::ShortFormat)) : format;
+}
+
+QString dayMonthDateFormat() {
+    const QString& format = Settings().DayMonthFormat;
+    return format.isEmpty() ? dayMonthFormat(shortDateFormat()) : format;
 }
 
 }  // namespace
@@ -66,10 +78,14 @@ QString FormatContactDate(double date, const QString& shortDateFormat, const QSt
 }
 
 QString FormatContactDate(double date) {
-    return FormatContactDate(date, Settings().ShortDateFormat, Settings().DayMonthFormat);
+    return FormatContactDate(date, shortDateFormat(), dayMonthDateFormat());
 }
 
 double KivoStrToDateDef(const QString& text, double Default, const QString& shortDateFormat) {
+    // The format exactly (month names included), then its numbers leniently.
+    const QDate exact = QLocale::system().toDate(text.trimmed(), shortDateFormat);
+    if (exact.isValid())
+        return DateToDayCount(exact);
     const TDateOrder order = dateOrder(shortDateFormat);
     if (order.day < 0)
         return Default;
@@ -111,7 +127,7 @@ double KivoStrToDateDef(const QString& text, double Default, const QString& shor
 }
 
 double KivoStrToDateDef(const QString& text, double Default) {
-    return KivoStrToDateDef(text, Default, Settings().ShortDateFormat);
+    return KivoStrToDateDef(text, Default, shortDateFormat());
 }
 
 double StrToContactDate(const QString& text, const QString& shortDateFormat) {
@@ -120,6 +136,10 @@ double StrToContactDate(const QString& text, const QString& shortDateFormat) {
         if (date != 0)
             return date;
     }
+    // A day and a month in the day-and-month format (month names included) are in 1900.
+    const QDate dayMonth = QLocale::system().toDate(text.trimmed(), dayMonthFormat(shortDateFormat));
+    if (dayMonth.isValid() && dayMonth.year() == 1900)
+        return DateToDayCount(dayMonth);
     int pos = 1;
     const int first = ExtractNumber(text, pos);
     const int second = ExtractNumber(text, pos);
@@ -134,7 +154,7 @@ double StrToContactDate(const QString& text, const QString& shortDateFormat) {
 }
 
 double StrToContactDate(const QString& text) {
-    return StrToContactDate(text, Settings().ShortDateFormat);
+    return StrToContactDate(text, shortDateFormat());
 }
 
 }  // namespace kivo

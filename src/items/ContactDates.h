@@ -7,9 +7,9 @@
 // between machines, and a text that does not read back would lose the date.
 //
 // The forms without format arguments use the formats prepared at start-up (the settings'
-// ShortDateFormat, widened to four-digit years, and DayMonthFormat); the others take them as
-// arguments (Qt date-format letters). Pure apart from the settings they read; main thread for
-// the settings forms.
+// ShortDateFormat, widened to four-digit years, and DayMonthFormat; the system's formats when
+// the settings were not read); the others take them as arguments (Qt date-format letters). Pure apart from the settings
+// they read; main thread for the settings forms.
 
 #include <QString>
 
@@ -20,16 +20,16 @@ QString FormatContactDate(double date);
 QString FormatContactDate(double date, const QString& shortDateFormat, const QString& dayMonthFormat);
 
 // The date a user typed, 0 when it is none. A trimmed text longer than five characters is first
-// read as a whole date (KivoStrToDateDef); otherwise, or when that fails, its first two numbers
-// are a day and a month in the order of the short date format, in the year 1900. An impossible
-// date is 0.
+// read as a whole date (KivoStrToDateDef); otherwise, or when that fails, it is a day and a month
+// in the year 1900: in the day-and-month format (as FormatContactDate shows them), else its first
+// two numbers in the order of the short date format. An impossible date is 0.
 double StrToContactDate(const QString& text);
 double StrToContactDate(const QString& text, const QString& shortDateFormat);
 
-// A date in the order of the short date format: three numbers (day, month, year) separated by
-// anything but letters and digits; a year of one or two digits is the year ending in them within
-// the eighty years before and the nineteen years after this year. `Default` when the text is
-// not such a date.
+// A date in the short date format: exactly as the format says (month names included), or three
+// numbers (day, month, year) in the format's order separated by anything but letters and digits,
+// where a year of one or two digits is the year ending in them within the eighty years before and
+// the nineteen years after this year. `Default` when the text is not such a date.
 double KivoStrToDateDef(const QString& text, double Default);
 double KivoStrToDateDef(const QString& text, double Default, const QString& shortDateFormat);
 

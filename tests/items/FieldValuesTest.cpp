@@ -72,6 +72,15 @@ TEST(ContactDateTest, WorkedExamples) {
     EXPECT_EQ(FormatContactDate(0, dayFirst, "dd.MM"), "");
 }
 
+TEST(ContactDateTest, WithoutPreparedFormatsTheSystemFormatServes) {
+    DateFormats unread("", "");
+    const QString shown = FormatContactDate(day(1975, 3, 31));
+    EXPECT_TRUE(shown.contains("1975")) << shown.toStdString();
+    EXPECT_EQ(StrToContactDate(shown), day(1975, 3, 31));
+    EXPECT_FALSE(FormatContactDate(day(1900, 4, 3)).contains("1900"));
+    EXPECT_EQ(StrToContactDate(FormatContactDate(day(1900, 4, 3))), day(1900, 4, 3));
+}
+
 TEST(ContactDateTest, GeneralDateParser) {
     const QString dayFirst = QStringLiteral("dd.MM.yyyy");
     struct Case {
@@ -84,7 +93,8 @@ TEST(ContactDateTest, GeneralDateParser) {
         {"03/31/1975", "MM/dd/yyyy", day(1975, 3, 31)},
         {"1975-03-31", "yyyy-MM-dd", day(1975, 3, 31)},
         {"31.03.75", "dd.MM.yyyy", day(1975, 3, 31)},
-        {"31 March 1975", "dd.MM.yyyy", 0},  // names are not read
+        {"31 March 1975", "dd.MM.yyyy", 0},  // not the format
+        {"31 Mar 1975", "d MMM yyyy", day(1975, 3, 31)},
         {"31.03", "dd.MM.yyyy", 0},
         {"31.03.1975.1", "dd.MM.yyyy", 0},
         {"32.03.1975", "dd.MM.yyyy", 0},
