@@ -12,7 +12,7 @@ HistoryComboBox::HistoryComboBox(QWidget* parent) : QComboBox(parent) {
     setMinimumContentsLength(12);
 }
 
-void HistoryComboBox::setHistoryItems(const QStringList& items, const QList<int>& data) {
+void HistoryComboBox::setHistoryItems(const QStringList& items, const QList<int>& itemData) {
     const QString typed = currentText();
     const int cursor = lineEdit() ? lineEdit()->cursorPosition() : 0;
     {
@@ -20,7 +20,7 @@ void HistoryComboBox::setHistoryItems(const QStringList& items, const QList<int>
         const QSignalBlocker blocker(this);
         clear();
         for (int i = 0; i < items.size(); ++i)
-            addItem(items.at(i), i < data.size() ? QVariant(data.at(i)) : QVariant());
+            addItem(items.at(i), i < itemData.size() ? QVariant(itemData.at(i)) : QVariant());
         setCurrentIndex(-1);
         setEditText(typed);
     }

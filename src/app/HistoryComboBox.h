@@ -12,9 +12,9 @@ class HistoryComboBox : public QComboBox {
 public:
     explicit HistoryComboBox(QWidget* parent = nullptr);
 
-    // Replaces the items, keeping the typed text as it is. `data` (optional, same length) is kept
+    // Replaces the items, keeping the typed text as it is. `itemData` (optional, same length) is kept
     // as each item's user data.
-    void setHistoryItems(const QStringList& items, const QList<int>& data = {});
+    void setHistoryItems(const QStringList& items, const QList<int>& itemData = {});
 
     void showPopup() override;
 

@@ -23,15 +23,6 @@ QString line(QString text) {
     return text.replace(QLatin1Char('\r'), QLatin1Char(' '));
 }
 
-TSyncSideCounts addCounts(TSyncSideCounts a, const TSyncSideCounts& b) {
-    a.copied += b.copied;
-    a.updated += b.updated;
-    a.deleted += b.deleted;
-    for (int i = 0; i < skipReasonCount; ++i)
-        a.skipped[i] += b.skipped[i];
-    return a;
-}
-
 QString skippedReasons(const TSyncSideCounts& counts) {
     QStringList parts;
     for (int i = 0; i < skipReasonCount; ++i)

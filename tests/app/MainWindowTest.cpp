@@ -60,6 +60,12 @@ struct SideInput {
     QString dataPassword;
 };
 
+SideInput localInput(const QString& file) {
+    SideInput input;
+    input.localFile = file;
+    return input;
+}
+
 void typeInto(QWidget* window, int side, const SideInput& input) {
     auto name = [side](const char* pattern) { return QString::fromLatin1(pattern).arg(side).toLatin1(); };
     auto* radio = window->findChild<QRadioButton*>(QLatin1String(input.server ? name("Net%1RB") : name("Local%1RB")));
@@ -73,8 +79,8 @@ void typeInto(QWidget* window, int side, const SideInput& input) {
     window->findChild<QLineEdit*>(QLatin1String(name("NetDataPass%1Ed")))->setText(input.dataPassword);
 }
 
-const SideInput kLocal{false, "/data/a.kivo"};
-const SideInput kLocalEmpty{false, ""};
+const SideInput kLocal = localInput("/data/a.kivo");
+const SideInput kLocalEmpty{};
 const SideInput kServer{true, "", "dbhost", "/srv/b.kivo", "ANNA", "secret", ""};
 
 SideInput serverWithout(QString SideInput::*field) {
@@ -208,7 +214,7 @@ TEST_F(MainWindowTest, SettingsSurviveTheFileWithOnlyTheRememberedSecrets) {
     InitParam(config.path(), std::make_shared<FileKeySecretStore>(config.path()));
     {
         MainWindow window;
-        typeInto(&window, 1, SideInput{false, "/home/anna/first.kivo"});
+        typeInto(&window, 1, localInput("/home/anna/first.kivo"));
         control<QLineEdit>(&window, "LocPass1Ed")->setText("forget me");
         control<QCheckBox>(&window, "LocRemember1CB")->setChecked(false);
         typeInto(&window, 2, SideInput{true, "", "dbhost", "/srv/second.kivo", "ANNA", "keep me", "keep data"});
@@ -256,9 +262,12 @@ TEST_F(MainWindowTest, LoginDropDownOffersServerLoginsAndFillsTheirRememberedPas
         QString dataPassword;
         bool remember;
     } choices[] = {
-        {"ANNA", "secret", "data", true}, {"BOB", "", "", false},  // remembered without passwords: both cleared, box
-                                                                   // unchecked
-        {"CARL", "pw2", "", true},        {"DORA", "", "only data", false}, {"ANNA", "secret", "data", true},
+        {"ANNA", "secret", "data", true},
+        {"BOB", "", "", false},  // remembered without passwords: both cleared, box
+                                 // unchecked
+        {"CARL", "pw2", "", true},
+        {"DORA", "", "only data", false},
+        {"ANNA", "secret", "data", true},
     };
     for (const auto& choice : choices) {
         const int index = login->findText(choice.login);

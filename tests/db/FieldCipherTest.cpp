@@ -266,7 +266,7 @@ TEST_P(FieldCipherAlgorithmTest, LeavesEmptyAndNegativeSizesAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllAlgorithms, FieldCipherAlgorithmTest, testing::ValuesIn(algorithmCases()),
-                         [](const testing::TestParamInfo<AlgorithmCase>& info) { return info.param.label; });
+                         [](const testing::TestParamInfo<AlgorithmCase>& param) { return param.param.label; });
 
 TEST(FieldCipherTest, EveryStoredOrdinalHasACipherAndNoOtherDoes) {
     for (int ordinal = 0; ordinal <= 7; ++ordinal)

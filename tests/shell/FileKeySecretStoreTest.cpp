@@ -147,7 +147,8 @@ TEST(KeychainSecretStore, AskingTheKeyringWithAnApplicationObjectEndsWithAnAnswe
     kivo::KeychainSecretStore store(folder.path(), fileKey);
     const QString sealed = store.seal(kName, "secret");
     EXPECT_EQ(store.unseal(kName, sealed), "secret");
-    if (!store.keyringAnswers())
+    if (!store.keyringAnswers()) {
         EXPECT_EQ(fileKey->unseal(kName, sealed), "secret");
+    }
 }
 #endif

@@ -64,10 +64,12 @@ TEST(PairDecisionTest, OneWayRunsNeverWriteTheirSource) {
                 EXPECT_NE(DecidePair(x1, x2, record, dirTo1), To2);
                 // A copy happens only when its source changed since the record.
                 const TPairAction both = DecidePair(x1, x2, record, dirBoth);
-                if (both == To2)
+                if (both == To2) {
                     EXPECT_GT(x1, record);
-                if (both == To1)
+                }
+                if (both == To1) {
                     EXPECT_GT(x2, record);
+                }
             }
 }
 
