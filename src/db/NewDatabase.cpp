@@ -33,12 +33,16 @@ void fillDatabase(const QString& descriptor, const QString& login, const QString
     if (TDB::IsServerDescriptor(descriptor))
         db.DBParams() << "User_Name=" + login << "Password=" + password;
     db.Open(descriptor);
-    for (const QString& script : scripts)
-        db.ExecSQLStrings(1, script, false, false);
+    FillNewDatabase(db, scripts);
     db.Close();
 }
 
 }  // namespace
+
+void FillNewDatabase(TDB& db, const QStringList& scripts) {
+    for (const QString& script : scripts)
+        db.ExecSQLStrings(1, script, false, false);
+}
 
 const QStringList& NewDatabaseScripts() {
     static const QStringList names = {"NewDB-1-Tables.sql",   "NewDB-2-Views.sql",  "NewDB-3-Procedures.sql",

@@ -18,11 +18,17 @@
 
 namespace kivo {
 
+class TDB;
+
 // The script files of a new database, in the order they run.
 const QStringList& NewDatabaseScripts();
 
 // Reads the scripts from `folder`; refuses a missing or unreadable file.
 QStringList ReadNewDatabaseScripts(const QString& folder);
+
+// Runs the scripts on the empty database `db` is connected to; the connection's login becomes
+// user 1. Removes nothing on failure (CreateNewDatabase does that).
+void FillNewDatabase(TDB& db, const QStringList& scripts);
 
 // Creates the database named by `descriptor` and fills it with the schema and the default rows.
 // `login` and `password` are used for a server database only (the login must not be empty there).

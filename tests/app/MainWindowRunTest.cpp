@@ -5,7 +5,6 @@
 #include "app/DatabaseGroup.h"
 #include "app/MainWindow.h"
 #include "db/DatabaseEncipherer.h"
-#include "db/NewDatabase.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
 #include "shell/DataPaths.h"
@@ -13,6 +12,7 @@
 #include "shell/LocaleId.h"
 #include "shell/Settings.h"
 #include "shell/Status.h"
+#include "support/TestDatabase.h"
 
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnv.h"
@@ -72,8 +72,8 @@ protected:
         InitLang(programDataFolder(), kEnglishUnitedStatesLocaleId);
         first_ = folder_.file("first.kivo");
         second_ = folder_.file("second.kivo");
-        CreateNewDatabase(first_, {}, {});
-        CreateNewDatabase(second_, {}, {});
+        NewLocalDatabase(first_);
+        NewLocalDatabase(second_);
         window_.setSummaryViewer([this](const TSyncSummary& summary) { summaries_.push_back(summary); });
     }
 
@@ -189,7 +189,7 @@ TEST_F(MainWindowRunTest, EachButtonRunsInItsDirection) {
 TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing) {
     // An encrypted first database, to be offered a wrong data password.
     const QString encrypted = folder_.file("encrypted.kivo");
-    CreateNewDatabase(encrypted, {}, {});
+    NewLocalDatabase(encrypted);
     {
         TDB db;
         db.Open(encrypted);
@@ -198,7 +198,7 @@ TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing) {
     }
     // A database of a newer schema than this program knows.
     const QString newer = folder_.file("newer.kivo");
-    CreateNewDatabase(newer, {}, {});
+    NewLocalDatabase(newer);
     {
         TDB db;
         db.Open(newer);
@@ -212,6 +212,7 @@ TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing) {
         std::function<void()> choose;
         std::function<void()> answer;  // the prompts the case expects, answered
         int messages;                  // message boxes shown
+        int prompts;                   // data password prompts shown
         QStringList historyAfter;
     } cases[] = {
         {"first file missing",
@@ -221,6 +222,7 @@ TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing) {
          },
          [] {},
          1,
+         0,
          {}},
         {"second file missing",
          [&] {
@@ -229,6 +231,7 @@ TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing) {
          },
          [] {},
          1,
+         0,
          {first_}},
         {"same file on both sides",
          [&] {
@@ -237,6 +240,7 @@ TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing) {
          },
          [] {},
          1,
+         0,
          {}},
         {"server that does not answer",
          [&] {
@@ -245,6 +249,7 @@ TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing) {
          },
          [] {},
          1,
+         0,
          {first_}},
         {"wrong data password, prompt cancelled",
          [&] {
@@ -253,6 +258,7 @@ TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing) {
          },
          [&] { ui_.cancelPassword(); },
          0,
+         1,
          {}},
         {"database newer than the program",
          [&] {
@@ -261,6 +267,7 @@ TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing) {
          },
          [] {},
          1,
+         0,
          {first_}},
     };
     for (const auto& c : cases) {
@@ -275,6 +282,7 @@ TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing) {
 
         EXPECT_EQ(int(ui_.messages().size()) - messagesBefore, c.messages)
             << ui_.messageTexts().join(" / ").toStdString();
+        EXPECT_EQ(int(ui_.passwordPrompts().size()) - promptsBefore, c.prompts);
         if (c.messages > 0) {
             EXPECT_EQ(ui_.messages().last().caption, GetLangStr(80));
             EXPECT_FALSE(ui_.messages().last().text.isEmpty());
@@ -302,7 +310,7 @@ TEST_F(MainWindowRunTest, RefusedAttemptsShowWhyAndWriteNothing) {
 
 TEST_F(MainWindowRunTest, RightDataPasswordOpensAnEncryptedDatabase) {
     const QString encrypted = folder_.file("encrypted.kivo");
-    CreateNewDatabase(encrypted, {}, {});
+    NewLocalDatabase(encrypted);
     {
         TDB db;
         db.Open(encrypted);
@@ -320,11 +328,13 @@ TEST_F(MainWindowRunTest, RightDataPasswordOpensAnEncryptedDatabase) {
     EXPECT_GT(syncRecords(encrypted) + syncRecords(second_), 0);
 }
 
-TEST_F(MainWindowRunTest, ServerDatabaseGoesIntoTheHistoriesWithItsLogin) {
+// Runs with a database on the loopback server.
+class MainWindowRunServerTest : public MainWindowRunTest {};
+
+TEST_F(MainWindowRunServerTest, DatabaseGoesIntoTheHistoriesWithItsLogin) {
     KIVO_REQUIRE_TEST_SERVER(server);
     const auto serverFolder = server.newFolder();
-    const QString descriptor = server.descriptor(*serverFolder, "team.kivo");
-    CreateNewDatabase(descriptor, server.login, server.password);
+    const QString descriptor = NewServerDatabase(server, *serverFolder, "team.kivo");
     const QString serverFile = TDB::ExtractDBFileName(descriptor);
     const QString login = server.login.toUpper();
 

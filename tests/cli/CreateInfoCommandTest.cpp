@@ -1,5 +1,6 @@
 // The built kivosync-cli: "create" makes a new database or refuses clearly, "info" describes one.
 
+#include "TestDatabase.h"
 #include "TestEnv.h"
 #include "db/TDB.h"
 
@@ -93,7 +94,7 @@ TEST(CreateCommandTest, RejectsBadArguments) {
 TEST(InfoCommandTest, ReportsTheCipherOfAnEncipheredDatabase) {
     TempFolder folder;
     const QString name = folder.file("secret.kivo");
-    ASSERT_EQ(runCli({"create", name}).exitCode, 0);
+    NewLocalDatabase(name);
     {
         TDB db;
         db.Open(name);
@@ -112,7 +113,7 @@ TEST(InfoCommandTest, FailsClearlyForAMissingFile) {
     EXPECT_TRUE(run.err.contains("does not exist")) << run.err.toStdString();
 }
 
-TEST(CreateCommandTest, CreatesOnTheServerWithTheLoginFromTheEnvironment) {
+TEST(CreateCommandServerTest, CreatesWithTheLoginFromTheEnvironment) {
     KIVO_REQUIRE_TEST_SERVER(server);
     auto remote = server.newFolder();
     const QString name = server.descriptor(*remote, "cli.kivo");

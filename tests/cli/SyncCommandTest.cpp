@@ -3,10 +3,8 @@
 
 #include "TestDatabase.h"
 #include "TestEnv.h"
-#include "db/NewDatabase.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
-#include "items/ItemID.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -57,26 +55,6 @@ QJsonObject kindOf(const QJsonObject& summary, const QString& key) {
         if (v.toObject()["kind"].toString() == key)
             return v.toObject();
     return {};
-}
-
-QString localTemplate() {
-    static TempFolder folder;
-    static const QString file = [] {
-        const QString name = folder.file("cli-template.kivo");
-        CreateNewDatabase(name, {}, {});
-        return name;
-    }();
-    return file;
-}
-
-// A new local database with an ID of its own.
-void makeLocal(const QString& path) {
-    ASSERT_TRUE(QFile::copy(localTemplate(), path));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    TDB db;
-    db.Open(path);
-    db.ExecWriteSQL(1, QStringLiteral("update DBParams set ID=%1").arg(CreateID(1)), false);
-    db.Close();
 }
 
 void execOn(const QString& descriptor, const QString& sql, const QString& login = {}, const QString& password = {}) {
@@ -153,8 +131,8 @@ protected:
     void SetUp() override {
         one = folder.file("one.kivo");
         two = folder.file("two.kivo");
-        makeLocal(one);
-        makeLocal(two);
+        NewLocalDatabase(one);
+        NewLocalDatabase(two);
     }
     TempFolder folder;
     QString one, two;
@@ -286,10 +264,9 @@ TEST(SyncCommandServerTest, ServerCredentialsComeFromTheEnvironmentOrTheTerminal
     KIVO_REQUIRE_TEST_SERVER(server);
     TempFolder folder;
     const QString local = folder.file("local.kivo");
-    makeLocal(local);
+    NewLocalDatabase(local);
     auto serverFolder = server.newFolder();
-    const QString remote = server.descriptor(*serverFolder, "remote.kivo");
-    CreateNewDatabase(remote, server.login, server.password);
+    const QString remote = NewServerDatabase(server, *serverFolder, "remote.kivo");
 
     // No password and no terminal: a clear error naming the variable, nothing written.
     QProcessEnvironment env = cleanEnvironment();

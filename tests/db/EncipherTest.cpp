@@ -47,7 +47,7 @@ protected:
     // A new database with plain values (a default row's text, an added text and blob, and a
     // null), enciphered through one plain connection.
     QString makeEnciphered(const QString& fileName, TABSCryptoAlgorithm algorithm) {
-        const QString name = newTestDatabase(location(), fileName);
+        const QString name = location().newDatabase(fileName);
         TDB db;
         location().setLogin(db);
         db.Open(name);
@@ -174,12 +174,12 @@ TEST_P(EncipherTest, WrongDataPasswordIsRefused) {
     EXPECT_EQ(ui->messageTexts(), QStringList{GetLangStr(93)});
 }
 
-KIVO_INSTANTIATE_BACKENDS(EncipherTest);
+KIVO_INSTANTIATE_EMBEDDED(EncipherTest);
 
 class EncipherLocalTest : public EncipherTest {};
 
 TEST_P(EncipherLocalTest, RefusalsLeaveTheDatabasePlain) {
-    const QString name = newTestDatabase(location(), "refuse.kivo");
+    const QString name = location().newDatabase("refuse.kivo");
     TDB db;
     location().setLogin(db);
     db.Open(name);
@@ -211,7 +211,7 @@ TEST_P(EncipherLocalTest, RefusalsLeaveTheDatabasePlain) {
 }
 
 TEST_P(EncipherLocalTest, ListedColumnsAreExactlyTheTextAndBlobColumnsOfTheSchema) {
-    const QString name = newTestDatabase(location(), "columns.kivo");
+    const QString name = location().newDatabase("columns.kivo");
     TDB db;
     location().setLogin(db);
     db.Open(name);
@@ -238,6 +238,6 @@ TEST_P(EncipherLocalTest, ListedColumnsAreExactlyTheTextAndBlobColumnsOfTheSchem
     EXPECT_EQ(schema - listed, QSet<QString>()) << "in the schema but not enciphered";
 }
 
-INSTANTIATE_TEST_SUITE_P(Local, EncipherLocalTest, ::testing::Values(Backend::Embedded), backendParamName);
+KIVO_INSTANTIATE_EMBEDDED(EncipherLocalTest);
 
 }  // namespace

@@ -60,7 +60,7 @@ protected:
         OpenTestBase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        source_ = newTestDatabase(location(), "x.kivo");
+        source_ = location().newDatabase("x.kivo");
         execAsOwner(location(), source_, "update DBParams set DBVersions='6.5, 7.2'");
         backup_ = location().descriptor("x.backup_20160101_1200.kivo");
     }
@@ -103,11 +103,7 @@ TEST_P(RestoreTest, BackupIsRestoredIntoANewDatabaseAndOpened) {
 
 TEST_P(RestoreTest, FileThatIsNoBackupReportsTheServiceErrorAndLeavesNothing) {
     // A database file, not a backup, under a backup's name.
-    const QString fake = location().descriptor("y.backup_20200202_0000.kivo");
-    if (location().backend() == Backend::Embedded)
-        ASSERT_TRUE(QFile::copy(source_, fake));
-    else
-        CreateNewDatabase(fake, location().login(), location().password());
+    const QString fake = location().newDatabase("y.backup_20200202_0000.kivo");
     TDatabase db;
     QString name = fake;
     try {
@@ -179,6 +175,6 @@ TEST_P(LocalRestoreTest, TooLittleSpaceAsksUntilCancelled) {
     EXPECT_EQ(status->count(StatusRecorder::Call::Shown), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Local, LocalRestoreTest, ::testing::Values(Backend::Embedded), backendParamName);
+KIVO_INSTANTIATE_EMBEDDED(LocalRestoreTest);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "SchemaTestDatabase.h"
 
+#include "db/NewDatabase.h"
 #include "shell/DataPaths.h"
 
 #include <QDir>
@@ -69,7 +70,7 @@ TEST(SchemaCreateTest, AMissingScriptCreatesNothing) {
     EXPECT_FALSE(QFile::exists(name));
 }
 
-TEST(SchemaCreateTest, AServerDatabaseIsCreatedAndAFailedOneDropped) {
+TEST(SchemaCreateServerTest, ADatabaseIsCreatedAndAFailedOneDropped) {
     KIVO_REQUIRE_TEST_SERVER(server);
     auto remote = server.newFolder();
     const QString name = server.descriptor(*remote, "x.kivo");
@@ -98,6 +99,6 @@ TEST(SchemaCreateTest, AServerDatabaseIsCreatedAndAFailedOneDropped) {
     EXPECT_FALSE(QFile::exists(TDB::ExtractDBFileName(broken)));
 }
 
-TEST(SchemaCreateTest, AServerDatabaseNeedsALogin) {
+TEST(SchemaCreateTest, ARemoteDatabaseNeedsALogin) {
     EXPECT_THROW(CreateNewDatabase("localhost:/tmp/never.kivo", "", ""), EKivoError);
 }

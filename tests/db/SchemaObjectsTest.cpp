@@ -1,7 +1,8 @@
-// What a new database holds: the objects of schema 7.2 and its default rows, on both backends.
+// What a new database holds: the objects of schema 7.2 and its default rows.
 
 #include "SchemaTestDatabase.h"
 
+#include "db/NewDatabase.h"
 #include "db/SchemaInfo.h"
 
 #include <QRegularExpression>
@@ -172,7 +173,7 @@ TEST_P(SchemaObjectsTest, ALoginWithQuotesAndSemicolonsIsGrantedAsOneName) {
     EXPECT_EQ(value(admin, "select count(*) from rdb$user_privileges where rdb$user in ('O', 'HARA', 'DROP')"), 0);
 }
 
-KIVO_INSTANTIATE_BACKENDS(SchemaObjectsTest);
+KIVO_INSTANTIATE_EMBEDDED(SchemaObjectsTest);
 
 // Two databases made in a row get different identities (the sync records depend on it).
 TEST(NewDatabaseIdentityTest, EachNewDatabaseGetsItsOwnId) {

@@ -9,31 +9,17 @@
 // A third user, BOB, exists as a Users row only; rows are made "his" by giving them his id as
 // editor while the administrator still has full access.
 //
-// Embedded databases are copied from one template made per test program; server databases are
-// created through CreateNewDatabase for each test.
+// Each test gets a copy of the build's template database (support/TestDatabase.h).
 
 #include "BackendTest.h"
 #include "db/DatabaseError.h"
 #include "db/GrantScript.h"
-#include "db/NewDatabase.h"
 #include "db/TDB.h"
 
 #include <gtest/gtest.h>
-#include <QFile>
 #include <memory>
 
 namespace kivo::test {
-
-// The template database of the test program: created once, copied for each embedded test.
-inline QString schemaTemplateFile() {
-    static TempFolder folder;
-    static const QString file = [] {
-        const QString name = folder.file("template.kivo");
-        CreateNewDatabase(name, {}, {});
-        return name;
-    }();
-    return file;
-}
 
 class SchemaTest : public BackendTest {
 protected:
@@ -41,13 +27,7 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        descriptor_ = location().descriptor("schema.kivo");
-        if (location().backend() == Backend::Embedded) {
-            ASSERT_TRUE(QFile::copy(schemaTemplateFile(), descriptor_));
-            QFile::setPermissions(descriptor_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        } else {
-            CreateNewDatabase(descriptor_, location().login(), location().password());
-        }
+        descriptor_ = location().newDatabase("schema.kivo");
         location().setLogin(admin);
         admin.Open(descriptor_);
         exec(admin,

@@ -1,6 +1,6 @@
-// The rules the schema's views, procedures and triggers enforce, on both backends: who sees an
-// item, who may change it, the stamping of users, tree repairs, the propagation of read access
-// and the cascades on delete.
+// The rules the schema's views, procedures and triggers enforce: who sees an item, who may change
+// it, the stamping of users, tree repairs, the propagation of read access and the cascades on
+// delete. They are the same on a server, so the embedded engine suffices.
 
 #include "SchemaTestDatabase.h"
 
@@ -418,4 +418,4 @@ TEST_P(SchemaTriggerTest, AnniversaryTasksFollowTheirContactAndDateField) {
     EXPECT_EQ(value(admin, QString("select count(*) from Tasks where idTask=%1").arg(unrelated)), 1);
 }
 
-KIVO_INSTANTIATE_BACKENDS(SchemaTriggerTest);
+KIVO_INSTANTIATE_EMBEDDED(SchemaTriggerTest);

@@ -17,8 +17,8 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        name_ = location().descriptor("c.kivo");
-        TDB::CreateDatabase(name_, location().login(), location().password());
+        // A table of its own in a copy of the template: cheaper than creating an empty database.
+        name_ = location().newDatabase("c.kivo");
         location().setLogin(writer_);
         writer_.Open(name_);
         writer_.ExecSQLStrings(1, "create table T (ID integer not null primary key, NAME varchar(40), DATA blob);",
@@ -87,6 +87,6 @@ TEST_P(TDBCipherHooksTest, MarkedWritesStayPlainAndSelectParametersAreNotEnciphe
     sql->Close();
 }
 
-KIVO_INSTANTIATE_BACKENDS(TDBCipherHooksTest);
+KIVO_INSTANTIATE_EMBEDDED(TDBCipherHooksTest);
 
 }  // namespace

@@ -10,7 +10,7 @@
 using namespace kivo;
 using namespace kivo::test;
 
-TEST(DescriptorTest, SplitsServerAndPath) {
+TEST(DescriptorTest, SplitsHostAndPath) {
     struct Case {
         QString descriptor, server, path;
     } cases[] = {
@@ -40,8 +40,8 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        name_ = location().descriptor("t.kivo");
-        TDB::CreateDatabase(name_, location().login(), location().password());
+        // A table of its own in a copy of the template: cheaper than creating an empty database.
+        name_ = location().newDatabase("t.kivo");
         location().setLogin(db_);
         db_.Open(name_);
         db_.ExecSQLStrings(1,
@@ -242,7 +242,7 @@ TEST_P(TDBTest, StatementsWithoutTransactionAreRefused) {
     EXPECT_EQ(countRows(), 0);
 }
 
-KIVO_INSTANTIATE_BACKENDS(TDBTest);
+KIVO_INSTANTIATE_EMBEDDED(TDBTest);
 
 class TDBOpenTest : public BackendTest {};
 

@@ -1,46 +1,20 @@
 #pragma once
-// Shared by the tests of opening, enciphering and restoring databases: a new database of the
-// current schema per test (embedded: copied from one template made per test program; server:
-// created), the English language texts, a scripted user interface, a status recorder and a clean
-// login state.
+// Shared by the tests of opening, enciphering and restoring databases: new databases of the
+// current schema (copies of the build's template, support/TestDatabase.h), the English language
+// texts, a scripted user interface, a status recorder and a clean login state.
 
 #include "BackendTest.h"
 #include "ScriptedUserInterface.h"
 #include "StatusRecorder.h"
-#include "db/NewDatabase.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
 #include "shell/LangStr.h"
 #include "shell/Settings.h"
 
 #include <gtest/gtest.h>
-#include <QFile>
 #include <memory>
 
 namespace kivo::test {
-
-inline QString openTestTemplateFile() {
-    static TempFolder folder;
-    static const QString file = [] {
-        const QString name = folder.file("open-template.kivo");
-        CreateNewDatabase(name, {}, {});
-        return name;
-    }();
-    return file;
-}
-
-// A new database named `name` at `location`.
-inline QString newTestDatabase(const DatabaseLocation& location, const QString& name) {
-    const QString descriptor = location.descriptor(name);
-    if (location.backend() == Backend::Embedded) {
-        if (!QFile::copy(openTestTemplateFile(), descriptor))
-            throw std::runtime_error("cannot copy the template database");
-        QFile::setPermissions(descriptor, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    } else {
-        CreateNewDatabase(descriptor, location.login(), location.password());
-    }
-    return descriptor;
-}
 
 // One statement in its own transaction, through a plain connection as the location's login.
 inline void execAsOwner(const DatabaseLocation& location, const QString& descriptor, const QString& sql) {

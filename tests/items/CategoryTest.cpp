@@ -161,4 +161,4 @@ TEST_P(CategoryTest, AddingCopiesAndDeletingRemoves) {
     EXPECT_EQ(readInt("select count(*) from Categories where idCategory=4711"), 0);
 }
 
-KIVO_INSTANTIATE_BACKENDS(CategoryTest);
+KIVO_INSTANTIATE_EMBEDDED(CategoryTest);

@@ -1,5 +1,5 @@
 // The store protocol, loading, deleting to the trash and for good, per-user data and the link
-// table, against real databases on both backends.
+// table, against real databases (the masks of new items on both backends).
 
 #include "ItemsDatabase.h"
 #include "TestGroupKind.h"
@@ -34,9 +34,12 @@ protected:
     }
 };
 
+// The one rule of the store that depends on the backend.
+class NewItemMasksTest : public ItemStoreTest {};
+
 }  // namespace
 
-TEST_P(ItemStoreTest, NewItemsStartPrivateOnlyOnAServer) {
+TEST_P(NewItemMasksTest, StartPrivateOnlyOnAServer) {
     TTestGroupList list(db_, rights_);
     TTestGroup* group = list.AddNew();
     const TAccessMask expected = location().backend() == Backend::Server ? 0 : kAllAccess;
@@ -343,4 +346,5 @@ TEST_P(ItemStoreTest, LinkIdsAreNeverReused) {
     EXPECT_NE(second, 0);
 }
 
-KIVO_INSTANTIATE_BACKENDS(ItemStoreTest);
+KIVO_INSTANTIATE_BACKENDS(NewItemMasksTest);
+KIVO_INSTANTIATE_EMBEDDED(ItemStoreTest);

@@ -1,9 +1,8 @@
 #pragma once
-// A fresh database of the current schema per test, on each backend, opened the way the program
-// opens it for items: the connected user's rights read from the "Users" table.
+// A new database of the current schema per test (a copy of the build's template), opened the way
+// the program opens it for items: the connected user's rights read from the "Users" table.
 
 #include "BackendTest.h"
-#include "db/NewDatabase.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -17,8 +16,7 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        name_ = location().descriptor("items.kivo");
-        CreateNewDatabase(name_, location().login(), location().password());
+        name_ = location().newDatabase("items.kivo");
         location().setLogin(db_);
         db_.Open(name_);
         const TConnectedUser user = ReadConnectedUser(db_);

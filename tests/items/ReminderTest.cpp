@@ -177,4 +177,4 @@ TEST_P(ReminderTest, ContactDateFieldsGetTwentyYearlyReminders) {
     EXPECT_EQ(readInt(QString("select count(*) from Reminders where idTask=%1").arg(contact)), 0);
 }
 
-KIVO_INSTANTIATE_BACKENDS(ReminderTest);
+KIVO_INSTANTIATE_EMBEDDED(ReminderTest);

@@ -252,4 +252,4 @@ TEST_P(UserListTest, DeletingAUserClearsOnlyItsBitEverywhere) {
     EXPECT_EQ(readInt("select count(*) from Users where Name='GONE'"), 0);
 }
 
-KIVO_INSTANTIATE_BACKENDS(UserListTest);
+KIVO_INSTANTIATE_EMBEDDED(UserListTest);

@@ -158,4 +158,4 @@ TEST_P(CategoriesSyncTest, MissingBuiltInComesBackUnderItsOwnId) {
     EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Embedded, CategoriesSyncTest, ::testing::Values(Backend::Embedded), backendParamName);
+KIVO_INSTANTIATE_EMBEDDED(CategoriesSyncTest);

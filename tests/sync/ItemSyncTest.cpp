@@ -66,7 +66,11 @@ protected:
     std::vector<int64_t> copied1, copied2;
 };
 
-TEST_P(ItemSyncTest, CopiesTranslateParentsAndAccessMasks) {
+// New items on a server start private until their masks are given: copies there are the case
+// to see.
+class ItemMaskSyncTest : public ItemSyncTest {};
+
+TEST_P(ItemMaskSyncTest, CopiesTranslateParentsAndAccessMasks) {
     AddUser(db1(), "ANNA", 2);
     AddUser(db2(), "BEN", 2);
     AddUser(db2(), "ANNA", 4);
@@ -129,7 +133,8 @@ TEST_P(ItemSyncTest, PrivateGroupsStayWithoutIncludePrivate) {
     EXPECT_EQ(groups(db2()), (QStringList{"Open<>@-1", "Secret<>@0"}));
 }
 
-KIVO_INSTANTIATE_BACKENDS(ItemSyncTest);
+KIVO_INSTANTIATE_BACKENDS(ItemMaskSyncTest);
+KIVO_INSTANTIATE_EMBEDDED(ItemSyncTest);
 
 // An ordinary user (embedded only: the server tests have one login).
 class ItemRightsTest : public ItemSyncTest {};
@@ -156,4 +161,4 @@ TEST_P(ItemRightsTest, ReadOnlyDestinationIsLeftAloneAndNotRecordedAsSynchronise
     EXPECT_EQ(Scalar(db2(), "select LastChanged from SyncInfo where idDatabase=4"), recordTime);
 }
 
-INSTANTIATE_TEST_SUITE_P(Embedded, ItemRightsTest, ::testing::Values(Backend::Embedded), backendParamName);
+KIVO_INSTANTIATE_EMBEDDED(ItemRightsTest);

@@ -466,4 +466,4 @@ TEST_P(MergeSkeletonTest, RecordsNamingNeitherSideAreDroppedWithoutLoss) {
     EXPECT_EQ(kind.names(TSyncSide::DB2), (QStringList{"a", "b", "c"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Embedded, MergeSkeletonTest, ::testing::Values(Backend::Embedded), backendParamName);
+KIVO_INSTANTIATE_EMBEDDED(MergeSkeletonTest);

@@ -1,42 +1,11 @@
 #include "SyncTestDatabases.h"
 
-#include "db/NewDatabase.h"
 #include "db/TSQL.h"
-#include "items/ItemID.h"
 #include "items/ItemTime.h"
 #include "items/UserAccess.h"
 #include "sync/Synchronization.h"
 
-#include <QFile>
-
 namespace kivo::test {
-
-namespace {
-
-QString templateFile() {
-    static TempFolder folder;
-    static const QString file = [] {
-        const QString name = folder.file("sync-template.kivo");
-        CreateNewDatabase(name, {}, {});
-        return name;
-    }();
-    return file;
-}
-
-}  // namespace
-
-void MakeSyncDatabase(const DatabaseLocation& location, const QString& descriptor) {
-    if (location.backend() == Backend::Server) {
-        CreateNewDatabase(descriptor, location.login(), location.password());
-        return;
-    }
-    ASSERT_TRUE(QFile::copy(templateFile(), descriptor));
-    QFile::setPermissions(descriptor, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    TDB db;
-    db.Open(descriptor);
-    Exec(db, QStringLiteral("update DBParams set ID=%1").arg(CreateID(1)));
-    db.Close();
-}
 
 void SyncTestSide::open(const DatabaseLocation& location) {
     close();
@@ -133,10 +102,8 @@ void SyncTest::SetUp() {
     BackendTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    side1.descriptor = location().descriptor("one.kivo");
-    side2.descriptor = location().descriptor("two.kivo");
-    MakeSyncDatabase(location(), side1.descriptor);
-    MakeSyncDatabase(location(), side2.descriptor);
+    side1.descriptor = location().newDatabase("one.kivo");
+    side2.descriptor = location().newDatabase("two.kivo");
     reopen();
 }
 

@@ -3,8 +3,8 @@
 // server, opened the way a run opens them (connection plus the connected user's rights), and the
 // helpers the sync tests share: running a synchronisation, writing and reading rows directly.
 //
-// Embedded databases are byte copies of one template per test program, each given a database ID
-// of its own (a byte copy keeps the ID, which a run treats as "the same database").
+// Each side is a copy of the build's template database with a database ID of its own
+// (support/TestDatabase.h).
 
 #include "BackendTest.h"
 #include "db/SessionState.h"
@@ -24,9 +24,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace kivo::test {
-
-// Makes a new database at `descriptor` on `location`'s backend.
-void MakeSyncDatabase(const DatabaseLocation& location, const QString& descriptor);
 
 // One side of a test: a database, its connection and the connected user's rights there.
 struct SyncTestSide {

@@ -191,19 +191,17 @@ TEST_P(SynchronizationTest, OneDatabaseNamedTwiceIsRefused) {
     again.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Embedded, SynchronizationTest, ::testing::Values(Backend::Embedded), backendParamName);
+KIVO_INSTANTIATE_EMBEDDED(SynchronizationTest);
 
 // The first database a local file, the second on the loopback server. Each was created by a
 // different login, so each administrator becomes a user of the other database.
-TEST(MixedBackendSyncTest, LocalFileWithServerDatabase) {
+TEST(MixedBackendServerTest, LocalFileWithServerDatabase) {
     KIVO_REQUIRE_TEST_SERVER(server);
     DatabaseLocation local(Backend::Embedded);
     DatabaseLocation remote(Backend::Server);
     SyncTestSide side1, side2;
-    side1.descriptor = local.descriptor("local.kivo");
-    side2.descriptor = remote.descriptor("remote.kivo");
-    MakeSyncDatabase(local, side1.descriptor);
-    MakeSyncDatabase(remote, side2.descriptor);
+    side1.descriptor = local.newDatabase("local.kivo");
+    side2.descriptor = remote.newDatabase("remote.kivo");
     side1.open(local);
     side2.open(remote);
     TDB& db1 = *side1.db;

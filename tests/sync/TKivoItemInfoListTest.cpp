@@ -55,4 +55,4 @@ TEST_P(ItemInfoListTest, EveryKindTheSyncUsesHasItsColumnsAndViews) {
     EXPECT_THROW(info.Load(db1(), itMailFolder, QString(), false), EKivoError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Embedded, ItemInfoListTest, ::testing::Values(Backend::Embedded), backendParamName);
+KIVO_INSTANTIATE_EMBEDDED(ItemInfoListTest);

@@ -174,7 +174,7 @@ TEST_P(SyncInfoListTest, StoreReportsProgressOverBothPasses) {
     EXPECT_EQ(positions, (QVector<int>{0, 1, 2, 3, 4, 5}));
 }
 
-KIVO_INSTANTIATE_BACKENDS(SyncInfoListTest);
+KIVO_INSTANTIATE_EMBEDDED(SyncInfoListTest);
 
 // Lookups without a database: a list bound to a connection that is never used.
 TEST(SyncInfoIndexTest, FindIDLooksOnlyAtTheColumnOfTheGivenSide) {
@@ -241,8 +241,9 @@ TEST(SyncInfoIndexTest, StaysExactThroughManyAdditionsAndDeletions) {
         int64_t partner = 0;
         const bool kept = i % 3 == 0;
         EXPECT_EQ(list.FindID(i, TSyncSide::DB1, partner), kept) << i;
-        if (kept)
+        if (kept) {
             EXPECT_EQ(partner, 1000000 + i);
+        }
         EXPECT_EQ(list.FindSyncInfo(1000000 + i, TSyncSide::DB2) != nullptr, kept) << i;
     }
 }

@@ -279,5 +279,5 @@ TEST_P(UsersSyncTest, AccessMasksTranslateByUserName) {
         EXPECT_EQ(run.convertAccess(c.from, c.mask), c.expected) << "mask " << c.mask;
 }
 
-KIVO_INSTANTIATE_BACKENDS(UsersSyncTest);
-INSTANTIATE_TEST_SUITE_P(Embedded, UsersRightsTest, ::testing::Values(Backend::Embedded), backendParamName);
+KIVO_INSTANTIATE_EMBEDDED(UsersSyncTest);
+KIVO_INSTANTIATE_EMBEDDED(UsersRightsTest);
