@@ -55,7 +55,10 @@ protected:
     QString name_;
 };
 
-TEST_P(TDBTest, BlobsKeepEveryByte) {
+// Values cross the network in the server's encoding (blobs in pieces): both backends.
+class TDBValueTest : public TDBTest {};
+
+TEST_P(TDBValueTest, BlobsKeepEveryByte) {
     QByteArray binary;
     for (int i = 0; i < 70000; ++i)
         binary.append(char(i % 3 == 0 ? 0x00 : i % 3 == 1 ? 0xFF : i % 256));
@@ -76,7 +79,7 @@ TEST_P(TDBTest, BlobsKeepEveryByte) {
     EXPECT_EQ(read->AsUTF8String(1), QString::fromUtf8("Grüße\r\n€"));
 }
 
-TEST_P(TDBTest, TextFormsKeepTheirBytes) {
+TEST_P(TDBValueTest, TextFormsKeepTheirBytes) {
     TSQL* insert = db_.PrepareWriteSQL(1, "insert into T (ID, NAME) values (:P0, :P1)");
     db_.StartTransaction(1);
     insert->SetInt64(0, 1);
@@ -104,7 +107,7 @@ TEST_P(TDBTest, TextFormsKeepTheirBytes) {
     EXPECT_TRUE(read->Eof());
 }
 
-TEST_P(TDBTest, DateTimesRoundTripAsDayCounts) {
+TEST_P(TDBValueTest, DateTimesRoundTripAsDayCounts) {
     const double values[] = {0.0, 45000.75, -693593.0 /* 1 January of year 1 */, 1.5, -1.25};
     TSQL* insert = db_.PrepareWriteSQL(1, "insert into T (ID, STAMP) values (:P0, :P1)");
     db_.StartTransaction(1);
@@ -242,6 +245,7 @@ TEST_P(TDBTest, StatementsWithoutTransactionAreRefused) {
     EXPECT_EQ(countRows(), 0);
 }
 
+KIVO_INSTANTIATE_BACKENDS(TDBValueTest);
 KIVO_INSTANTIATE_EMBEDDED(TDBTest);
 
 class TDBOpenTest : public BackendTest {};

@@ -382,8 +382,7 @@ protected:
         FieldDefinitionTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        name2_ = location().descriptor("items2.kivo");
-        CreateNewDatabase(name2_, location().login(), location().password());
+        name2_ = location().newDatabase("items2.kivo");
         location().setLogin(db2_);
         db2_.Open(name2_);
         rights2_ = ReadUserRights(db2_, ReadConnectedUser(db2_).idUser);
@@ -474,5 +473,6 @@ TEST_P(FieldDefinitionTest, StreamSnapshotRoundTrip) {
     EXPECT_EQ(copy.FindField(19)->TaskCategory(), 4);
 }
 
-KIVO_INSTANTIATE_BACKENDS(FieldDefinitionTest);
-KIVO_INSTANTIATE_BACKENDS(FieldCopyTest);
+// The definitions' rules do not depend on the backend.
+KIVO_INSTANTIATE_EMBEDDED(FieldDefinitionTest);
+KIVO_INSTANTIATE_EMBEDDED(FieldCopyTest);

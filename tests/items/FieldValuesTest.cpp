@@ -278,7 +278,7 @@ TEST_P(FieldValueFormTest, TooLongValueIsRefusedNamingItemAndField) {
 }
 
 // Nothing here depends on the backend: the definitions only serve as a list.
-INSTANTIATE_TEST_SUITE_P(Backends, FieldValueFormTest, ::testing::Values(Backend::Embedded), backendParamName);
+KIVO_INSTANTIATE_EMBEDDED(FieldValueFormTest);
 
 // ---- Round trips through the two columns ---------------------------------------------------
 
@@ -393,4 +393,5 @@ TEST_P(FieldDataColumnsTest, ShortAndEmptyTexts) {
     }
 }
 
+// Long values cross the network in pieces: both backends.
 KIVO_INSTANTIATE_BACKENDS(FieldDataColumnsTest);
