@@ -678,8 +678,13 @@ CREATE EXCEPTION NOMAILACCOUNT 'MailAccount not exists';
 CREATE EXCEPTION NOMAILFOLDER 'MailFolder not exists';
 /* Rows written by the triggers themselves (cascades, propagation, trash moves) are marked
    here for the length of the statement, so that the nested triggers neither check rights
-   nor restamp the editor a second time. Only the triggers may write to it. */
+   nor restamp the editor a second time. Only the triggers may write to it. It holds at most
+   one row per transaction: DEPTH counts the trigger writes in progress, up on entry and down
+   on exit, so the mark costs the same however many writes the transaction has made (a row
+   inserted and deleted per write left a version behind that every later test had to walk).
+   A statement that fails is undone with its changes here, so the count cannot stay raised,
+   a table rather than a context variable, because users cannot write to it. */
 CREATE GLOBAL TEMPORARY TABLE SYSTEMWRITES (
-  ID CHAR(16) CHARACTER SET OCTETS NOT NULL
+  DEPTH INTEGER NOT NULL
 ) ON COMMIT DELETE ROWS;
 COMMIT;

@@ -1,6 +1,6 @@
 #include "app/KivoApplication.h"
 
-#include "shell/KivoError.h"
+#include "shell/ErrorText.h"
 #include "shell/LangStr.h"
 #include "shell/UserInterface.h"
 
@@ -16,10 +16,8 @@ bool deliverGuarded(const std::function<bool()>& deliver) {
     QString message;
     try {
         return deliver();
-    } catch (const EKivoError& error) {
-        message = error.message();
-    } catch (const std::exception& error) {
-        message = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        message = currentErrorText();
     }
     userInterface().showMessage(GetLangStr(kErrorCaption), message, MessageIcon::Error, MessageButtons::Ok);
     return false;

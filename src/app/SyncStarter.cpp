@@ -4,6 +4,7 @@
 #include "app/DatabaseSide.h"
 #include "db/SessionState.h"
 #include "db/TDatabase.h"
+#include "shell/ErrorText.h"
 #include "shell/KivoError.h"
 #include "shell/LangStr.h"
 #include "shell/Status.h"
@@ -49,12 +50,6 @@ public:
     LoginSecretsWiper(const LoginSecretsWiper&) = delete;
     LoginSecretsWiper& operator=(const LoginSecretsWiper&) = delete;
 };
-
-QString errorText(const std::exception& error) {
-    if (const auto* kivoError = dynamic_cast<const EKivoError*>(&error))
-        return kivoError->message();
-    return QString::fromLocal8Bit(error.what());
-}
 
 void showError(const QString& text) {
     userInterface().showMessage(GetLangStr(kErrorCaption), text, MessageIcon::Error, MessageButtons::Ok);

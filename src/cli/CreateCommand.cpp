@@ -4,7 +4,6 @@
 #include "db/AnsiCodec.h"
 #include "db/CryptoAlgorithmNames.h"
 #include "db/DatabaseEncipherer.h"
-#include "db/FirebirdClient.h"
 #include "db/NewDatabase.h"
 #include "db/TDB.h"
 
@@ -84,30 +83,14 @@ int runCreate(const QStringList& args) {
         err << "kivosync-cli: the data password may only hold Western European letters, digits and signs\n";
         return exitFailed;
     }
-    CreateNewDatabase(descriptor, login, password);
-
-    TDB db;
-    if (TDB::IsServerDescriptor(descriptor))
-        db.DBParams() << "User_Name=" + login << "Password=" + password;
-    db.Open(descriptor);
-    const int32_t id = db.idDB();
-    if (cipher) {
-        try {
+    int32_t id = 0;
+    // A database meant to be enciphered is enciphered before it gets its name: it is never there
+    // in plain.
+    CreateNewDatabase(descriptor, login, password, [&](TDB& db) {
+        id = db.idDB();
+        if (cipher)
             EncipherDatabase(db, dataPassword, *cipher);
-        } catch (const EKivoError&) {
-            // A database meant to be enciphered is not left behind plain.
-            db.Close();
-            if (TDB::IsServerDescriptor(descriptor)) {
-                FirebirdConnection connection;
-                connection.attach(descriptor, login.toUtf8(), password.toUtf8(), false);
-                connection.dropDatabase();
-            } else {
-                QFile::remove(descriptor);
-            }
-            throw;
-        }
-    }
-    db.Close();
+    });
     out << "Created " << descriptor << " (schema 7.2, database ID " << id;
     if (cipher)
         out << ", contents enciphered with " << cryptoAlgorithmName(*cipher);

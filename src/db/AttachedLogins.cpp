@@ -38,14 +38,9 @@ int AttachedLoginCount(const QString& serverDescriptor, const QByteArray& login,
     const unsigned char items[] = {isc_info_user_names, isc_info_end};
     for (size_t size = 16 * 1024;; size *= 4) {
         std::vector<unsigned char> buffer(size, 0);
-        fb::Status status(fb::master()->getStatus());
-        try {
-            probe.attachment()->getInfo(&status, sizeof items, items, unsigned(buffer.size()), buffer.data());
-        } catch (const Firebird::FbException& e) {
-            status.dispose();
-            fb::rethrow(e);
-        }
-        status.dispose();
+        fb::checked([&](fb::Status* s) {
+            probe.attachment()->getInfo(s, sizeof items, items, unsigned(buffer.size()), buffer.data());
+        });
         const int count = countUserNames(buffer);
         if (count >= 0) {
             probe.detach();

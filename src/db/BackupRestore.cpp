@@ -5,10 +5,12 @@
 #include "db/TDB.h"
 #include "shell/Status.h"
 
+#include <errno.h>
 #include <ibase.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <memory>
 
 namespace kivo {
 
@@ -44,13 +46,18 @@ void removeRestored(const QString& target, const QByteArray& login, const QByteA
         return;
     }
     try {
-        FirebirdConnection connection;
         // The restoring login owns the new database and may drop it.
-        connection.attach(target, login, password, false);
-        connection.dropDatabase();
+        TDB::DropDatabase(target, QString::fromUtf8(login), QString::fromUtf8(password));
     } catch (const EKivoError&) {
         // Nothing was created; there is nothing to remove.
     }
+}
+
+// A backup written by a newer engine ("expected backup version 1..n"): the one case where the
+// restore is run a second time (there is no second client library here; the retry uses the
+// same one).
+bool isBackupVersionError(const EDatabaseError& error) {
+    return error.has(isc_gbak_inv_bkup_ver) || error.has(isc_gbak_inv_bkup_ver2);
 }
 
 enum class TargetState { Absent, Present, Unknown };
@@ -63,7 +70,10 @@ TargetState serverTargetState(const QString& target, const QByteArray& login, co
         connection.detach();
         return TargetState::Present;
     } catch (const EDatabaseError& e) {
-        if (e.iscCode() == isc_io_error && e.message().contains("Error while trying to open file"))
+        // The server cannot open a file there. It is either absent or one the server cannot use; the
+        // restore, which only ever creates, then makes nothing there that is not its own, and
+        // its clean-up can only ever drop a database it can attach to.
+        if (e.has(isc_io_error) && e.has(isc_io_open_err))
             return TargetState::Absent;
         // Some file is there that is no database of ours, or the login was refused: either way
         // nothing of the restore may ever be removed there.
@@ -142,21 +152,26 @@ TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, cons
             removeRestored(target, user, secret);
     };
 
-    FirebirdService service(server, user, secret);
     bool cancelled = false;
     QStringList errors;
-    try {
-        service.startRestore(TDB::ExtractDBFileName(backup), TDB::ExtractDBFileName(target));
-        errors = runToEnd(service, true, cancelled);
-        service.detach();
-    } catch (const EDatabaseError& e) {
+    for (int attempt = 1;; ++attempt) {
+        errors.clear();
         try {
+            // A restored database holds personal data: its file is private to its owner.
+            std::unique_ptr<fb::PrivateFileMode> privateMode =
+                server.isEmpty() ? std::make_unique<fb::PrivateFileMode>() : nullptr;
+            FirebirdService service(server, user, secret);
+            service.startRestore(TDB::ExtractDBFileName(backup), TDB::ExtractDBFileName(target));
+            errors = runToEnd(service, true, cancelled);
             service.detach();
-        } catch (const EKivoError&) {
+            break;
+        } catch (const EDatabaseError& e) {
+            cleanUp();
+            if (attempt == 1 && !cancelled && isBackupVersionError(e))
+                continue;
+            errors << e.message();
+            throw e.withMessage(restoreFailure(backup, errors));
         }
-        cleanUp();
-        errors << e.message();
-        throw EDatabaseError(restoreFailure(backup, errors), e.iscCode(), e.sqlCode());
     }
     if (cancelled || !errors.isEmpty()) {
         cleanUp();
@@ -164,6 +179,8 @@ TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, cons
             return TRestoreOutcome::Cancelled;
         throw EDatabaseError(restoreFailure(backup, errors));
     }
+    if (server.isEmpty())
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return TRestoreOutcome::Restored;
 }
 

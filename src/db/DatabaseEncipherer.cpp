@@ -35,7 +35,7 @@ void encipherColumn(TDB& db, FieldCipher& cipher, const QString& table, const QS
     }
     if (rows.empty())
         return;
-    TSQL* update =
+    StatementHold update =
         db.PrepareWriteSQL(1, QString("update %1 set %2=:P0 where RDB$DB_KEY=:P1 /*$NoCr*/").arg(table, column));
     for (auto& [key, value] : rows) {
         cipher.encode(reinterpret_cast<uint8_t*>(value.data()), value.size());
@@ -125,7 +125,7 @@ void EncipherDatabase(TDB& db, const QString& dataPassword, TABSCryptoAlgorithm 
             for (const QString& column : t.columns)
                 encipherColumn(db, *cipher, t.table, column);
         }
-        TSQL* params = db.PrepareWriteSQL(1, "update DBParams set PasswordHash=:P0, CryptoAlg=:P1");
+        StatementHold params = db.PrepareWriteSQL(1, "update DBParams set PasswordHash=:P0, CryptoAlg=:P1");
         params->SetInt64(0, dataPasswordHash(key));
         params->SetInteger(1, int(algorithm));
         params->ExecQuery();

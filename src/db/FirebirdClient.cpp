@@ -1,15 +1,53 @@
 #include "db/FirebirdClient.h"
 
+#include <errno.h>
 #include <ibase.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace kivo {
 
 using fb::checked;
 namespace fb {
+
+namespace {
+
+// Makes one folder of the lock path: created private when missing, refused when it could be
+// someone else's.
+void ensurePrivateFolder(const QString& path, uid_t uid) {
+    const QByteArray name = QFile::encodeName(path);
+    const auto refuse = [&](const QString& why) {
+        throw EKivoError(QString("The database engine's lock folder %1 cannot be used safely: %2. Remove it, or "
+                                 "set FIREBIRD_LOCK to a folder of your own.")
+                             .arg(path, why));
+    };
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        refuse(QString("it cannot be created (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        refuse(QString("it cannot be examined (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (S_ISLNK(st.st_mode))
+        refuse("it is a symbolic link");
+    if (!S_ISDIR(st.st_mode))
+        refuse("it is not a folder");
+    if (st.st_uid != uid)
+        refuse("it belongs to another user");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        refuse("other users may write to it");
+}
+
+}  // namespace
+
+PrivateFileMode::PrivateFileMode() : previous_(::umask(077)) {}
+
+PrivateFileMode::~PrivateFileMode() {
+    ::umask(previous_);
+}
 
 Firebird::IMaster* master() {
     static Firebird::IMaster* instance = Firebird::fb_get_master_interface();
@@ -20,35 +58,70 @@ Firebird::IUtil* util() {
     return master()->getUtilInterface();
 }
 
+QString PrivateLockFolder(const QString& base, uid_t uid) {
+    ensurePrivateFolder(base, uid);
+    const QString folder = base + "/firebird";
+    ensurePrivateFolder(folder, uid);
+    return folder;
+}
+
 void prepareEmbeddedEngine() {
     static std::once_flag once;
+    static QString refusal;
     std::call_once(once, [] {
         // The engine's default lock folder /tmp/firebird belongs to root or to the server user on
         // machines with a server; a normal user then cannot attach at all.
-        if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK") && geteuid() != 0) {
-            QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-            if (base.isEmpty() || !QDir(base).exists())
-                base = QDir::tempPath() + QString("/kivosync-%1").arg(geteuid());
-            const QString folder = base + "/firebird";
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+        if (qEnvironmentVariableIsSet("FIREBIRD_LOCK") || geteuid() == 0)
+            return;
+        QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (base.isEmpty() || !QDir(base).exists())
+            base = QDir::tempPath() + QString("/kivosync-%1").arg(geteuid());
+        try {
+            qputenv("FIREBIRD_LOCK", QFile::encodeName(PrivateLockFolder(base, geteuid())));
+        } catch (const EKivoError& e) {
+            refusal = e.message();
         }
     });
+    if (!refusal.isEmpty())
+        throw EKivoError(refusal);
 }
 
 void rethrow(const Firebird::FbException& error) {
-    Firebird::IStatus* status = error.getStatus();
+    rethrow(error.getStatus());
+}
+
+void rethrow(Firebird::IStatus* status) {
     char text[2048];
     util()->formatStatus(text, sizeof text, status);
+    std::vector<intptr_t> codes;
+    std::vector<intptr_t> numbers;
+    int osError = 0;
     const intptr_t* vector = status->getErrors();
-    intptr_t code = 0;
-    if (vector && vector[0] == isc_arg_gds)
-        code = vector[1];
-    int sqlCode = 0;
-    if (vector)
-        sqlCode = isc_sqlcode(const_cast<ISC_STATUS*>(reinterpret_cast<const ISC_STATUS*>(vector)));
-    throw EDatabaseError(QString::fromLocal8Bit(text).trimmed(), code, sqlCode);
+    for (const intptr_t* p = vector; p && *p != isc_arg_end;) {
+        switch (*p) {
+            case isc_arg_gds:
+                codes.push_back(p[1]);
+                p += 2;
+                break;
+            case isc_arg_unix:
+                osError = int(p[1]);
+                p += 2;
+                break;
+            case isc_arg_number:
+                numbers.push_back(p[1]);
+                p += 2;
+                break;
+            case isc_arg_cstring:
+                p += 3;
+                break;
+            default:  // strings, numbers, interpreted texts, SQL states: one value each
+                p += 2;
+                break;
+        }
+    }
+    const int sqlCode = vector ? isc_sqlcode(const_cast<ISC_STATUS*>(reinterpret_cast<const ISC_STATUS*>(vector))) : 0;
+    throw EDatabaseError(QString::fromLocal8Bit(text).trimmed(), std::move(codes), sqlCode, osError,
+                         std::move(numbers));
 }
 
 ParameterBlock::ParameterBlock(unsigned kind) {
@@ -60,54 +133,34 @@ ParameterBlock::ParameterBlock(unsigned kind) {
 }
 
 ParameterBlock::~ParameterBlock() {
+    // The block may hold a password: wipe it before the builder frees it.
+    Firebird::CheckStatusWrapper status(master()->getStatus());
+    const unsigned size = builder_->getBufferLength(&status);
+    auto* bytes = const_cast<unsigned char*>(builder_->getBuffer(&status));
+    if (!(status.getState() & Firebird::IStatus::STATE_ERRORS) && bytes)
+        std::memset(bytes, 0, size);
+    status.dispose();
     builder_->dispose();
 }
 
 void ParameterBlock::addTag(unsigned char tag) {
-    Status status(master()->getStatus());
-    try {
-        builder_->insertTag(&status, tag);
-    } catch (const Firebird::FbException& e) {
-        status.dispose();
-        rethrow(e);
-    }
-    status.dispose();
+    checked([&](Status* s) { builder_->insertTag(s, tag); });
 }
 
 void ParameterBlock::addString(unsigned char tag, const QByteArray& value) {
-    Status status(master()->getStatus());
-    try {
-        builder_->insertString(&status, tag, value.constData());
-    } catch (const Firebird::FbException& e) {
-        status.dispose();
-        rethrow(e);
-    }
-    status.dispose();
+    checked([&](Status* s) { builder_->insertString(s, tag, value.constData()); });
 }
 
 void ParameterBlock::addInt(unsigned char tag, int value) {
-    Status status(master()->getStatus());
-    try {
-        builder_->insertInt(&status, tag, value);
-    } catch (const Firebird::FbException& e) {
-        status.dispose();
-        rethrow(e);
-    }
-    status.dispose();
+    checked([&](Status* s) { builder_->insertInt(s, tag, value); });
 }
 
 const unsigned char* ParameterBlock::buffer() {
-    Status status(master()->getStatus());
-    const unsigned char* result = builder_->getBuffer(&status);
-    status.dispose();
-    return result;
+    return checked([&](Status* s) { return builder_->getBuffer(s); });
 }
 
 unsigned ParameterBlock::length() {
-    Status status(master()->getStatus());
-    const unsigned result = builder_->getBufferLength(&status);
-    status.dispose();
-    return result;
+    return checked([&](Status* s) { return builder_->getBufferLength(s); });
 }
 
 }  // namespace fb
@@ -115,7 +168,10 @@ unsigned ParameterBlock::length() {
 namespace {
 
 void fillConnectBlock(fb::ParameterBlock& dpb, const QByteArray& userName, const QByteArray& password, bool embedded) {
-    dpb.addString(isc_dpb_user_name, userName.isEmpty() ? QByteArray("SYSDBA") : userName);
+    if (!embedded && userName.trimmed().isEmpty())
+        throw EKivoError("A database on a server needs a login; none was given.");
+    // The embedded engine checks no password; the user name only names the connected user.
+    dpb.addString(isc_dpb_user_name, embedded && userName.isEmpty() ? QByteArray("SYSDBA") : userName);
     if (!embedded && !password.isEmpty())
         dpb.addString(isc_dpb_password, password);
     // Text travels as the stored bytes; the program converts per column.
@@ -124,16 +180,23 @@ void fillConnectBlock(fb::ParameterBlock& dpb, const QByteArray& userName, const
         dpb.addString(isc_dpb_config, "Providers=Engine12");
 }
 
+// The dispatcher for one call; released however the call ends.
+class Dispatcher {
+public:
+    Dispatcher() : provider_(fb::master()->getDispatcher()) {}
+    ~Dispatcher() { provider_->release(); }
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
+    Firebird::IProvider* operator->() const { return provider_; }
+
+private:
+    Firebird::IProvider* provider_;
+};
+
 }  // namespace
 
 FirebirdConnection::~FirebirdConnection() {
-    if (attachment_) {
-        Firebird::CheckStatusWrapper status(fb::master()->getStatus());
-        attachment_->detach(&status);
-        if (status.getState() & Firebird::IStatus::STATE_ERRORS)
-            attachment_->release();
-        status.dispose();
-    }
+    detachQuietly();
 }
 
 void FirebirdConnection::attach(const QString& databaseName, const QByteArray& userName, const QByteArray& password,
@@ -142,16 +205,10 @@ void FirebirdConnection::attach(const QString& databaseName, const QByteArray& u
         fb::prepareEmbeddedEngine();
     fb::ParameterBlock dpb(Firebird::IXpbBuilder::DPB);
     fillConnectBlock(dpb, userName, password, embedded);
-    Firebird::IProvider* provider = fb::master()->getDispatcher();
+    Dispatcher provider;
     const QByteArray name = QFile::encodeName(databaseName);
-    try {
-        attachment_ = checked(
-            [&](fb::Status* s) { return provider->attachDatabase(s, name.constData(), dpb.length(), dpb.buffer()); });
-    } catch (...) {
-        provider->release();
-        throw;
-    }
-    provider->release();
+    attachment_ = checked(
+        [&](fb::Status* s) { return provider->attachDatabase(s, name.constData(), dpb.length(), dpb.buffer()); });
 }
 
 void FirebirdConnection::create(const QString& databaseName, const QByteArray& userName, const QByteArray& password,
@@ -163,57 +220,37 @@ void FirebirdConnection::create(const QString& databaseName, const QByteArray& u
     // Dialect 1 is the default of a create and refuses BIGINT.
     dpb.addInt(isc_dpb_sql_dialect, 3);
     dpb.addInt(isc_dpb_page_size, 8192);
-    Firebird::IProvider* provider = fb::master()->getDispatcher();
+    Dispatcher provider;
     const QByteArray name = QFile::encodeName(databaseName);
     Firebird::IAttachment* attachment = nullptr;
-    try {
+    {
+        // A database holds personal data: nobody but its owner may read the file.
+        std::unique_ptr<fb::PrivateFileMode> privateMode = embedded ? std::make_unique<fb::PrivateFileMode>() : nullptr;
         attachment = checked(
             [&](fb::Status* s) { return provider->createDatabase(s, name.constData(), dpb.length(), dpb.buffer()); });
-        checked([&](fb::Status* s) { attachment->detach(s); });
-    } catch (...) {
-        provider->release();
-        throw;
     }
-    provider->release();
+    fb::finishOrRelease(attachment, fb::detachHandle);
+    if (embedded)
+        QFile::setPermissions(databaseName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void FirebirdConnection::detach() {
-    if (!attachment_)
-        return;
-    Firebird::IAttachment* attachment = attachment_;
-    attachment_ = nullptr;
-    try {
-        checked([&](fb::Status* s) { attachment->detach(s); });
-    } catch (...) {
-        attachment->release();
-        throw;
-    }
+    fb::finishOrRelease(attachment_, fb::detachHandle);
+}
+
+void FirebirdConnection::detachQuietly() noexcept {
+    fb::finishOrReleaseQuietly(attachment_, fb::detachHandle);
 }
 
 void FirebirdConnection::dropDatabase() {
-    if (!attachment_)
-        return;
-    Firebird::IAttachment* attachment = attachment_;
-    attachment_ = nullptr;
-    try {
-        checked([&](fb::Status* s) { attachment->dropDatabase(s); });
-    } catch (...) {
-        attachment->release();
-        throw;
-    }
+    fb::finishOrRelease(attachment_, [](auto* attachment, auto* status) { attachment->dropDatabase(status); });
 }
 
 FirebirdTransaction::FirebirdTransaction(FirebirdConnection& connection, std::vector<unsigned char> parameters)
     : connection_(connection), parameters_(std::move(parameters)) {}
 
 FirebirdTransaction::~FirebirdTransaction() {
-    if (transaction_) {
-        Firebird::CheckStatusWrapper status(fb::master()->getStatus());
-        transaction_->rollback(&status);
-        if (status.getState() & Firebird::IStatus::STATE_ERRORS)
-            transaction_->release();
-        status.dispose();
-    }
+    rollbackQuietly();
 }
 
 void FirebirdTransaction::start() {
@@ -229,21 +266,18 @@ void FirebirdTransaction::start() {
 void FirebirdTransaction::commit() {
     if (!transaction_)
         return;
+    // commit releases the handle when it succeeds; when it fails the transaction is still there
+    // to be rolled back.
     checked([&](fb::Status* s) { transaction_->commit(s); });
     transaction_ = nullptr;
 }
 
 void FirebirdTransaction::rollback() {
-    if (!transaction_)
-        return;
-    Firebird::ITransaction* transaction = transaction_;
-    transaction_ = nullptr;
-    try {
-        checked([&](fb::Status* s) { transaction->rollback(s); });
-    } catch (...) {
-        transaction->release();
-        throw;
-    }
+    fb::finishOrRelease(transaction_, fb::rollbackHandle);
+}
+
+void FirebirdTransaction::rollbackQuietly() noexcept {
+    fb::finishOrReleaseQuietly(transaction_, fb::rollbackHandle);
 }
 
 }  // namespace kivo

@@ -1,16 +1,20 @@
 #pragma once
 // A thin owner layer over the Firebird OO API (libfbclient): the process-wide master interface,
-// conversion of a failed status into EDatabaseError, and owning wrappers for an attachment and a
-// transaction. Only TDB, TSQL and the service-manager code use it.
+// conversion of a failed status into EDatabaseError, the one way every handle is ended
+// (finishOrRelease), and owning wrappers for an attachment and a transaction. Only TDB, TSQL and
+// the service-manager code use it.
 //
+// Ownership: a wrapper owns its Firebird handle and ends it on destruction without throwing.
 // Thread: the master interface is process-wide and thread-safe; a connection and its transactions
 // belong to one thread.
 
 #include "db/DatabaseError.h"
 
 #include <firebird/Interface.h>
+#include <sys/types.h>
 #include <QByteArray>
 #include <QString>
+#include <utility>
 #include <vector>
 
 namespace kivo {
@@ -20,14 +24,38 @@ namespace fb {
 Firebird::IMaster* master();
 Firebird::IUtil* util();
 
-// Sets up the environment of the embedded engine once (lock folder for non-root users).
+// Sets up the environment of the embedded engine once: a non-root user gets a lock folder of
+// its own (FIREBIRD_LOCK), see PrivateLockFolder. Throws EKivoError, on every call, when that
+// folder cannot be used safely.
 void prepareEmbeddedEngine();
+
+// The lock folder of user `uid` below `base`: `base` and `base`/firebird, each created with mode
+// 0700 when missing. Refuses (EKivoError naming the folder) a folder that is a symbolic link or
+// not a folder, that belongs to another user, or that others may write to: the engine changes
+// the modes of what it finds there, so a folder planted by someone else must never be used.
+QString PrivateLockFolder(const QString& base, uid_t uid);
+
+// Keeps files created in one scope private to their owner (umask 077), whatever the process's
+// umask: the engine creates database files in the calling process when it runs embedded. The
+// umask is process-wide; other threads creating files meanwhile get private files too.
+class PrivateFileMode {
+public:
+    PrivateFileMode();
+    ~PrivateFileMode();
+    PrivateFileMode(const PrivateFileMode&) = delete;
+    PrivateFileMode& operator=(const PrivateFileMode&) = delete;
+
+private:
+    mode_t previous_;
+};
 
 // The Firebird way of checking a call: each API call takes one of these and throws on failure.
 using Status = Firebird::ThrowStatusWrapper;
 
-// Turns the exception of a failed call into our error type with the server's message.
+// Turns the exception of a failed call into our error type with the server's message and codes.
 [[noreturn]] void rethrow(const Firebird::FbException& error);
+// The same for a status filled without throwing.
+[[noreturn]] void rethrow(Firebird::IStatus* status);
 
 // Runs one API call with a fresh status, turning a failure into EDatabaseError.
 template <typename Call>
@@ -44,7 +72,49 @@ auto checked(Call&& call) {
     }
 }
 
-// Builds a database or transaction parameter block.
+// Ends a handle with `finish` (close, free, detach, rollback: a call that releases the handle
+// when it succeeds). When it fails the handle is released all the same, so no handle is ever
+// leaked, and the failure is passed on as EDatabaseError. `handle` is null afterwards either way.
+// `finish` is called as finish(handle, status).
+template <typename Handle, typename Finish>
+void finishOrRelease(Handle*& handle, Finish&& finish) {
+    if (!handle)
+        return;
+    Handle* h = std::exchange(handle, nullptr);
+    try {
+        checked([&](Status* s) { finish(h, s); });
+    } catch (...) {
+        h->release();
+        throw;
+    }
+}
+
+// The same for clean-up that must not throw (destructors, unwinding after another error): a
+// failure is dropped after the handle has been released.
+template <typename Handle, typename Finish>
+void finishOrReleaseQuietly(Handle*& handle, Finish&& finish) noexcept {
+    if (!handle)
+        return;
+    Handle* h = std::exchange(handle, nullptr);
+    Firebird::CheckStatusWrapper status(master()->getStatus());
+    try {
+        finish(h, &status);
+    } catch (...) {
+        // A check wrapper does not throw; nothing else can.
+    }
+    if (status.getState() & Firebird::IStatus::STATE_ERRORS)
+        h->release();
+    status.dispose();
+}
+
+// The usual ends of a handle, for finishOrRelease.
+inline constexpr auto closeHandle = [](auto* handle, auto* status) { handle->close(status); };
+inline constexpr auto freeHandle = [](auto* handle, auto* status) { handle->free(status); };
+inline constexpr auto detachHandle = [](auto* handle, auto* status) { handle->detach(status); };
+inline constexpr auto rollbackHandle = [](auto* handle, auto* status) { handle->rollback(status); };
+
+// Builds a database, service or transaction parameter block. The buffer is wiped before it is
+// freed: it may hold a password.
 class ParameterBlock {
 public:
     explicit ParameterBlock(unsigned kind);
@@ -63,8 +133,8 @@ private:
 
 }  // namespace fb
 
-// One attachment to one database. Owns the IAttachment; detaches (or drops) when told, releases
-// on destruction.
+// One attachment to one database. Owns the IAttachment; detaches (or drops) when told, ends it
+// quietly on destruction.
 class FirebirdConnection {
 public:
     FirebirdConnection() = default;
@@ -72,12 +142,17 @@ public:
     FirebirdConnection(const FirebirdConnection&) = delete;
     FirebirdConnection& operator=(const FirebirdConnection&) = delete;
 
-    // `embedded` forces the embedded engine so that a local path can never reach a server.
+    // `embedded` forces the embedded engine so that a local path can never reach a server. A
+    // server connection needs a login: an empty one is refused, never replaced by SYSDBA.
     void attach(const QString& databaseName, const QByteArray& userName, const QByteArray& password, bool embedded);
+    // Creates a new database (dialect 3). A local file is private to its owner (mode 0600),
+    // whatever the process's umask.
     static void create(const QString& databaseName, const QByteArray& userName, const QByteArray& password,
                        bool embedded);
     void detach();
-    // Drops the attached database (used to clean up a failed create).
+    // Ends the attachment without throwing (the handle is released when the detach fails).
+    void detachQuietly() noexcept;
+    // Drops the attached database.
     void dropDatabase();
     bool attached() const { return attachment_ != nullptr; }
     Firebird::IAttachment* attachment() const { return attachment_; }
@@ -90,14 +165,19 @@ private:
 class FirebirdTransaction {
 public:
     FirebirdTransaction(FirebirdConnection& connection, std::vector<unsigned char> parameters);
+    // Rolls back an active transaction, without throwing.
     ~FirebirdTransaction();
     FirebirdTransaction(const FirebirdTransaction&) = delete;
     FirebirdTransaction& operator=(const FirebirdTransaction&) = delete;
 
     bool active() const { return transaction_ != nullptr; }
     void start();
+    // On failure the transaction stays active, so that the caller can still roll it back.
     void commit();
+    // Afterwards the transaction is inactive, also when the rollback failed (which throws).
     void rollback();
+    // Rolls back without throwing.
+    void rollbackQuietly() noexcept;
     Firebird::ITransaction* handle() const { return transaction_; }
     FirebirdConnection& connection() const { return connection_; }
 

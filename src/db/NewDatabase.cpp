@@ -1,39 +1,79 @@
 #include "db/NewDatabase.h"
 
-#include "db/FirebirdClient.h"
 #include "db/TDB.h"
 #include "shell/DataPaths.h"
 #include "shell/KivoError.h"
+#include "shell/Status.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cstring>
 
 namespace kivo {
 
 namespace {
 
-// Removes what a failed create left behind. Errors here are swallowed: the caller passes on the
-// error that made the create fail, which is the one the user needs to see.
-void removePartialDatabase(const QString& descriptor, const QString& login, const QString& password) {
-    if (!TDB::IsServerDescriptor(descriptor)) {
-        QFile::remove(descriptor);
-        return;
-    }
-    try {
-        FirebirdConnection connection;
-        connection.attach(descriptor, login.toUtf8(), password.toUtf8(), false);
-        connection.dropDatabase();
-    } catch (const std::exception&) {
+// A name for building a local database beside `target` that no file has yet: hidden, and
+// recognisably not a database of its own.
+QString temporaryName(const QString& target) {
+    const QFileInfo info(target);
+    for (;;) {
+        const QString name =
+            info.absoluteDir().filePath(QString(".%1.%2.making")
+                                            .arg(info.fileName())
+                                            .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0')));
+        if (!QFileInfo::exists(name))
+            return name;
     }
 }
 
-void fillDatabase(const QString& descriptor, const QString& login, const QString& password,
-                  const QStringList& scripts) {
+// Moves the finished file to its name; never replaces a file that appeared there meanwhile.
+void moveIntoPlace(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system without the no-replace rename: a hard link does the same.
+        if (::link(source.constData(), target.constData()) == 0) {
+            ::unlink(source.constData());
+            return;
+        }
+        error = errno;
+    }
+    if (error == EEXIST)
+        throw EKivoError(QString("The file %1 already exists.").arg(to));
+    throw EKivoError(QString("The new database could not be given the name %1: %2")
+                         .arg(to, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+void fillDatabase(const QString& descriptor, const QString& login, const QString& password, const QStringList& scripts,
+                  const NewDatabaseFinisher& finish) {
     TDB db;
     if (TDB::IsServerDescriptor(descriptor))
         db.DBParams() << "User_Name=" + login << "Password=" + password;
     db.Open(descriptor);
-    FillNewDatabase(db, scripts);
+    const int steps = int(scripts.size()) + (finish ? 1 : 0);
+    for (int i = 0; i < int(scripts.size()); ++i) {
+        StatusProgress(i, steps);
+        if (StatusCancel())
+            throw EKivoCancelled(QString("The making of %1 was cancelled.").arg(descriptor));
+        db.ExecSQLStrings(1, scripts[i], false, false);
+    }
+    if (finish) {
+        StatusProgress(steps - 1, steps);
+        finish(db);
+    }
+    StatusProgress(steps, steps);
+    if (StatusCancel())
+        throw EKivoCancelled(QString("The making of %1 was cancelled.").arg(descriptor));
     db.Close();
 }
 
@@ -61,22 +101,40 @@ QStringList ReadNewDatabaseScripts(const QString& folder) {
     return scripts;
 }
 
-void CreateNewDatabase(const QString& descriptor, const QString& login, const QString& password) {
-    CreateNewDatabase(descriptor, login, password, schemaFolder());
+void CreateNewDatabase(const QString& descriptor, const QString& login, const QString& password,
+                       const NewDatabaseFinisher& finish) {
+    CreateNewDatabase(descriptor, login, password, schemaFolder(), finish);
 }
 
 void CreateNewDatabase(const QString& descriptor, const QString& login, const QString& password,
-                       const QString& scriptsFolder) {
+                       const QString& scriptsFolder, const NewDatabaseFinisher& finish) {
     const bool server = TDB::IsServerDescriptor(descriptor);
     if (server && login.trimmed().isEmpty())
         throw EKivoError("A database on a server needs a login.");
+    if (!server) {
+        const QFileInfo info(descriptor);
+        if (info.exists() || info.isSymLink())
+            throw EKivoError(QString("The file %1 already exists.").arg(descriptor));
+        if (!info.absoluteDir().exists())
+            throw EKivoError(QString("The folder %1 does not exist.").arg(info.absolutePath()));
+    }
     // Read the scripts first, so that a broken installation creates nothing.
     const QStringList scripts = ReadNewDatabaseScripts(scriptsFolder);
-    TDB::CreateDatabase(descriptor, login, password);
+    const QString building = server ? descriptor : temporaryName(descriptor);
+    TDB::CreateDatabase(building, login, password);
     try {
-        fillDatabase(descriptor, login, password, scripts);
+        fillDatabase(building, login, password, scripts, finish);
+        if (!server)
+            moveIntoPlace(building, descriptor);
     } catch (...) {
-        removePartialDatabase(descriptor, login, password);
+        // Whatever was made goes again; the error that stopped the making is the one to report.
+        try {
+            if (server)
+                TDB::DropDatabase(building, login, password);
+            else
+                QFile::remove(building);
+        } catch (const std::exception&) {
+        }
         throw;
     }
 }

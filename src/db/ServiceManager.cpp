@@ -23,6 +23,8 @@ FirebirdService::FirebirdService(const QString& server, const QByteArray& userNa
     const bool embedded = server.isEmpty();
     if (embedded)
         fb::prepareEmbeddedEngine();
+    else if (userName.trimmed().isEmpty())
+        throw EKivoError("A database server's services need a login; none was given.");
     fb::ParameterBlock spb(Firebird::IXpbBuilder::SPB_ATTACH);
     spb.addString(isc_spb_user_name, userName.isEmpty() ? QByteArray("SYSDBA") : userName);
     if (!embedded && !password.isEmpty())
@@ -44,24 +46,11 @@ FirebirdService::FirebirdService(const QString& server, const QByteArray& userNa
 }
 
 FirebirdService::~FirebirdService() {
-    try {
-        detach();
-    } catch (const EKivoError&) {
-        // Released below in any case.
-    }
+    fb::finishOrReleaseQuietly(service_, fb::detachHandle);
 }
 
 void FirebirdService::detach() {
-    if (!service_)
-        return;
-    Firebird::IService* service = service_;
-    service_ = nullptr;
-    try {
-        checked([&](fb::Status* s) { service->detach(s); });
-    } catch (...) {
-        service->release();
-        throw;
-    }
+    fb::finishOrRelease(service_, fb::detachHandle);
 }
 
 void FirebirdService::startRestore(const QString& backupFile, const QString& databasePath) {

@@ -2,7 +2,8 @@
 // One attachment to a Firebird service manager, for the backup and restore services: local
 // (the embedded engine's "service_mgr", never a server) or "host:service_mgr".
 //
-// Ownership: owns its IService; detaching stops a service that is still running.
+// Ownership: owns its IService; detaching stops a service that is still running. The destructor
+// detaches without throwing.
 // Errors: EDatabaseError with the service's message.
 // Thread: one object is used by one thread.
 

@@ -16,4 +16,10 @@ struct PositionalSql {
 
 PositionalSql toPositionalSql(const QString& sql);
 
+// For each "?" marker of a positional SQL text, in order, the column it stands for, so that an
+// error about a value can name its column: the column of an INSERT's column list whose VALUES
+// entry is the marker alone, or the column a marker is assigned to or compared with ("Name=?",
+// "Subject like ?"). Empty where the text does not say (a marker inside an expression).
+QStringList markerColumns(const QString& positionalSql);
+
 }  // namespace kivo

@@ -1,11 +1,15 @@
 #include "db/TDB.h"
 
 #include "db/FirebirdClient.h"
+#include "shell/SecretWipe.h"
 
+#include <errno.h>
 #include <ibase.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstring>
 
 namespace kivo {
 
@@ -29,6 +33,12 @@ QByteArray paramValue(const QStringList& lines, const QString& name) {
             return line.mid(eq + 1).toUtf8();
     }
     return {};
+}
+
+// A script that drops a view cannot run while prepared statements depend on the view.
+bool dropsView(const QString& sqlText) {
+    static const QRegularExpression dropView("\\bDROP\\s+VIEW\\b", QRegularExpression::CaseInsensitiveOption);
+    return dropView.match(sqlText).hasMatch();
 }
 
 bool isCommitChunk(const QString& chunk) {
@@ -60,9 +70,11 @@ TDB::~TDB() {
     try {
         Close();
     } catch (...) {
-        // The connection is released below in any case.
+        // Nothing can be reported from here; what is left is released below.
     }
-    freePools();
+    discardPools();
+    connection_->detachQuietly();
+    SetPassword({}, TABSCryptoAlgorithm::craRijndael_128);
 }
 
 // --- descriptors -------------------------------------------------------------------------------
@@ -104,6 +116,22 @@ void TDB::CreateDatabase(const QString& descriptor, const QString& login, const 
                                server ? password.toUtf8() : QByteArray(), !server);
 }
 
+void TDB::DropDatabase(const QString& descriptor, const QString& login, const QString& password) {
+    const bool server = IsServerDescriptor(descriptor);
+    FirebirdConnection connection;
+    try {
+        connection.attach(descriptor, server ? login.toUtf8() : QByteArray("SYSDBA"),
+                          server ? password.toUtf8() : QByteArray(), !server);
+    } catch (const EDatabaseError&) {
+        // A local file that the engine does not take for a database (one whose making stopped
+        // early) is simply removed; anything else is passed on.
+        if (server || !QFileInfo::exists(descriptor) || !QFile::remove(descriptor))
+            throw;
+        return;
+    }
+    connection.dropDatabase();
+}
+
 void TDB::Open(const QString& fileName) {
     SetPassword({}, TABSCryptoAlgorithm::craRijndael_128);
     databaseName_ = GetIBFileName(fileName);
@@ -115,39 +143,61 @@ void TDB::OpenDataBase() {
         CloseDataBase();
     idDB_ = 0;
     const bool server = IsServerDescriptor(databaseName_);
-    if (!server && !QFileInfo::exists(databaseName_))
-        throw EKivoError(QString("The database file %1 does not exist.").arg(databaseName_));
+    if (!server && !QFileInfo::exists(databaseName_)) {
+        // Said the way the engine says it, so that callers recognise it by the same codes.
+        throw EDatabaseError(QString::fromLocal8Bit(std::strerror(ENOENT)), {isc_io_error, isc_io_open_err}, 0, ENOENT);
+    }
     connection_->attach(databaseName_, paramValue(dbParams_, "User_Name"),
                         server ? paramValue(dbParams_, "Password") : QByteArray(), !server);
 }
 
 void TDB::Close() {
+    // Whatever fails below, the database ends up closed and the secrets forgotten; the first
+    // failure is passed on afterwards.
+    std::exception_ptr failure;
     if (connection_->attached()) {
         const bool server = IsServerDescriptor(databaseName_);
         if (server || QFileInfo::exists(databaseName_)) {
-            CloseDataBase();
-        } else {
-            // The file vanished: nothing to detach from gracefully.
-            freePools();
-            connection_ = std::make_unique<FirebirdConnection>();
+            try {
+                CloseDataBase();
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
+        // The file vanished, or the graceful close failed: release what is left.
+        discardPools();
+        connection_->detachQuietly();
     }
     databaseName_.clear();
     idDB_ = 0;
     SetPassword({}, TABSCryptoAlgorithm::craRijndael_128);
+    // The server password is needed only to connect.
+    for (qsizetype i = dbParams_.size() - 1; i >= 0; --i) {
+        if (dbParams_[i].trimmed().startsWith("Password=", Qt::CaseInsensitive)) {
+            wipe(dbParams_[i]);
+            dbParams_.removeAt(i);
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TDB::CloseDataBase() {
-    for (auto& transaction : writeTransactions_) {
-        if (transaction && transaction->active())
-            transaction->rollback();
-    }
-    for (auto& sql : readPool_)
-        sql->Close();
-    if (readTransaction_ && readTransaction_->active())
-        readTransaction_->commit();
-    freePools();
-    connection_->detach();
+    std::exception_ptr failure;
+    const auto attempt = [&failure](auto&& step) {
+        try {
+            step();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    attempt([this] { freePools(); });
+    discardPools();
+    attempt([this] { connection_->detach(); });
+    connection_->detachQuietly();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool TDB::Connected() const {
@@ -160,22 +210,51 @@ FirebirdConnection& TDB::connection() {
     return *connection_;
 }
 
+namespace {
+
+// Drops every statement of a pool; one that a StatementHold still keeps stays alive for its
+// holder but refuses every later use.
+void emptyPool(std::vector<std::shared_ptr<TSQL>>& pool, void (*orphan)(TSQL&)) noexcept {
+    for (auto& sql : pool)
+        orphan(*sql);
+    pool.clear();
+}
+
+}  // namespace
+
 void TDB::freePools() {
-    for (auto& sql : readPool_)
-        sql->Close();
-    readPool_.clear();
+    std::exception_ptr failure;
+    emptyPool(readPool_, [](TSQL& sql) { sql.orphan(); });
     if (readTransaction_ && readTransaction_->active()) {
         try {
             readTransaction_->commit();
-        } catch (const EKivoError&) {
-            readTransaction_->rollback();
+        } catch (...) {
+            failure = std::current_exception();
+            readTransaction_->rollbackQuietly();
         }
     }
     readTransaction_.reset();
     for (int i = 0; i < 2; ++i) {
-        writePools_[i].clear();
-        if (writeTransactions_[i] && writeTransactions_[i]->active())
-            writeTransactions_[i]->rollback();
+        emptyPool(writePools_[i], [](TSQL& sql) { sql.orphan(); });
+        if (writeTransactions_[i] && writeTransactions_[i]->active()) {
+            try {
+                writeTransactions_[i]->rollback();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+        writeTransactions_[i].reset();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TDB::discardPools() noexcept {
+    emptyPool(readPool_, [](TSQL& sql) { sql.orphan(); });
+    readTransaction_.reset();  // rolls back quietly
+    for (int i = 0; i < 2; ++i) {
+        emptyPool(writePools_[i], [](TSQL& sql) { sql.orphan(); });
         writeTransactions_[i].reset();
     }
 }
@@ -195,7 +274,10 @@ void TDB::SetPassword(const QByteArray& password, TABSCryptoAlgorithm algorithm)
         readCrypto_ = InitCryptoAlg(algorithm, password);
         writeCrypto_ = InitCryptoAlg(algorithm, password);
     }
-    readPassword_ = writePassword_ = password;
+    wipe(readPassword_);
+    wipe(writePassword_);
+    readPassword_ = password;
+    writePassword_ = password;
     readCryptoAlg_ = writeCryptoAlg_ = algorithm;
 }
 
@@ -216,44 +298,53 @@ TSQL* TDB::PrepareReadSQL(const QString& sqlText) {
     if (!readTransaction_) {
         readTransaction_ = std::make_unique<FirebirdTransaction>(conn, readTransactionParameters());
         for (int i = 0; i < kReadPoolSize; ++i)
-            readPool_.push_back(std::unique_ptr<TSQL>(new TSQL(*this, *readTransaction_)));
+            readPool_.push_back(std::shared_ptr<TSQL>(new TSQL(*this, *readTransaction_)));
     }
     if (!readTransaction_->active())
         readTransaction_->start();
 
-    return takeFromPool(readPool_, *readTransaction_, sqlText, /*reuseOpen=*/false);
+    return takeFromPool(readPool_, *readTransaction_, sqlText, /*write=*/false).get();
 }
 
-TSQL* TDB::takeFromPool(std::vector<std::unique_ptr<TSQL>>& pool, FirebirdTransaction& transaction,
-                        const QString& sqlText, bool reuseOpen) {
+std::shared_ptr<TSQL> TDB::takeFromPool(Pool& pool, FirebirdTransaction& transaction, const QString& sqlText,
+                                        bool write) {
+    // A read statement is busy while its result is open; a write statement while it is held,
+    // whether or not it has been executed yet.
+    const auto isFree = [write](const TSQL& sql) { return write ? !sql.Held() : !sql.Open(); };
     const QString wanted = sqlText.trimmed();
     int chosen = -1;
     for (int i = int(pool.size()) - 1; i >= 0; --i) {
-        if ((reuseOpen || !pool[i]->Open()) && pool[i]->SQLText().trimmed() == wanted) {
+        if (isFree(*pool[i]) && pool[i]->SQLText().trimmed() == wanted) {
             chosen = i;
             break;
         }
     }
     if (chosen < 0) {
         for (int i = int(pool.size()) - 1; i >= 0; --i) {
-            if (!pool[i]->Open()) {
+            if (isFree(*pool[i])) {
                 chosen = i;
                 break;
             }
         }
         if (chosen < 0) {
-            // Every statement holds an open result: grow rather than pull one out from under its reader.
-            pool.push_back(std::unique_ptr<TSQL>(new TSQL(*this, transaction)));
+            // Every statement is in use: grow rather than pull one out from under its user.
+            pool.push_back(std::shared_ptr<TSQL>(new TSQL(*this, transaction)));
             chosen = int(pool.size()) - 1;
         }
         pool[chosen]->SetSQLText(sqlText);
     }
-    std::unique_ptr<TSQL> sql = std::move(pool[chosen]);
+    std::shared_ptr<TSQL> sql = std::move(pool[chosen]);
     pool.erase(pool.begin() + chosen);
-    pool.insert(pool.begin(), std::move(sql));
-    TSQL* result = pool.front().get();
-    result->Prepare();
-    return result;
+    pool.insert(pool.begin(), sql);
+    sql->Prepare();
+    return sql;
+}
+
+void TDB::trimPool(Pool& pool, size_t size) noexcept {
+    for (size_t i = pool.size(); i > size && i-- > 0;) {
+        if (!pool[i]->Held() && !pool[i]->Open())
+            pool.erase(pool.begin() + std::ptrdiff_t(i));
+    }
 }
 
 TSQL* TDB::ExecReadSQL(const QString& sqlText) {
@@ -328,7 +419,7 @@ FirebirdTransaction& TDB::writeTransaction(int idTR) {
     if (!transaction) {
         transaction = std::make_unique<FirebirdTransaction>(connection(), writeTransactionParameters());
         for (int i = 0; i < kWritePoolSizes[idTR - 1]; ++i)
-            writePools_[idTR - 1].push_back(std::unique_ptr<TSQL>(new TSQL(*this, *transaction)));
+            writePools_[idTR - 1].push_back(std::shared_ptr<TSQL>(new TSQL(*this, *transaction)));
     }
     return *transaction;
 }
@@ -346,6 +437,7 @@ void TDB::CommitTransaction(int idTR) {
     for (auto& sql : writePools_[idTR - 1])
         sql->Close();
     writeTransactions_[idTR - 1]->commit();
+    trimPool(writePools_[idTR - 1], size_t(kWritePoolSizes[idTR - 1]));
 }
 
 void TDB::RollbackTransaction(int idTR) {
@@ -354,22 +446,22 @@ void TDB::RollbackTransaction(int idTR) {
     for (auto& sql : writePools_[idTR - 1])
         sql->Close();
     writeTransactions_[idTR - 1]->rollback();
+    trimPool(writePools_[idTR - 1], size_t(kWritePoolSizes[idTR - 1]));
 }
 
 bool TDB::InTransaction(int idTR) {
     return writeTransaction(idTR).active();
 }
 
-TSQL* TDB::PrepareWriteSQL(int idTR, const QString& sqlText) {
+StatementHold TDB::PrepareWriteSQL(int idTR, const QString& sqlText) {
     FirebirdTransaction& transaction = writeTransaction(idTR);
-    // A write statement is looked up by its text whatever its state, as every writer closes it itself.
-    return takeFromPool(writePools_[idTR - 1], transaction, sqlText, /*reuseOpen=*/true);
+    return StatementHold(takeFromPool(writePools_[idTR - 1], transaction, sqlText, /*write=*/true));
 }
 
-TSQL* TDB::ExecWriteSQL(int idTR, const QString& sqlText, bool inTransaction) {
+StatementHold TDB::ExecWriteSQL(int idTR, const QString& sqlText, bool inTransaction) {
     if (!inTransaction)
         StartTransaction(idTR);
-    TSQL* sql = PrepareWriteSQL(idTR, sqlText);
+    StatementHold sql = PrepareWriteSQL(idTR, sqlText);
     sql->ExecQuery();
     if (!inTransaction)
         CommitTransaction(idTR);
@@ -377,24 +469,31 @@ TSQL* TDB::ExecWriteSQL(int idTR, const QString& sqlText, bool inTransaction) {
 }
 
 void TDB::ExecSQLStrings(int idTR, const QString& sqlText, bool inTransaction, bool noShowError) {
-    if (sqlText.contains("DROP VIEW"))
-        freePools();  // prepared statements hold dependencies on the views
+    if (dropsView(sqlText)) {
+        // Prepared statements hold dependencies on the views, so every one of them must go, and
+        // with them the transactions: refuse rather than roll back anybody's work.
+        for (int i = 1; i <= 2; ++i) {
+            if (writeTransactions_[i - 1] && writeTransactions_[i - 1]->active())
+                throw EKivoError(QString("A script that drops a view cannot run while write transaction %1 is open: "
+                                         "commit or roll it back first.")
+                                     .arg(i));
+        }
+        for (const Pool& pool : writePools_) {
+            for (const auto& sql : pool) {
+                if (sql->Held())
+                    throw EKivoError("A script that drops a view cannot run while a write statement is held.");
+            }
+        }
+        freePools();
+    }
     FirebirdTransaction& transaction = writeTransaction(idTR);
     if (!inTransaction)
         StartTransaction(idTR);
 
-    TSQL& work = *writePools_[idTR - 1].back();
-    const bool hasColons = sqlText.contains(':');
-    if (hasColons)
+    // A statement of its own: one of the pool might be held by a caller.
+    TSQL work(*this, transaction);
+    if (sqlText.contains(':'))
         work.SetParamCheck(false);
-    struct ParamCheckRestorer {
-        TSQL& sql;
-        bool active;
-        ~ParamCheckRestorer() {
-            if (active)
-                sql.SetParamCheck(true);
-        }
-    } restorer{work, hasColons};
 
     QChar terminator = ';';
     int position = 0;
@@ -435,7 +534,7 @@ void TDB::ExecSQLBatch(int idTR, const QString& sqlText, const QString& sqlParam
     const std::vector<int64_t> ids = parseIdList(sqlParams);
     if (!inTransaction)
         StartTransaction(idTR);
-    TSQL* sql = PrepareWriteSQL(idTR, sqlText);
+    StatementHold sql = PrepareWriteSQL(idTR, sqlText);
     for (int64_t id : ids) {
         for (int p = 0; p < sql->ParamCount(); ++p)
             sql->SetInt64(p, id);

@@ -9,12 +9,18 @@
 // file, attached through the embedded engine only (never a server), as user SYSDBA with no password.
 //
 // Pools: statements are looked up by their exact (trimmed) SQL text, most recently used first. A
-// read request never takes over a statement that is still open; the read pool grows instead.
-// Returned TSQL pointers stay owned by the pool: a caller holds one only until it closes it.
+// read request never takes over a statement that is still open, and a write request never takes
+// over a statement that a StatementHold still keeps: the pool grows instead (and shrinks back to
+// its size when the transaction ends). Read statements (TSQL pointers) stay owned by the pool: a
+// caller uses one only until it closes it. Write statements come as a StatementHold.
 //
-// Errors: EDatabaseError with the server's message; TDB catches nothing except inside
+// Errors: EDatabaseError with the server's message and codes; TDB catches nothing except inside
 // ExecSQLStrings with noShowError. A failing statement inside a caller's write transaction leaves
-// that transaction open. Thread: one TDB is used by one thread only.
+// that transaction open. Work is never thrown away silently: a script that needs every prepared
+// statement freed (it drops views) is refused while a write transaction is open. Close() ends
+// every transaction and the connection even when a step fails (the first failure is passed on)
+// and forgets the server password; the destructor never throws. Passwords are wiped from memory
+// when they are replaced or dropped. Thread: one TDB is used by one thread only.
 
 #include "db/FieldCipher.h"
 #include "db/TSQL.h"
@@ -35,6 +41,7 @@ class FirebirdTransaction;
 class TDB {
 public:
     TDB();
+    // Rolls back and closes whatever is open; never throws.
     virtual ~TDB();
     TDB(const TDB&) = delete;
     TDB& operator=(const TDB&) = delete;
@@ -47,8 +54,13 @@ public:
     static QString GetIBFileName(const QString& fileName);
 
     // Creates a new, empty database (dialect 3) and leaves it closed. Local: embedded engine, refuses
-    // an existing file. Server: "host:path" with the given login and password.
+    // an existing file, and the file is private to its owner (mode 0600). Server: "host:path" with
+    // the given login and password.
     static void CreateDatabase(const QString& descriptor, const QString& login = {}, const QString& password = {});
+    // Drops a database that nobody is attached to: local files through the embedded engine (a
+    // file that is no database, such as a half-made one, is simply removed), server databases as
+    // `login`. Throws EKivoError / EDatabaseError when it cannot.
+    static void DropDatabase(const QString& descriptor, const QString& login = {}, const QString& password = {});
 
     // Connection. Open clears the data password, resolves the descriptor and calls OpenDataBase.
     void Open(const QString& fileName);
@@ -89,17 +101,24 @@ public:
     void CommitTransaction(int idTR);
     void RollbackTransaction(int idTR);
     bool InTransaction(int idTR);
-    TSQL* PrepareWriteSQL(int idTR, const QString& sqlText);
-    TSQL* ExecWriteSQL(int idTR, const QString& sqlText, bool inTransaction);
+    // A prepared write statement, held (never handed to anybody else) while the hold lives.
+    [[nodiscard]] StatementHold PrepareWriteSQL(int idTR, const QString& sqlText);
+    // Prepares and executes; without inTransaction in a transaction of its own.
+    StatementHold ExecWriteSQL(int idTR, const QString& sqlText, bool inTransaction);
     // Runs a script: ';'-terminated statements, "SET TERM x ;" switches the terminator, a "COMMIT"
-    // chunk commits and the next chunk starts a new transaction. Empty chunks are skipped.
+    // chunk commits and the next chunk starts a new transaction. Empty chunks are skipped. A script
+    // that drops a view needs every prepared statement freed first: it is refused (EKivoError,
+    // nothing run) while a write transaction is active or a statement is held, since freeing them
+    // would throw that work away.
     void ExecSQLStrings(int idTR, const QString& sqlText, bool inTransaction, bool noShowError);
     // Runs sqlText once per entry of the comma-separated integer list, the value bound to every
     // parameter. Entries that are not integers are refused before anything runs.
     void ExecSQLBatch(int idTR, const QString& sqlText, const QString& sqlParams, bool inTransaction);
 
-    // Number of statements in the read pool (grows past 4 only while more are open).
+    // Number of statements in the read pool (grows past 4 only while more are open) and in the
+    // pool of write transaction idTR (grows past 8 or 3 only while more are held).
     int ReadPoolSize() const { return int(readPool_.size()); }
+    int WritePoolSize(int idTR) const { return int(writePools_.at(size_t(idTR - 1)).size()); }
 
 protected:
     // Connects to DatabaseName(). TDatabase overrides it to add its checks.
@@ -108,13 +127,22 @@ protected:
 
 private:
     friend class TSQL;
+    using Pool = std::vector<std::shared_ptr<TSQL>>;
     FirebirdConnection& connection();
     FirebirdTransaction& writeTransaction(int idTR);
-    // The pool statement for `sqlText`: one with that text (an open one only when `reuseOpen`), else
-    // the least recently used one that is not open, else a new one; moved to the front and prepared.
-    TSQL* takeFromPool(std::vector<std::unique_ptr<TSQL>>& pool, FirebirdTransaction& transaction,
-                       const QString& sqlText, bool reuseOpen);
+    // The pool statement for `sqlText`: one with that text that is free, else the least recently
+    // used free one, else a new one; moved to the front and prepared. A read statement is free when
+    // its result is not open, a write statement when nobody holds it.
+    std::shared_ptr<TSQL> takeFromPool(Pool& pool, FirebirdTransaction& transaction, const QString& sqlText,
+                                       bool write);
+    // Back to the pool's size after a transaction ended: the least recently used free statements
+    // beyond it are freed.
+    void trimPool(Pool& pool, size_t size) noexcept;
+    // Ends every statement and transaction: the read transaction is committed, write transactions
+    // are rolled back. Statements still held outlive their pool but refuse every later use.
     void freePools();
+    // The same without throwing, for the destructor and for clean-up after a failure.
+    void discardPools() noexcept;
     // The ciphers TSQL's row, parameter and blob hooks use; null while the database is plain.
     FieldCipher* readCipher() const { return readCrypto_.get(); }
     FieldCipher* writeCipher() const { return writeCrypto_.get(); }
@@ -125,9 +153,9 @@ private:
     int32_t idDB_ = 0;
 
     std::unique_ptr<FirebirdTransaction> readTransaction_;
-    std::vector<std::unique_ptr<TSQL>> readPool_;
+    Pool readPool_;
     std::array<std::unique_ptr<FirebirdTransaction>, 2> writeTransactions_;
-    std::array<std::vector<std::unique_ptr<TSQL>>, 2> writePools_;
+    std::array<Pool, 2> writePools_;
 
     QByteArray readPassword_;
     QByteArray writePassword_;

@@ -4,8 +4,10 @@
 #include "db/AttachedLogins.h"
 #include "db/BackupRestore.h"
 #include "db/DatabaseError.h"
+#include "db/OpenFailure.h"
 #include "db/PasswordHash.h"
 #include "shell/LangStr.h"
+#include "shell/SecretWipe.h"
 #include "shell/Status.h"
 #include "shell/UserInterface.h"
 
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QStringList>
+#include <optional>
 
 namespace kivo {
 
@@ -30,34 +33,14 @@ constexpr int kLoginDataTitle = 3303;
 constexpr int kTooManyLogins = 3320;
 constexpr int kUserNotDefined = 3322;
 constexpr int kRestoring = 3324;
-
-// The client library's messages Open recognises.
-const char kOldLibraryMessage[] = "found 11.2, support 11.1";
-const char kOpenFileMessage[] = "Error while trying to open file";
-const char kLoginMessage[] = "Your user name and password are not defined.";
-const char kOdsMessage[] = "unsupported on-disk structure";
-
-constexpr int kTableUnknownSqlCode = -204;
+constexpr int kLoginNeeded = 3337;
 
 void showError(const QString& text) {
     userInterface().showMessage(GetLangStr(kCaptionError), text, MessageIcon::Error, MessageButtons::Ok);
 }
 
-QString odsRefusal(const QString& fileName) {
-    return QString(
-               "The database %1 was written by an older database engine and cannot be opened by this "
-               "version of the program. Open a backup of it instead (a \".fbk\" file or a file with "
-               "\".backup_\" in its name): it is restored into a new database, and the original file is "
-               "left as it is.")
-        .arg(fileName);
-}
-
 QString notADatabaseOfThisProgram(const QString& fileName, const QString& detail) {
-    return QString("%1 is not a database of this program (%2).").arg(fileName, detail);
-}
-
-bool isOdsError(const QString& error, intptr_t code) {
-    return code == isc_badodsver || error.contains(kOdsMessage, Qt::CaseInsensitive);
+    return OpenFailureMessage(TOpenFailure::NotOfThisProgram, fileName, detail);
 }
 
 // True when there is room for the restored database, asking the user to make room while there
@@ -76,9 +59,15 @@ bool enoughSpaceForRestore(const QString& backup, const QString& target) {
     return true;
 }
 
-// Hides the restore status however the restore ends.
+// Hides the restore status however the restore ends; never throws.
 struct StatusHider {
-    ~StatusHider() { HideStatus(); }
+    ~StatusHider() {
+        try {
+            HideStatus();
+        } catch (...) {
+            // A view that fails to hide leaves a stale line; nothing else depends on it.
+        }
+    }
 };
 
 TSchemaUpgrader& installedUpgrader() {
@@ -100,13 +89,19 @@ bool TDatabase::SetUserName(const QString& fileName) {
     }
     login.CurrentLogin = login.DBLogin;
     login.CurrentPassword = login.DBPassword;
-    if (login.CurrentPassword.isEmpty()) {
+    // A server needs a login: without one (or without its password) the user is asked; an empty
+    // login is never replaced by another one behind the user's back.
+    if (login.CurrentPassword.isEmpty() || login.CurrentLogin.trimmed().isEmpty()) {
         QString enteredLogin = login.CurrentLogin;
         QString enteredPassword;
         bool remember = false;
         if (!userInterface().inputLogin(QString(), GetLangStr(kLoginDataTitle), enteredLogin, enteredPassword,
                                         remember))
             return false;
+        if (enteredLogin.trimmed().isEmpty()) {
+            showError(GetLangStr(kLoginNeeded));
+            return false;
+        }
         login.CurrentLogin = enteredLogin.toUpper();
         login.CurrentPassword = enteredPassword;
         login.DBLogin = login.CurrentLogin;
@@ -126,12 +121,6 @@ bool TDatabase::Open(QString& fileName) {
     if (!SetUserName(fileName))
         return false;
 
-    const TLoginState& login = loginState();
-    DBParams().clear();
-    DBParams() << "User_Name=" + login.CurrentLogin;
-    if (!login.CurrentPassword.isEmpty())
-        DBParams() << "Password=" + login.CurrentPassword;
-
     if (!connect(fileName))
         return false;
 
@@ -147,15 +136,27 @@ bool TDatabase::Open(QString& fileName) {
         ensureParamViewRow();
         if (rights_.isAdministrator())
             StoreDBVersions();
+    } catch (const EDatabaseError& error) {
+        closeAfterFailure();
+        // A file whose tables cannot be read is named and explained like a file that cannot be
+        // attached; the engine's text stays in the message and every code stays in the error.
+        const TOpenFailure failure = ClassifyOpenFailure(error);
+        if (failure == TOpenFailure::Other)
+            throw;
+        throw error.withMessage(OpenFailureMessage(failure, fileName, error.message()));
     } catch (...) {
-        try {
-            Close();
-        } catch (const EKivoError&) {
-            // The first error is the one worth reporting.
-        }
+        closeAfterFailure();
         throw;
     }
     return true;
+}
+
+void TDatabase::closeAfterFailure() noexcept {
+    try {
+        Close();
+    } catch (...) {
+        // The first error is the one worth reporting; Close has released everything anyway.
+    }
 }
 
 bool TDatabase::restoreBackupFirst(QString& fileName) {
@@ -179,51 +180,67 @@ bool TDatabase::restoreBackupFirst(QString& fileName) {
     return true;
 }
 
-bool TDatabase::tryConnect(const QString& fileName, QString& error, intptr_t& code) {
+bool TDatabase::tryConnect(const QString& fileName, std::optional<EDatabaseError>& error) {
+    // Every attempt gets the login again: a failed attempt closes, and closing forgets the password.
+    const TLoginState& login = loginState();
+    wipe(DBParams());
+    DBParams() << "User_Name=" + login.CurrentLogin;
+    if (!login.CurrentPassword.isEmpty())
+        DBParams() << "Password=" + login.CurrentPassword;
     try {
         TDB::Open(fileName);
         return true;
     } catch (const EDatabaseError& e) {
-        error = e.message();
-        code = e.iscCode();
+        error = e;
     } catch (const EKivoError& e) {
-        error = e.message();
-        code = 0;
+        error = EDatabaseError(e.message());
     }
-    try {
-        Close();
-    } catch (const EKivoError&) {
-    }
+    closeAfterFailure();
     return false;
 }
 
 bool TDatabase::connect(const QString& fileName) {
-    QString error;
-    intptr_t code = 0;
-    bool connected = tryConnect(fileName, error, code);
-    if (!connected && error.contains(kOldLibraryMessage)) {
+    std::optional<EDatabaseError> error;
+    bool connected = tryConnect(fileName, error);
+    if (!connected && (error->has(isc_wrong_ods) || error->has(isc_badodsver))) {
         // Here one client library serves every on-disk structure it can: the switch to a second
         // library is one more attempt with the same one.
-        connected = tryConnect(fileName, error, code);
+        connected = tryConnect(fileName, error);
     }
     if (connected)
         return true;
 
-    if (isOdsError(error, code)) {
-        showError(odsRefusal(fileName));
-        return false;
+    const TOpenFailure failure = ClassifyOpenFailure(*error);
+    switch (failure) {
+        case TOpenFailure::Missing:
+        case TOpenFailure::Unreadable:
+        case TOpenFailure::NotADatabase:
+        case TOpenFailure::Damaged:
+        case TOpenFailure::OlderStructure:
+        case TOpenFailure::NewerStructure:
+        case TOpenFailure::NotOfThisProgram:
+            // Trying again cannot help; the user needs to know which file and why.
+            showError(OpenFailureMessage(failure, fileName, error->message()));
+            return false;
+        case TOpenFailure::LoginRefused:
+            if (userInterface().mainWindowVisible())
+                showError(GetLangStr(kUserNotDefined));
+            return false;
+        case TOpenFailure::Other:
+            break;
     }
-    if (error.contains(kOpenFileMessage)) {
+    if (error->has(isc_io_error)) {
+        // The file could not be opened for a passing reason (in use, locked): offer another try.
         if (userInterface().showMessage(GetLangStr(kCaptionError), GetLangStr(kRetryOpen), MessageIcon::Error,
                                         MessageButtons::OkCancel) != MessageResult::Ok)
             return false;
-        if (tryConnect(fileName, error, code))
+        if (tryConnect(fileName, error))
             return true;
-        showError(error);
+        showError(DescribeOpenFailure(*error, fileName));
         return false;
     }
     if (userInterface().mainWindowVisible())
-        showError(error.startsWith(kLoginMessage) ? GetLangStr(kUserNotDefined) : error);
+        showError(error->message());
     return false;
 }
 
@@ -252,8 +269,8 @@ bool TDatabase::checkActiveUser() {
             active = sql->AsInteger(1);
         }
     } catch (const EDatabaseError& e) {
-        if (e.sqlCode() == kTableUnknownSqlCode)
-            throw EKivoError(notADatabaseOfThisProgram(DatabaseName(), "it has no Users table"));
+        if (e.has(isc_dsql_relation_err))
+            throw e.withMessage(notADatabaseOfThisProgram(DatabaseName(), e.message()));
         throw;
     }
     rights_.CurrentUserID = found ? idUser : 0;
@@ -314,7 +331,9 @@ bool TDatabase::checkSchema(const QString& fileName) {
     if (UpgradeDatabase(*this, version))
         return true;
     Close();
-    if (version > kCurrentDBVersion)
+    // The administrator is the one who upgrades, so a database refused to the administrator is one
+    // this program cannot bring up to date: it was made by a newer version.
+    if (rights_.isAdministrator() || version > kPreviousDBVersion)
         showError(
             GetLangStr(kDatabaseNewer)
                 .arg(QString(ProgramVersion), fileName, QString::number(version >> 4), QString::number(version & 0xF)));
@@ -364,7 +383,7 @@ void TDatabase::StoreDBVersions() {
     versions << ProgramVersion;
     StartTransaction(1);
     try {
-        TSQL* sql = PrepareWriteSQL(1, "update DBParams set DBVersions=:P0 /*$NoCr*/");
+        StatementHold sql = PrepareWriteSQL(1, "update DBParams set DBVersions=:P0 /*$NoCr*/");
         sql->SetString(0, versions.join(", "));
         sql->ExecQuery();
         CommitTransaction(1);

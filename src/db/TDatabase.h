@@ -13,11 +13,13 @@
 // user can act on it). Other failures after the connection close the database and propagate as
 // EKivoError / EDatabaseError. Thread: main thread (prompts are modal).
 
+#include "db/DatabaseError.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace kivo {
 
@@ -25,6 +27,8 @@ namespace kivo {
 // major, low four bits minor).
 inline constexpr char ProgramVersion[] = "7.2";
 inline constexpr int kCurrentDBVersion = 0x72;
+// The version before it (7.1): anything newer than this that an open refuses needs a newer program.
+inline constexpr int kPreviousDBVersion = 0x71;
 // More logins attached to one server database than this refuse a new open.
 inline constexpr int kMaxAttachedLogins = 100;
 
@@ -53,7 +57,8 @@ public:
 private:
     bool restoreBackupFirst(QString& fileName);
     bool connect(const QString& fileName);
-    bool tryConnect(const QString& fileName, QString& error, intptr_t& code);
+    bool tryConnect(const QString& fileName, std::optional<EDatabaseError>& error);
+    void closeAfterFailure() noexcept;
     bool checkAttachedLogins();
     bool checkActiveUser();
     bool installDataPassword(const QString& fileName);

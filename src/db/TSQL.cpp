@@ -9,6 +9,7 @@
 #include <ibase.h>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <variant>
 
@@ -42,6 +43,9 @@ void releaseMetadata(IMessageMetadata*& metadata) {
     }
 }
 
+// The largest text a VARCHAR parameter can carry in a message.
+constexpr int kMaxVaryingLength = 32765;
+
 int64_t powerOfTen(int exponent) {
     int64_t value = 1;
     for (int i = 0; i < exponent; ++i)
@@ -65,22 +69,17 @@ struct TSQLPrivate {
     std::vector<Column> columns;
     std::vector<unsigned char> row;
     std::vector<ParamValue> params;  // one per distinct parameter name (or per marker)
+    QStringList columnNames;         // the column of each marker, for messages (filled on first need)
     mutable std::map<int, QByteArray> blobCache;
     bool noCipher = false;
 
-    void freeStatement() {
+    void freeStatement() noexcept {
         releaseMetadata(inputMetadata);
         releaseMetadata(outputMetadata);
         columns.clear();
         row.clear();
-        if (statement) {
-            Firebird::CheckStatusWrapper status(fb::master()->getStatus());
-            statement->free(&status);
-            if (status.getState() & Firebird::IStatus::STATE_ERRORS)
-                statement->release();
-            status.dispose();
-            statement = nullptr;
-        }
+        columnNames.clear();
+        fb::finishOrReleaseQuietly(statement, fb::freeHandle);
     }
 
     bool rowIsNull(int column) const {
@@ -93,15 +92,45 @@ TSQL::TSQL(TDB& db, FirebirdTransaction& transaction)
     : db_(db), transaction_(transaction), d_(std::make_unique<TSQLPrivate>()) {}
 
 TSQL::~TSQL() {
-    try {
-        Close();
-    } catch (...) {
-        // Nothing can be reported from a destructor; the attachment cleans up.
-    }
+    Close();
     d_->freeStatement();
 }
 
+void TSQL::orphan() noexcept {
+    Close();
+    d_->freeStatement();
+    orphaned_ = true;
+}
+
+void TSQL::checkUsable() const {
+    if (orphaned_)
+        throw EDatabaseError(
+            QString("The database of this statement was closed while the statement was still held: %1").arg(sqlText_));
+}
+
+StatementHold::StatementHold(std::shared_ptr<TSQL> sql) : sql_(std::move(sql)) {
+    if (sql_)
+        ++sql_->holds_;
+}
+
+StatementHold::~StatementHold() {
+    if (sql_)
+        --sql_->holds_;
+}
+
+StatementHold::StatementHold(StatementHold&& other) noexcept : sql_(std::move(other.sql_)) {}
+
+StatementHold& StatementHold::operator=(StatementHold&& other) noexcept {
+    if (this != &other) {
+        if (sql_)
+            --sql_->holds_;
+        sql_ = std::move(other.sql_);
+    }
+    return *this;
+}
+
 void TSQL::SetSQLText(const QString& text) {
+    checkUsable();
     Close();
     d_->freeStatement();
     sqlText_ = text;
@@ -121,6 +150,7 @@ bool TSQL::Prepared() const {
 }
 
 void TSQL::Prepare() {
+    checkUsable();
     if (d_->statement)
         return;
     FirebirdConnection& connection = transaction_.connection();
@@ -226,6 +256,41 @@ void TSQL::SetRawBytes(int param, const QByteArray& value) {
     d_->params[param] = value.isNull() ? QByteArray("") : value;
 }
 
+namespace {
+
+// One parameter as it is sent: its message type and length, and the bytes of a text or blob.
+struct BoundParam {
+    enum class Form { Null, Integer, Double, Timestamp, Text, Blob } form = Form::Null;
+    QByteArray bytes;
+};
+
+// Deciphers the text columns of a fetched row in place.
+void decodeRow(TDB& db, const std::vector<Column>& columns, std::vector<unsigned char>& row,
+               const std::function<bool(int)>& isNull) {
+    for (int c = 0; c < int(columns.size()); ++c) {
+        if (isNull(c))
+            continue;
+        const Column& col = columns[c];
+        unsigned char* data = row.data() + col.offset;
+        if (col.type == SQL_TEXT)
+            db.DecodeBuffer(data, col.length);
+        else if (col.type == SQL_VARYING)
+            db.DecodeBuffer(data + 2, *reinterpret_cast<uint16_t*>(data));
+    }
+}
+
+}  // namespace
+
+QString TSQL::markerColumn(unsigned marker) const {
+    if (d_->columnNames.isEmpty())
+        d_->columnNames = markerColumns(d_->positional.text);
+    const QString column = marker < unsigned(d_->columnNames.size()) ? d_->columnNames.at(marker) : QString();
+    if (!column.isEmpty())
+        return column;
+    const int name = d_->positional.markerNames[marker];
+    return QStringLiteral(":") + d_->positional.names.value(name, QString::number(marker));
+}
+
 void TSQL::ExecQuery() {
     Close();
     Prepare();
@@ -234,125 +299,176 @@ void TSQL::ExecQuery() {
     Firebird::ITransaction* transaction = transaction_.handle();
     Firebird::IAttachment* attachment = transaction_.connection().attachment();
     const bool isWrite = d_->statementType == isc_info_sql_stmt_insert || d_->statementType == isc_info_sql_stmt_update;
-    FieldCipher* paramCipher = (isWrite && !d_->noCipher) ? db_.writeCipher() : nullptr;
+    // Text columns of INSERT and UPDATE statements hold enciphered bytes in an encrypted database.
+    FieldCipher* textCipher = (isWrite && !d_->noCipher) ? db_.writeCipher() : nullptr;
 
-    // Describe each marker by the value bound to it so that the server converts, then fill the message.
-    IMessageMetadata* input = nullptr;
-    std::vector<unsigned char> message;
+    // Decide how each marker travels, by the value bound and the column it is bound to.
     const unsigned markers = checked([&](fb::Status* s) { return d_->inputMetadata->getCount(s); });
-    std::vector<QByteArray> texts(markers);
-    std::vector<bool> isBlob(markers, false);
-    if (markers > 0) {
-        Firebird::IMetadataBuilder* builder = checked([&](fb::Status* s) { return d_->inputMetadata->getBuilder(s); });
-        try {
-            for (unsigned i = 0; i < markers; ++i) {
-                const ParamValue& value = d_->params[d_->positional.markerNames[i]];
-                const unsigned described =
-                    checked([&](fb::Status* s) { return d_->inputMetadata->getType(s, i); }) & ~1u;
-                unsigned type = described | 1u;
-                unsigned length = 0;
-                if (std::holds_alternative<int64_t>(value)) {
-                    if (described == SQL_BLOB) {
-                        texts[i] = QByteArray::number(std::get<int64_t>(value));
-                    } else {
-                        type = SQL_INT64 | 1u;
-                        length = 8;
-                    }
-                } else if (std::holds_alternative<double>(value)) {
-                    if (described == SQL_BLOB) {
-                        texts[i] = QByteArray::number(std::get<double>(value), 'g', 17);
-                    } else {
-                        type = SQL_DOUBLE | 1u;
-                        length = 8;
-                    }
-                } else if (std::holds_alternative<DateTimeValue>(value)) {
-                    type = SQL_TIMESTAMP | 1u;
-                    length = 8;
-                } else if (std::holds_alternative<QByteArray>(value)) {
-                    texts[i] = std::get<QByteArray>(value);
-                }
-                if (!texts[i].isNull() || std::holds_alternative<QByteArray>(value)) {
-                    if (described == SQL_BLOB) {
-                        isBlob[i] = true;
-                        type = SQL_BLOB | 1u;
-                        length = sizeof(ISC_QUAD);
-                    } else {
-                        type = SQL_VARYING | 1u;
-                        length = std::max<unsigned>(1, unsigned(texts[i].size()));
-                        if (!isTextType(described))
-                            checked([&](fb::Status* s) { builder->setCharSet(s, i, 0); });
-                    }
-                }
-                if (length) {
-                    checked([&](fb::Status* s) { builder->setType(s, i, type); });
-                    checked([&](fb::Status* s) { builder->setLength(s, i, length); });
-                    if (type != (SQL_BLOB | 1u))
-                        checked([&](fb::Status* s) { builder->setScale(s, i, 0); });
-                } else {
-                    checked([&](fb::Status* s) { builder->setType(s, i, type); });
-                }
+    std::vector<BoundParam> bound(markers);
+    for (unsigned i = 0; i < markers; ++i) {
+        const ParamValue& value = d_->params[d_->positional.markerNames[i]];
+        BoundParam& p = bound[i];
+        const unsigned described = checked([&](fb::Status* s) { return d_->inputMetadata->getType(s, i); }) & ~1u;
+        const unsigned capacity = checked([&](fb::Status* s) { return d_->inputMetadata->getLength(s, i); });
+        const bool textColumn = isTextType(described);
+        if (std::holds_alternative<std::monostate>(value))
+            continue;
+        if (described == SQL_BLOB) {
+            p.form = BoundParam::Form::Blob;
+            if (const auto* bytes = std::get_if<QByteArray>(&value))
+                p.bytes = *bytes;
+            else if (const auto* integer = std::get_if<int64_t>(&value))
+                p.bytes = QByteArray::number(*integer);
+            else if (const auto* real = std::get_if<double>(&value))
+                p.bytes = QByteArray::number(*real, 'g', 17);
+            else
+                p.form = BoundParam::Form::Timestamp;  // the server writes the date as text
+        } else if (const auto* bytes = std::get_if<QByteArray>(&value)) {
+            p.form = BoundParam::Form::Text;
+            p.bytes = *bytes;
+        } else if (const auto* integer = std::get_if<int64_t>(&value)) {
+            if (textColumn && textCipher) {
+                // Enciphered like any text of that column: the digits the server would store.
+                p.form = BoundParam::Form::Text;
+                p.bytes = QByteArray::number(*integer);
+            } else {
+                p.form = BoundParam::Form::Integer;
             }
-            input = checked([&](fb::Status* s) { return builder->getMetadata(s); });
-        } catch (...) {
-            builder->release();
-            throw;
+        } else {
+            if (textColumn && textCipher)
+                throw EDatabaseError(QString("Column %1 holds enciphered text; a number or a date-time cannot be "
+                                             "written into it. Bind the value as text.")
+                                         .arg(markerColumn(i)));
+            p.form = std::holds_alternative<double>(value) ? BoundParam::Form::Double : BoundParam::Form::Timestamp;
         }
-        builder->release();
+        if (p.form == BoundParam::Form::Text) {
+            // Never cut a value short: a value that does not fit its column is refused as a whole.
+            const int limit = textColumn ? int(capacity) : kMaxVaryingLength;
+            if (p.bytes.size() > limit)
+                throw EDatabaseError(
+                    textColumn ? QString("The value for column %1 is %2 bytes long; the column holds at most %3 bytes.")
+                                     .arg(markerColumn(i))
+                                     .arg(p.bytes.size())
+                                     .arg(limit)
+                               : QString("The value for %1 is %2 bytes of text, too long to be converted to the "
+                                         "column's type.")
+                                     .arg(markerColumn(i))
+                                     .arg(p.bytes.size()));
+            if (textColumn && textCipher)
+                textCipher->encode(reinterpret_cast<uint8_t*>(p.bytes.data()), p.bytes.size());
+        }
     }
+
+    // Describe each marker by the form it travels in, so that the server converts.
+    IMessageMetadata* input = nullptr;
     struct MetadataGuard {
         IMessageMetadata*& m;
         ~MetadataGuard() { releaseMetadata(m); }
     } inputGuard{input};
+    std::vector<unsigned char> message;
+    if (markers > 0) {
+        Firebird::IMetadataBuilder* builder = checked([&](fb::Status* s) { return d_->inputMetadata->getBuilder(s); });
+        struct BuilderGuard {
+            Firebird::IMetadataBuilder* b;
+            ~BuilderGuard() { b->release(); }
+        } builderGuard{builder};
+        for (unsigned i = 0; i < markers; ++i) {
+            const BoundParam& p = bound[i];
+            const unsigned described = checked([&](fb::Status* s) { return d_->inputMetadata->getType(s, i); }) & ~1u;
+            unsigned type = described | 1u;
+            unsigned length = 0;
+            switch (p.form) {
+                case BoundParam::Form::Null:
+                    break;
+                case BoundParam::Form::Integer:
+                    type = SQL_INT64 | 1u;
+                    length = 8;
+                    break;
+                case BoundParam::Form::Double:
+                    type = SQL_DOUBLE | 1u;
+                    length = 8;
+                    break;
+                case BoundParam::Form::Timestamp:
+                    type = SQL_TIMESTAMP | 1u;
+                    length = 8;
+                    break;
+                case BoundParam::Form::Blob:
+                    type = SQL_BLOB | 1u;
+                    length = sizeof(ISC_QUAD);
+                    break;
+                case BoundParam::Form::Text:
+                    type = SQL_VARYING | 1u;
+                    length = std::max<unsigned>(1, unsigned(p.bytes.size()));
+                    if (!isTextType(described))
+                        checked([&](fb::Status* s) { builder->setCharSet(s, i, 0); });
+                    break;
+            }
+            checked([&](fb::Status* s) { builder->setType(s, i, type); });
+            if (length) {
+                checked([&](fb::Status* s) { builder->setLength(s, i, length); });
+                if (type != (SQL_BLOB | 1u))
+                    checked([&](fb::Status* s) { builder->setScale(s, i, 0); });
+            }
+        }
+        input = checked([&](fb::Status* s) { return builder->getMetadata(s); });
+    }
 
     if (input) {
         message.assign(checked([&](fb::Status* s) { return input->getMessageLength(s); }), 0);
         for (unsigned i = 0; i < markers; ++i) {
+            const BoundParam& p = bound[i];
             const ParamValue& value = d_->params[d_->positional.markerNames[i]];
             const unsigned offset = checked([&](fb::Status* s) { return input->getOffset(s, i); });
             const unsigned nullOffset = checked([&](fb::Status* s) { return input->getNullOffset(s, i); });
             auto* nullFlag = reinterpret_cast<int16_t*>(message.data() + nullOffset);
             unsigned char* data = message.data() + offset;
-            if (std::holds_alternative<std::monostate>(value)) {
-                *nullFlag = -1;
-                continue;
-            }
-            *nullFlag = 0;
-            if (isBlob[i]) {
-                QByteArray bytes = texts[i];
-                db_.EncodeBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
-                ISC_QUAD blobId{};
-                Firebird::IBlob* blob =
-                    checked([&](fb::Status* s) { return attachment->createBlob(s, transaction, &blobId, 0, nullptr); });
-                try {
-                    constexpr int kSegment = 32768;
-                    for (int pos = 0; pos < bytes.size(); pos += kSegment) {
-                        const int chunk = std::min<int>(kSegment, bytes.size() - pos);
-                        checked([&](fb::Status* s) { blob->putSegment(s, chunk, bytes.constData() + pos); });
-                    }
-                    checked([&](fb::Status* s) { blob->close(s); });
-                } catch (...) {
-                    blob->release();
-                    throw;
+            *nullFlag = p.form == BoundParam::Form::Null ? -1 : 0;
+            switch (p.form) {
+                case BoundParam::Form::Null:
+                    break;
+                case BoundParam::Form::Integer: {
+                    const int64_t v = std::get<int64_t>(value);
+                    std::memcpy(data, &v, 8);
+                    break;
                 }
-                std::memcpy(data, &blobId, sizeof blobId);
-            } else if (!texts[i].isNull() && !std::holds_alternative<int64_t>(value) &&
-                       !std::holds_alternative<double>(value)) {
-                QByteArray bytes = texts[i];
-                if (paramCipher)
-                    paramCipher->encode(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
-                const uint16_t length = uint16_t(bytes.size());
-                std::memcpy(data, &length, 2);
-                std::memcpy(data + 2, bytes.constData(), bytes.size());
-            } else if (std::holds_alternative<int64_t>(value)) {
-                const int64_t v = std::get<int64_t>(value);
-                std::memcpy(data, &v, 8);
-            } else if (std::holds_alternative<double>(value)) {
-                const double v = std::get<double>(value);
-                std::memcpy(data, &v, 8);
-            } else if (std::holds_alternative<DateTimeValue>(value)) {
-                const FirebirdTimestamp ts = dayCountToTimestamp(std::get<DateTimeValue>(value).dayCount);
-                ISC_TIMESTAMP stamp{ts.date, ts.time};
-                std::memcpy(data, &stamp, sizeof stamp);
+                case BoundParam::Form::Double: {
+                    const double v = std::get<double>(value);
+                    std::memcpy(data, &v, 8);
+                    break;
+                }
+                case BoundParam::Form::Timestamp: {
+                    const FirebirdTimestamp ts = dayCountToTimestamp(std::get<DateTimeValue>(value).dayCount);
+                    ISC_TIMESTAMP stamp{ts.date, ts.time};
+                    std::memcpy(data, &stamp, sizeof stamp);
+                    break;
+                }
+                case BoundParam::Form::Text: {
+                    const uint16_t length = uint16_t(p.bytes.size());  // checked above: at most 32765
+                    std::memcpy(data, &length, 2);
+                    std::memcpy(data + 2, p.bytes.constData(), size_t(p.bytes.size()));
+                    break;
+                }
+                case BoundParam::Form::Blob: {
+                    // Blobs are treated whatever the statement: one value, enciphered as a whole.
+                    QByteArray bytes = p.bytes;
+                    db_.EncodeBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+                    ISC_QUAD blobId{};
+                    Firebird::IBlob* blob = checked(
+                        [&](fb::Status* s) { return attachment->createBlob(s, transaction, &blobId, 0, nullptr); });
+                    try {
+                        constexpr int kSegment = 32768;
+                        for (int pos = 0; pos < bytes.size(); pos += kSegment) {
+                            const int chunk = std::min<int>(kSegment, int(bytes.size()) - pos);
+                            checked([&](fb::Status* s) { blob->putSegment(s, chunk, bytes.constData() + pos); });
+                        }
+                    } catch (...) {
+                        fb::finishOrReleaseQuietly(blob, [](auto* b, auto* s) { b->cancel(s); });
+                        throw;
+                    }
+                    fb::finishOrRelease(blob, fb::closeHandle);
+                    std::memcpy(data, &blobId, sizeof blobId);
+                    break;
+                }
             }
         }
     }
@@ -379,18 +495,8 @@ void TSQL::ExecQuery() {
         // EXECUTE PROCEDURE and RETURNING give one row without a cursor.
         open_ = true;
         eof_ = false;
-        if (!d_->noCipher && db_.readCipher()) {
-            for (int c = 0; c < int(d_->columns.size()); ++c) {
-                if (d_->rowIsNull(c))
-                    continue;
-                const Column& col = d_->columns[c];
-                unsigned char* data = d_->row.data() + col.offset;
-                if (col.type == SQL_TEXT)
-                    db_.DecodeBuffer(data, col.length);
-                else if (col.type == SQL_VARYING)
-                    db_.DecodeBuffer(data + 2, *reinterpret_cast<uint16_t*>(data));
-            }
-        }
+        if (!d_->noCipher && db_.readCipher())
+            decodeRow(db_, d_->columns, d_->row, [this](int c) { return d_->rowIsNull(c); });
     }
 }
 
@@ -403,16 +509,7 @@ void TSQL::fetch() {
     }
     if (d_->noCipher || !db_.readCipher())
         return;
-    for (int c = 0; c < int(d_->columns.size()); ++c) {
-        if (d_->rowIsNull(c))
-            continue;
-        const Column& col = d_->columns[c];
-        unsigned char* data = d_->row.data() + col.offset;
-        if (col.type == SQL_TEXT)
-            db_.DecodeBuffer(data, col.length);
-        else if (col.type == SQL_VARYING)
-            db_.DecodeBuffer(data + 2, *reinterpret_cast<uint16_t*>(data));
-    }
+    decodeRow(db_, d_->columns, d_->row, [this](int c) { return d_->rowIsNull(c); });
 }
 
 void TSQL::Next() {
@@ -431,13 +528,8 @@ void TSQL::Close() {
     eof_ = true;
     if (!d_->cursor)
         return;
-    Firebird::IResultSet* cursor = d_->cursor;
-    d_->cursor = nullptr;
-    Firebird::CheckStatusWrapper status(fb::master()->getStatus());
-    cursor->close(&status);
-    if (status.getState() & Firebird::IStatus::STATE_ERRORS)
-        cursor->release();  // the transaction already ended; the cursor is gone with it
-    status.dispose();
+    // A failed close means the transaction already ended and took the cursor with it.
+    fb::finishOrReleaseQuietly(d_->cursor, fb::closeHandle);
 }
 
 int TSQL::FieldCount() const {
@@ -492,11 +584,11 @@ QByteArray TSQL::columnBytes(int column) const {
                         break;
                     bytes.append(buffer, int(got));
                 }
-                checked([&](fb::Status* s) { blob->close(s); });
             } catch (...) {
-                blob->release();
+                fb::finishOrReleaseQuietly(blob, fb::closeHandle);
                 throw;
             }
+            fb::finishOrRelease(blob, fb::closeHandle);
             db_.DecodeBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
             if (bytes.isNull())
                 bytes = QByteArray("");

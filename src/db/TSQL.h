@@ -9,11 +9,18 @@
 // Text comes in three forms chosen per column by the caller: AsString / SetString convert from and
 // to the ANSI code page (Windows-1252), AsUTF8String / SetUTF8String use UTF-8, AsRawBytes /
 // SetRawBytes pass the bytes unchanged. Blob columns and parameters are read and written as one
-// whole value through the same accessors.
+// whole value through the same accessors, whatever their size.
+//
+// A text value that does not fit the column it is bound to is refused before anything is sent
+// (EDatabaseError naming the column); nothing is ever cut short. In an INSERT or UPDATE of an
+// encrypted database every value bound to a text column is enciphered, decided by the column and
+// not by the C++ type bound: an integer is written as its decimal text; a floating-point or
+// date-time value bound to a text column is refused.
 //
 // Dates are day counts (days since 30 December 1899, time as fraction).
 //
-// Errors: every client-library failure is an EDatabaseError carrying the server's message.
+// Errors: every client-library failure is an EDatabaseError carrying the server's message and
+// codes. A statement whose database was closed while a StatementHold kept it refuses every use.
 // Thread: owned by one TDB and used on that TDB's thread only.
 
 #include <QByteArray>
@@ -53,6 +60,8 @@ public:
     void Next();
     // Rows touched by the last INSERT, UPDATE or DELETE.
     int64_t RowsAffected() const { return rowsAffected_; }
+    // Whether a StatementHold keeps this statement (the pool then never hands it out again).
+    bool Held() const { return holds_ > 0; }
 
     int FieldCount() const;
     QString FieldName(int column) const;
@@ -78,11 +87,18 @@ public:
 
 private:
     friend class TDB;
+    friend class StatementHold;
     TSQL(TDB& db, FirebirdTransaction& transaction);
     void checkColumn(int column) const;
     void checkParam(int param);
+    void checkUsable() const;
+    // The column a marker stands for, or its parameter name (":P3"), for messages.
+    QString markerColumn(unsigned marker) const;
     QByteArray columnBytes(int column) const;
     void fetch();
+    // Frees the server statement and refuses every later use: the connection is going away while
+    // a holder still has the object.
+    void orphan() noexcept;
 
     TDB& db_;
     FirebirdTransaction& transaction_;
@@ -91,7 +107,33 @@ private:
     bool open_ = false;
     bool eof_ = true;
     int64_t rowsAffected_ = 0;
+    int holds_ = 0;
+    bool orphaned_ = false;
     std::unique_ptr<TSQLPrivate> d_;
+};
+
+// A write statement held by its caller. While a hold exists the pool never hands the statement
+// to anybody else and never gives it another SQL text; a request that finds every statement held
+// makes the pool grow. Hold it for as long as the statement is used (across other database calls
+// too); a TSQL pointer taken out of it is valid only while the hold lives. Move-only.
+class StatementHold {
+public:
+    StatementHold() = default;
+    ~StatementHold();
+    StatementHold(StatementHold&& other) noexcept;
+    StatementHold& operator=(StatementHold&& other) noexcept;
+    StatementHold(const StatementHold&) = delete;
+    StatementHold& operator=(const StatementHold&) = delete;
+
+    TSQL* get() const { return sql_.get(); }
+    TSQL* operator->() const { return sql_.get(); }
+    TSQL& operator*() const { return *sql_; }
+    explicit operator bool() const { return sql_ != nullptr; }
+
+private:
+    friend class TDB;
+    explicit StatementHold(std::shared_ptr<TSQL> sql);
+    std::shared_ptr<TSQL> sql_;
 };
 
 // Closes a read statement when the scope ends, whatever way it ends.

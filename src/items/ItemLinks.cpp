@@ -1,5 +1,10 @@
 #include "items/ItemLinks.h"
 
+#include "items/ItemID.h"
+
+#include <map>
+#include <unordered_set>
+
 #include "db/TDB.h"
 #include "db/TSQL.h"
 
@@ -149,6 +154,37 @@ QString ExpandStoredLink(const QString& stored, const QString& dbName) {
     return stored;
 }
 
+namespace {
+
+// Link IDs handed out or written by this process, per database connection.
+std::unordered_set<int32_t>& linkIDsInUse(const TDB& db) {
+    static std::map<const TDB*, std::unordered_set<int32_t>> inUse;
+    return inUse[&db];
+}
+
+}  // namespace
+
+int32_t NewLinkID(TDB& db, const TLinkTable& links) {
+    std::unordered_set<int32_t>& inUse = linkIDsInUse(db);
+    const bool checkDatabase = db.Connected();
+    for (;;) {
+        const int32_t id = GetRandInt();
+        if (id == 0 || links.IndexOfID(id) >= 0 || inUse.count(id))
+            continue;
+        if (checkDatabase &&
+            db.ReadFieldAsInteger(QStringLiteral("select idLink from Links where idLink=:P0"), id) == id)
+            continue;
+        inUse.insert(id);
+        return id;
+    }
+}
+
+void NoteLinkIDsInUse(const TDB& db, const TLinkTable& links) {
+    std::unordered_set<int32_t>& inUse = linkIDsInUse(db);
+    for (const TItemLink& link : links.Links())
+        inUse.insert(link.idLink);
+}
+
 void ItemLoadLinks(TDB& db, TLinkTable& links, int64_t idItem) {
     links.Clear();
     TSQL* query = db.PrepareReadSQL(QStringLiteral("select idLink,Link from Links where idItem=:P0"));
@@ -164,7 +200,8 @@ void ItemSaveLinks(TDB& db, const TLinkTable& links, bool inTransaction, int64_t
         db.StartTransaction(1);
     db.ExecSQLBatch(1, QStringLiteral("delete from Links where idItem=:P0"), QString::number(idItem), true);
     if (!links.Empty()) {
-        TSQL* insert =
+        NoteLinkIDsInUse(db, links);
+        StatementHold insert =
             db.PrepareWriteSQL(1, QStringLiteral("insert into Links (idLink,idItem,Link) values(:P0,:P1,:P2)"));
         for (const TItemLink& link : links.Links()) {
             insert->SetInteger(0, link.idLink);

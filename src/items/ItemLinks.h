@@ -76,6 +76,14 @@ QString ShortLinkForDB(const QString& link, const QString& dbName);
 // The full form of a stored link: a stored text that starts with "/" gets "kivo://" + dbName.
 QString ExpandStoredLink(const QString& stored, const QString& dbName);
 
+// A new link ID for `links` in `db`: not 0, not in `links`, not in the table "Links" as far as a
+// read can see, and not handed out or written by this process for `db` before. The last rule
+// covers the links of a running store: its rows are visible only to its own uncommitted
+// transaction, not to the read transaction (IDLINK is the key of the whole table).
+int32_t NewLinkID(TDB& db, const TLinkTable& links);
+// Records link IDs written into `db`, so that NewLinkID never hands them out again.
+void NoteLinkIDsInUse(const TDB& db, const TLinkTable& links);
+
 // Replaces `links` by the rows of "select idLink,Link from Links where idItem=:P0".
 void ItemLoadLinks(TDB& db, TLinkTable& links, int64_t idItem);
 // Replaces the item's rows by the entries of `links` (texts stored as given), in write

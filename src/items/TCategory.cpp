@@ -100,7 +100,7 @@ void TCategory::Store(bool InTransaction) {
     if (!InTransaction)
         db.StartTransaction(1);
     auto run = [&](const QString& sql) {
-        TSQL* statement = db.PrepareWriteSQL(1, sql);
+        StatementHold statement = db.PrepareWriteSQL(1, sql);
         statement->SetDateTime(0, FLastChanged);
         statement->SetUTF8String(1, FName);
         statement->SetInteger(2, FColor);
@@ -109,8 +109,8 @@ void TCategory::Store(bool InTransaction) {
         try {
             statement->ExecQuery();
         } catch (const EDatabaseError& error) {
-            throw EDatabaseError(error.message() + QStringLiteral("\nCategory: %1 \"%2\"").arg(FidCategory).arg(Name()),
-                                 error.iscCode(), error.sqlCode());
+            throw error.withMessage(error.message() +
+                                    QStringLiteral("\nCategory: %1 \"%2\"").arg(FidCategory).arg(Name()));
         }
         FModified = false;
         return statement->RowsAffected();

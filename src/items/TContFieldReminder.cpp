@@ -65,7 +65,7 @@ void TContFieldReminder::StoreAt(int Days, bool CheckModified, bool InTransactio
         ->ExecQuery();
     if (FTime != 0) {
         const bool generated = FMessageText.isEmpty() || FMessageText.startsWith(QLatin1Char('!'));
-        TSQL* insert = FDB->PrepareWriteSQL(
+        StatementHold insert = FDB->PrepareWriteSQL(
             1, QStringLiteral("insert into ReminderEditView (idTask,idField,ShowTime,SoundType,SoundFile,MessageType,"
                               "MessageText,RunProgram,idReminder) values(:P0,%1,:P1,:P2,:P3,:P4,:P5,:P6,:P7)")
                    .arg(FidField));

@@ -329,17 +329,9 @@ int32_t TKivoItem::AddLink(const QString& link) {
     const int index = links.IndexOfLink(link);
     if (index >= 0)
         return links.At(index).idLink;
-    const bool checkDatabase = DB().Connected();
-    for (;;) {
-        const int32_t id = GetRandInt();
-        if (id == 0 || links.IndexOfID(id) >= 0)
-            continue;
-        if (checkDatabase &&
-            DB().ReadFieldAsInteger(QStringLiteral("select idLink from Links where idLink=:P0"), id) == id)
-            continue;  // IDLINK is the key of the whole table
-        links.Add(link, id);
-        return id;
-    }
+    const int32_t id = NewLinkID(DB(), links);
+    links.Add(link, id);
+    return id;
 }
 
 QString TKivoItem::GetLink(int32_t idLink) {
@@ -378,7 +370,8 @@ void TKivoItem::StoreLinks(bool isNew) {
         DB().ExecSQLBatch(1, QStringLiteral("delete from Links where idItem=:P0"), QString::number(FidItem), true);
     if (FLinks->Empty())
         return;
-    TSQL* insert =
+    NoteLinkIDsInUse(DB(), *FLinks);
+    StatementHold insert =
         DB().PrepareWriteSQL(1, QStringLiteral("insert into Links (idLink,idItem,Link) values(:P0,:P1,:P2)"));
     const QString dbName = DB().DatabaseName();
     for (const TItemLink& link : FLinks->Links()) {
@@ -475,8 +468,7 @@ void TKivoItem::ExecuteNamingItem(TSQL& statement) {
     try {
         statement.ExecQuery();
     } catch (const EDatabaseError& error) {
-        throw EDatabaseError(error.message() + QStringLiteral("\nItem: ") + DescribeForError(), error.iscCode(),
-                             error.sqlCode());
+        throw error.withMessage(error.message() + QStringLiteral("\nItem: ") + DescribeForError());
     }
 }
 
@@ -502,7 +494,7 @@ void TKivoItem::Store(bool InTransaction) {
             DB().StartTransaction(1);
         if (FModified) {
             const QString& sqlText = isNew ? FList->StoreNewSQL : FList->StoreUpdSQL;
-            TSQL* statement = DB().PrepareWriteSQL(1, sqlText);
+            StatementHold statement = DB().PrepareWriteSQL(1, sqlText);
             WriteRecord(*statement, isNew);
             ExecuteNamingItem(*statement);
             StoreLinks(isNew);
@@ -510,11 +502,11 @@ void TKivoItem::Store(bool InTransaction) {
         }
         if (FUserDataModified) {
             if (!FList->UserDataUpdSQL.isEmpty()) {
-                TSQL* update = DB().PrepareWriteSQL(1, FList->UserDataUpdSQL);
+                StatementHold update = DB().PrepareWriteSQL(1, FList->UserDataUpdSQL);
                 BindUserData(*update);
                 ExecuteNamingItem(*update);
                 if (update->RowsAffected() == 0 && !FList->UserDataNewSQL.isEmpty()) {
-                    TSQL* insert = DB().PrepareWriteSQL(1, FList->UserDataNewSQL);
+                    StatementHold insert = DB().PrepareWriteSQL(1, FList->UserDataNewSQL);
                     BindUserData(*insert);
                     ExecuteNamingItem(*insert);
                 }

@@ -247,7 +247,8 @@ void TKivoItemList::DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction
     const int64_t id = item->idItem();
     const bool tree = IsTreeKind(FItemType);
     if (ToTrash && HasTrash()) {
-        TSQL* statement = ASQL ? ASQL : DB().PrepareWriteSQL(1, TrashSQL());
+        StatementHold own = ASQL ? StatementHold() : DB().PrepareWriteSQL(1, TrashSQL());
+        TSQL* statement = ASQL ? ASQL : own.get();
         if (tree) {
             // Children first, each with the path it had. The walk runs over a copy of the IDs
             // because every delete removes entries from the list.
@@ -274,7 +275,8 @@ void TKivoItemList::DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction
         statement->SetInt64(1, id);
         item->ExecuteNamingItem(*statement);
     } else {
-        TSQL* statement = ASQL ? ASQL : DB().PrepareWriteSQL(1, DeleteSQL());
+        StatementHold own = ASQL ? StatementHold() : DB().PrepareWriteSQL(1, DeleteSQL());
+        TSQL* statement = ASQL ? ASQL : own.get();
         statement->SetInt64(0, id);
         item->ExecuteNamingItem(*statement);
         if (tree) {
@@ -305,9 +307,9 @@ void TKivoItemList::DeleteItems(const QString& ID, bool ToTrash, bool InTransact
         return;
     if (!InTransaction)
         DB().StartTransaction(1);
-    TSQL* statement = DB().PrepareWriteSQL(1, ToTrash && HasTrash() ? TrashSQL() : DeleteSQL());
+    StatementHold statement = DB().PrepareWriteSQL(1, ToTrash && HasTrash() ? TrashSQL() : DeleteSQL());
     for (int64_t id : ids)
-        DeleteItem(id, ToTrash, true, statement);
+        DeleteItem(id, ToTrash, true, statement.get());
     if (!InTransaction)
         DB().CommitTransaction(1);
 }

@@ -128,19 +128,19 @@ void TReminder::Store(bool InTransaction) {
     if (!InTransaction)
         db.StartTransaction(1);
     if (FTime != 0) {
-        TSQL* update = db.PrepareWriteSQL(1, kUpdateReminder);
+        StatementHold update = db.PrepareWriteSQL(1, kUpdateReminder);
         update->SetInt64(0, idOwner());
         BindValues(*update);
         update->ExecQuery();
         if (update->RowsAffected() == 0) {
-            TSQL* insert = db.PrepareWriteSQL(1, kInsertReminder);
+            StatementHold insert = db.PrepareWriteSQL(1, kInsertReminder);
             insert->SetInt64(0, idOwner());
             BindValues(*insert);
             insert->ExecQuery();
         }
         FModified = false;
     } else {
-        TSQL* remove = db.PrepareWriteSQL(1, kDeleteItemReminders);
+        StatementHold remove = db.PrepareWriteSQL(1, kDeleteItemReminders);
         remove->SetInt64(0, idOwner());
         remove->ExecQuery();
     }

@@ -76,7 +76,7 @@ void TReminderList::Store(bool InTransaction) {
         if (FReminders[size_t(i)]->Time() == 0)
             Delete(i);
     if (FModified) {
-        TSQL* remove = db.PrepareWriteSQL(1, QStringLiteral("delete from ReminderEditView where idTask=:P0"));
+        StatementHold remove = db.PrepareWriteSQL(1, QStringLiteral("delete from ReminderEditView where idTask=:P0"));
         remove->SetInt64(0, FParentItem->idItem());
         remove->ExecQuery();
         for (const auto& reminder : FReminders)

@@ -116,7 +116,7 @@ void TUser::Store(bool InTransaction) {
     if (!InTransaction)
         db.StartTransaction(1);
     const bool isNew = FidUser == 0;
-    TSQL* statement = db.PrepareWriteSQL(1, isNew ? kInsertUser : kUpdateUser);
+    StatementHold statement = db.PrepareWriteSQL(1, isNew ? kInsertUser : kUpdateUser);
     statement->SetDateTime(0, FLastChanged);
     statement->SetInt64(1, int64_t(FReadAccessMask));
     statement->SetInt64(2, int64_t(FWriteAccessMask));
@@ -134,12 +134,11 @@ void TUser::Store(bool InTransaction) {
     try {
         statement->ExecQuery();
     } catch (const EDatabaseError& error) {
-        throw EDatabaseError(error.message() + QStringLiteral("\nUser: \"%1\"").arg(FName), error.iscCode(),
-                             error.sqlCode());
+        throw error.withMessage(error.message() + QStringLiteral("\nUser: \"%1\"").arg(FName));
     }
     if (isNew) {
         // The trigger gave the ID; the sync records of this run need it.
-        TSQL* query = db.PrepareWriteSQL(1, kNewUserID);
+        StatementHold query = db.PrepareWriteSQL(1, kNewUserID);
         query->SetString(0, FName);
         query->ExecQuery();
         if (!query->Eof())

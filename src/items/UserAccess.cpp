@@ -50,7 +50,7 @@ void clearMaskBit(TDB& db, const QString& table, const QString& column, TAccessM
         QStringLiteral(
             "update %1 set %2=BIN_AND(%2,cast(:P0 as bigint)) where %2<>-1 and BIN_AND(%2,cast(:P1 as bigint))<>0")
             .arg(table, column);
-    TSQL* statement = db.PrepareWriteSQL(1, sql);
+    StatementHold statement = db.PrepareWriteSQL(1, sql);
     statement->SetInt64(0, int64_t(~mask));
     statement->SetInt64(1, int64_t(mask));
     statement->ExecQuery();
@@ -102,7 +102,7 @@ const QStringList& MaskedItemTables() {
 void RemoveUserData(TDB& db, int32_t idUser, TAccessMask userMask) {
     const QString id = QString::number(idUser);
     for (const char* statement : kUserRemovalScript) {
-        TSQL* sql = db.PrepareWriteSQL(1, QString::fromLatin1(statement) + id);
+        StatementHold sql = db.PrepareWriteSQL(1, QString::fromLatin1(statement) + id);
         sql->ExecQuery();
     }
     if (userMask == 0)

@@ -2,6 +2,7 @@
 
 #include "db/TDatabase.h"
 #include "items/ItemID.h"
+#include "shell/ErrorText.h"
 #include "shell/KivoError.h"
 #include "shell/Status.h"
 #include "sync/SyncRun.h"
@@ -90,13 +91,9 @@ public:
         TStepResult result;
         try {
             result = routine(run_);
-        } catch (const EKivoError& e) {
-            entry.state = TSyncKindState::Failed;
-            entry.note = e.message();
-            throw;
         } catch (const std::exception& e) {
             entry.state = TSyncKindState::Failed;
-            entry.note = QString::fromLocal8Bit(e.what());
+            entry.note = errorText(e);
             throw;
         }
         switch (result) {
@@ -186,17 +183,11 @@ TSyncOutcome Synchronization(TDB& db1, const TUserRights& rights1, TDB& db2, con
         RunDriver driver(run, summary);
         driver.runAll();
         summary.outcome = driver.cancelled() ? TSyncOutcome::Cancelled : TSyncOutcome::Finished;
-    } catch (const EKivoError& e) {
-        rollbackOpenTransactions(db1);
-        rollbackOpenTransactions(db2);
-        summary.outcome = TSyncOutcome::Failed;
-        summary.error = e.message();
-        throw;
     } catch (const std::exception& e) {
         rollbackOpenTransactions(db1);
         rollbackOpenTransactions(db2);
         summary.outcome = TSyncOutcome::Failed;
-        summary.error = QString::fromLocal8Bit(e.what());
+        summary.error = errorText(e);
         throw;
     }
     return summary.outcome;

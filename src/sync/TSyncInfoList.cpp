@@ -129,7 +129,7 @@ void TSyncInfoList::Delete(TSyncInfo* info, bool inTransaction) {
         return;
     if (!info->isNew_) {
         TOwnTransaction transaction(db_, inTransaction);
-        TSQL* sql = db_.PrepareWriteSQL(1, QString::fromLatin1(deleteSQL).arg(int(syncType_)).arg(idDevice_));
+        StatementHold sql = db_.PrepareWriteSQL(1, QString::fromLatin1(deleteSQL).arg(int(syncType_)).arg(idDevice_));
         sql->SetInteger(0, idDatabase_);
         sql->SetInt64(1, columnIdRecord(info->storedRecord_, info->storedLocalRecord_));
         sql->SetInt64(2, columnIdLocalRecord(info->storedRecord_, info->storedLocalRecord_));
@@ -257,7 +257,7 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
     TOwnTransaction transaction(db_, inTransaction);
 
     int position = 0;
-    TSQL* insert = nullptr;
+    StatementHold insert;
     for (TSyncInfo* info : records) {
         if (info->isNew_) {
             if (!insert)
@@ -281,7 +281,7 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
         ++position;
     }
 
-    TSQL* update = nullptr;
+    StatementHold update;
     for (TSyncInfo* info : records) {
         if (info->changed_) {
             if (!update)

@@ -33,7 +33,7 @@ QByteArray enciphered(TABSCryptoAlgorithm algorithm, const QString& password, QB
 }
 
 void insertSetting(TDB& db, const QString& name, const QString& text, const QByteArray& blob) {
-    TSQL* sql = db.PrepareWriteSQL(1, "insert into Params2 (Name,Text,Text2) values(:P0,:P1,:P2)");
+    StatementHold sql = db.PrepareWriteSQL(1, "insert into Params2 (Name,Text,Text2) values(:P0,:P1,:P2)");
     db.StartTransaction(1);
     sql->SetString(0, name);
     sql->SetString(1, text);
@@ -52,7 +52,7 @@ protected:
         location().setLogin(db);
         db.Open(name);
         db.StartTransaction(1);
-        TSQL* category = db.PrepareWriteSQL(1, "update Categories set Name=:P0 where idCategory=1");
+        StatementHold category = db.PrepareWriteSQL(1, "update Categories set Name=:P0 where idCategory=1");
         category->SetString(0, kCategory);
         category->ExecQuery();
         db.CommitTransaction(1);

@@ -3,8 +3,11 @@
 #include "SchemaTestDatabase.h"
 
 #include "db/NewDatabase.h"
+#include "StatusRecorder.h"
 #include "shell/DataPaths.h"
+#include "shell/Status.h"
 
+#include <sys/stat.h>
 #include <QDir>
 
 using namespace kivo;
@@ -55,12 +58,61 @@ TEST(SchemaCreateTest, RefusesAMissingFolder) {
     EXPECT_FALSE(QDir(folder.file("missing")).exists());
 }
 
+namespace {
+
+// Every file in a folder, hidden ones too.
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+}  // namespace
+
 TEST(SchemaCreateTest, AFailedLocalCreateRemovesItsFile) {
     TempFolder folder;
     const QString scripts = brokenScriptsFolder(folder);
     const QString name = folder.file("x.kivo");
     EXPECT_THROW(CreateNewDatabase(name, {}, {}, scripts), EDatabaseError);
     EXPECT_FALSE(QFile::exists(name));
+    EXPECT_TRUE(filesIn(folder.path()).isEmpty()) << filesIn(folder.path()).join(", ").toStdString();
+}
+
+TEST(SchemaCreateTest, TheNameAppearsOnlyWhenTheDatabaseIsComplete) {
+    TempFolder folder;
+    const QString name = folder.file("x.kivo");
+    QStringList seenWhileMaking;
+    bool nameTakenEarly = false;
+    const mode_t previous = ::umask(0);
+    CreateNewDatabase(name, {}, {}, [&](TDB& db) {
+        // The last step still works on the hidden file; the name is not there yet.
+        seenWhileMaking = filesIn(folder.path());
+        nameTakenEarly = QFile::exists(name);
+        EXPECT_EQ(db.ReadFieldAsInteger("select DBVersion from DBParams"), 114);
+    });
+    ::umask(previous);
+    EXPECT_FALSE(nameTakenEarly);
+    ASSERT_EQ(seenWhileMaking.size(), 1);
+    EXPECT_TRUE(seenWhileMaking[0].startsWith(".x.kivo.")) << seenWhileMaking[0].toStdString();
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"x.kivo"});
+    // Private whatever the umask.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(SchemaCreateTest, AFailingLastStepOrACancelLeavesNothing) {
+    TempFolder folder;
+    const QString name = folder.file("x.kivo");
+    EXPECT_THROW(CreateNewDatabase(name, {}, {}, [](TDB&) { throw EKivoError("the last step failed"); }), EKivoError);
+    EXPECT_TRUE(filesIn(folder.path()).isEmpty()) << filesIn(folder.path()).join(", ").toStdString();
+
+    // Cancelled half-way through the scripts.
+    StatusRecorder recorder;
+    recorder.cancelAfterProgressReports(3);
+    ShowStatus("making", 0, true);
+    EXPECT_THROW(CreateNewDatabase(name, {}, {}), EKivoCancelled);
+    HideStatus();
+    EXPECT_GE(recorder.progressReports(), 3);
+    EXPECT_TRUE(filesIn(folder.path()).isEmpty()) << filesIn(folder.path()).join(", ").toStdString();
 }
 
 TEST(SchemaCreateTest, AMissingScriptCreatesNothing) {

@@ -27,7 +27,8 @@ protected:
     }
 
     void insert(int id, const QString& name, const QByteArray& data, const QString& marker = {}) {
-        TSQL* sql = writer_.PrepareWriteSQL(1, "insert into T (ID, NAME, DATA) values (:P0, :P1, :P2)" + marker);
+        StatementHold sql =
+            writer_.PrepareWriteSQL(1, "insert into T (ID, NAME, DATA) values (:P0, :P1, :P2)" + marker);
         writer_.StartTransaction(1);
         sql->SetInteger(0, id);
         sql->SetUTF8String(1, name);

@@ -62,7 +62,7 @@ TEST_P(TDBValueTest, BlobsKeepEveryByte) {
     QByteArray binary;
     for (int i = 0; i < 70000; ++i)
         binary.append(char(i % 3 == 0 ? 0x00 : i % 3 == 1 ? 0xFF : i % 256));
-    TSQL* insert = db_.PrepareWriteSQL(1, "insert into T (ID, DATA, MEMO) values (:P0, :P1, :P2)");
+    StatementHold insert = db_.PrepareWriteSQL(1, "insert into T (ID, DATA, MEMO) values (:P0, :P1, :P2)");
     db_.StartTransaction(1);
     insert->SetInt64(0, 1);
     insert->SetRawBytes(1, binary);
@@ -80,7 +80,7 @@ TEST_P(TDBValueTest, BlobsKeepEveryByte) {
 }
 
 TEST_P(TDBValueTest, TextFormsKeepTheirBytes) {
-    TSQL* insert = db_.PrepareWriteSQL(1, "insert into T (ID, NAME) values (:P0, :P1)");
+    StatementHold insert = db_.PrepareWriteSQL(1, "insert into T (ID, NAME) values (:P0, :P1)");
     db_.StartTransaction(1);
     insert->SetInt64(0, 1);
     insert->SetString(1, QString::fromUtf8("Café €"));  // Windows-1252: 43 61 66 E9 20 80
@@ -109,7 +109,7 @@ TEST_P(TDBValueTest, TextFormsKeepTheirBytes) {
 
 TEST_P(TDBValueTest, DateTimesRoundTripAsDayCounts) {
     const double values[] = {0.0, 45000.75, -693593.0 /* 1 January of year 1 */, 1.5, -1.25};
-    TSQL* insert = db_.PrepareWriteSQL(1, "insert into T (ID, STAMP) values (:P0, :P1)");
+    StatementHold insert = db_.PrepareWriteSQL(1, "insert into T (ID, STAMP) values (:P0, :P1)");
     db_.StartTransaction(1);
     for (int i = 0; i < 5; ++i) {
         insert->SetInt64(0, i);
@@ -239,7 +239,7 @@ TEST_P(TDBTest, WriteTransactionsAreExplicit) {
 }
 
 TEST_P(TDBTest, StatementsWithoutTransactionAreRefused) {
-    TSQL* insert = db_.PrepareWriteSQL(1, "insert into T (ID) values (:P0)");
+    StatementHold insert = db_.PrepareWriteSQL(1, "insert into T (ID) values (:P0)");
     insert->SetInt64(0, 1);
     EXPECT_THROW(insert->ExecQuery(), EDatabaseError);
     EXPECT_EQ(countRows(), 0);

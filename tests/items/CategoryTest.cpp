@@ -39,6 +39,26 @@ TEST_P(CategoryTest, AFreshDatabaseHoldsTheBuiltInCategories) {
     EXPECT_EQ(business->Name(), "Business");
 }
 
+TEST_P(CategoryTest, EveryBuiltInCategoryHasANameInEveryShippedLanguage) {
+    TCategoryList categories(db_, rights_);
+    categories.Load();
+    ASSERT_EQ(categories.Count(), 10);
+    ASSERT_FALSE(Languages().isEmpty());
+    const int current = CurrentLanguage();
+    for (int language = 0; language < Languages().size(); ++language) {
+        SetLanguage(language);
+        SCOPED_TRACE(Languages()[language].Name.toStdString());
+        QStringList names;
+        for (int i = 0; i < categories.Count(); ++i) {
+            const QString name = categories[i]->Name();
+            EXPECT_FALSE(name.trimmed().isEmpty()) << "category " << categories[i]->idCategory();
+            EXPECT_FALSE(names.contains(name)) << name.toStdString();
+            names << name;
+        }
+    }
+    SetLanguage(current);
+}
+
 TEST_P(CategoryTest, LoadingRenumbersTiesWithoutMarkingChanges) {
     exec("delete from Categories where idCategory>4");
     exec("update Categories set CategoryIndex=0");

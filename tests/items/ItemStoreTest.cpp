@@ -4,6 +4,7 @@
 #include "ItemsDatabase.h"
 #include "TestGroupKind.h"
 #include "db/DatabaseError.h"
+#include "items/ItemID.h"
 #include "items/ItemLinks.h"
 
 #include <gtest/gtest.h>
@@ -344,6 +345,25 @@ TEST_P(ItemStoreTest, LinkIdsAreNeverReused) {
     const int32_t second = group->AddLink("kivo://a.kivo/tasks/2");
     EXPECT_NE(second, first);
     EXPECT_NE(second, 0);
+}
+
+TEST_P(ItemStoreTest, LinkIdsAreUniqueWithinOneRunningStore) {
+    // The same random draws for two items stored in one transaction: the second item's link must
+    // not get the ID whose row the first one wrote, though that row is not committed yet and the
+    // read transaction cannot see it.
+    TTestGroupList list(db_, rights_);
+    TTestGroup* first = newGroup(list, "first");
+    TTestGroup* second = newGroup(list, "second");
+    first->SetSubjectHTMLText("<a href=\"kivo://a.kivo/tasks/1\">one</a>");
+    second->SetSubjectHTMLText("<a href=\"kivo://a.kivo/tasks/2\">two</a>");
+    const uint64_t state = Random64State();
+    db_.StartTransaction(1);
+    first->Store(true);
+    SetRandom64State(state);
+    second->Store(true);
+    db_.CommitTransaction(1);
+    EXPECT_EQ(readInt("select count(*) from Links"), 2);
+    EXPECT_EQ(readInt("select count(distinct idLink) from Links"), 2);
 }
 
 KIVO_INSTANTIATE_BACKENDS(NewItemMasksTest);

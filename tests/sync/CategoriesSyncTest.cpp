@@ -17,7 +17,7 @@ TSyncOptions categoriesOnly() {
 
 void renameCategory(TDB& db, int32_t id, const QString& name, const QString& time) {
     db.StartTransaction(1);
-    TSQL* q =
+    StatementHold q =
         db.PrepareWriteSQL(1, "update Categories set Name=:P0,LastChanged=cast(:P1 as timestamp) where idCategory=:P2");
     q->SetUTF8String(0, name);
     q->SetString(1, time);
@@ -71,9 +71,10 @@ TEST_P(CategoriesSyncTest, BuiltInsPairByIdAndUserCategoriesByName) {
 TEST_P(CategoriesSyncTest, TwoOfOneNameInTheFirstDatabase) {
     db1().StartTransaction(1);
     for (auto [id, color, index] : {std::tuple{401, 1, 20}, {402, 2, 21}}) {
-        TSQL* q = db1().PrepareWriteSQL(1,
-                                        "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
-                                        "values(:P0,'2010-01-01','Dup',:P1,:P2)");
+        StatementHold q =
+            db1().PrepareWriteSQL(1,
+                                  "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
+                                  "values(:P0,'2010-01-01','Dup',:P1,:P2)");
         q->SetInteger(0, id);
         q->SetInteger(1, color);
         q->SetInteger(2, index);

@@ -40,7 +40,7 @@ int Count(TDB& db, const QString& sql) {
 
 void AddUser(TDB& db, const QString& name, int64_t mask, bool writing, const QString& fullName) {
     db.StartTransaction(1);
-    TSQL* q = db.PrepareWriteSQL(
+    StatementHold q = db.PrepareWriteSQL(
         1,
         "insert into Users (LastChanged,Name,UserMask,ReadAccessMask,WriteAccessMask,FullAccess,EditCategory,"
         "EditContField,EditNoteIcon,UserActive,FullName) values(:P0,:P1,:P2,:P3,:P4,0,1,0,0,1,:P5)");
@@ -56,7 +56,7 @@ void AddUser(TDB& db, const QString& name, int64_t mask, bool writing, const QSt
 
 void AddCategory(TDB& db, int32_t id, const QString& name, int32_t color, double lastChanged) {
     db.StartTransaction(1);
-    TSQL* q = db.PrepareWriteSQL(
+    StatementHold q = db.PrepareWriteSQL(
         1, "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) values(:P0,:P1,:P2,:P3,20)");
     q->SetInteger(0, id);
     q->SetDateTime(1, lastChanged);

@@ -33,7 +33,8 @@ int64_t userMask(TDB& db, const QString& name) {
 
 void setUserTime(TDB& db, const QString& name, const QString& time, const QString& fullName) {
     db.StartTransaction(1);
-    TSQL* q = db.PrepareWriteSQL(1, "update Users set LastChanged=cast(:P0 as timestamp),FullName=:P1 where Name=:P2");
+    StatementHold q =
+        db.PrepareWriteSQL(1, "update Users set LastChanged=cast(:P0 as timestamp),FullName=:P1 where Name=:P2");
     q->SetString(0, time);
     q->SetUTF8String(1, fullName);
     q->SetString(2, name);
