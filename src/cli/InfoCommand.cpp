@@ -1,6 +1,7 @@
 // kivosync-cli info DB: schema version, database ID, cipher, users and item counts.
 
 #include "cli/CliCommand.h"
+#include "db/OpenFailure.h"
 #include "db/SchemaInfo.h"
 #include "db/TDB.h"
 
@@ -40,9 +41,15 @@ int runInfo(const QStringList& args) {
         }
         db.DBParams() << "User_Name=" + login << "Password=" + qEnvironmentVariable("KIVOSYNC_PASSWORD");
     }
-    db.Open(descriptor);
-    const SchemaInfo info = ReadSchemaInfo(db);
-    db.Close();
+    SchemaInfo info;
+    try {
+        db.Open(descriptor);
+        info = ReadSchemaInfo(db);
+        db.Close();
+    } catch (const std::exception& e) {
+        err << "kivosync-cli: " << DescribeOpenFailure(e, descriptor) << "\n";
+        return exitFailed;
+    }
 
     out << "Database: " << descriptor << "\n";
     out << "Schema version: " << info.versionText() << " (sub-version " << info.subVersion << ")\n";

@@ -158,13 +158,13 @@ void TBaseField::Store(bool InTransaction) {
     if (!InTransaction)
         db.StartTransaction(1);
     if (writeDefinition) {
-        TSQL* update = db.PrepareWriteSQL(1, FList->UpdateSQL);
+        StatementHold update = db.PrepareWriteSQL(1, FList->UpdateSQL);
         WriteRecord(*update);
         if (update->RowsAffected() == 0)
             WriteRecord(*db.PrepareWriteSQL(1, FList->InsertSQL));
     }
     if (FUserDataModified) {
-        TSQL* update = db.PrepareWriteSQL(
+        StatementHold update = db.PrepareWriteSQL(
             1, QStringLiteral("update %1 set FieldIndex=:P0 where idField=:P1").arg(FList->UserDataTable));
         StoreUserData(*update);
         if (update->RowsAffected() == 0)

@@ -2,8 +2,8 @@
 
 #include "SchemaTestDatabase.h"
 
-#include "db/NewDatabase.h"
 #include "StatusRecorder.h"
+#include "db/NewDatabase.h"
 #include "shell/DataPaths.h"
 #include "shell/Status.h"
 

@@ -336,7 +336,7 @@ protected:
     }
     void store(const TFieldDataTable& table, int64_t id, const QByteArray& data) {
         db_.StartTransaction(1);
-        TSQL* insert =
+        StatementHold insert =
             db_.PrepareWriteSQL(1, QStringLiteral("insert into %1 (%2,ReadAccess,WriteAccess,FieldsData,"
                                                   "FieldsData2%3) values(:P0,-1,-1,:P1,:P2%4)")
                                        .arg(table.view, table.idColumn, table.extraColumns, table.extraValues));
