@@ -119,6 +119,9 @@ public:
     // pool of write transaction idTR (grows past 8 or 3 only while more are held).
     int ReadPoolSize() const { return int(readPool_.size()); }
     int WritePoolSize(int idTR) const { return int(writePools_.at(size_t(idTR - 1)).size()); }
+    // Statements executed on this connection so far, reads and writes: tests and benchmarks bound
+    // the work of an operation with it.
+    int64_t ExecutedStatements() const { return executedStatements_; }
 
 protected:
     // Connects to DatabaseName(). TDatabase overrides it to add its checks.
@@ -151,6 +154,7 @@ private:
     QString databaseName_;
     QStringList dbParams_;
     int32_t idDB_ = 0;
+    int64_t executedStatements_ = 0;
 
     std::unique_ptr<FirebirdTransaction> readTransaction_;
     Pool readPool_;

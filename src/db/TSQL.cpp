@@ -296,6 +296,7 @@ void TSQL::ExecQuery() {
     Prepare();
     if (!transaction_.active())
         throw EDatabaseError("Transaction not active");
+    ++db_.executedStatements_;
     Firebird::ITransaction* transaction = transaction_.handle();
     Firebird::IAttachment* attachment = transaction_.connection().attachment();
     const bool isWrite = d_->statementType == isc_info_sql_stmt_insert || d_->statementType == isc_info_sql_stmt_update;

@@ -2,6 +2,7 @@
 
 #include <QTime>
 #include <cmath>
+#include <utility>
 
 namespace kivo {
 
@@ -13,6 +14,16 @@ const QDate& dayZero() {
 }
 
 constexpr double kMsecsPerDay = 86400000.0;
+
+double systemNow() {
+    return DateTimeToDayCount(QDateTime::currentDateTime());
+}
+
+// The installed clock; empty means the system's.
+std::function<double()>& installedClock() {
+    static std::function<double()> clock;
+    return clock;
+}
 
 }  // namespace
 
@@ -36,13 +47,34 @@ QDateTime DayCountToDateTime(double dayCount) {
 }
 
 double NowDayCount() {
-    return DateTimeToDayCount(QDateTime::currentDateTime());
+    const std::function<double()>& clock = installedClock();
+    return clock ? clock() : systemNow();
+}
+
+double TodayDayCount() {
+    return std::floor(NowDayCount());
 }
 
 double IncMonthDayCount(double dayCount, int months) {
     const double day = std::floor(dayCount);
     const double timeOfDay = dayCount - day;
     return DateToDayCount(DayCountToDate(day).addMonths(months)) + timeOfDay;
+}
+
+TScopedClock::TScopedClock(double fixedNow) : previous_(installedClock()) {
+    installedClock() = [fixedNow] { return fixedNow; };
+}
+
+TScopedClock::TScopedClock(std::function<double()> now) : previous_(installedClock()) {
+    installedClock() = std::move(now);
+}
+
+TScopedClock::~TScopedClock() {
+    installedClock() = std::move(previous_);
+}
+
+void TScopedClock::Set(double fixedNow) {
+    installedClock() = [fixedNow] { return fixedNow; };
 }
 
 }  // namespace kivo

@@ -1,16 +1,24 @@
 #pragma once
 // Item times are day counts (days since 30 December 1899, time of day as the fraction) in local
-// time. These helpers give "now" in that form and convert at the edges.
+// time. These helpers give "now" and "today" in that form and convert at the edges.
 //
-// Thread-safe.
+// Clock: every "now" and "today" of the item model and the sync engine reads one process-wide
+// clock, the system's local time unless a TScopedClock replaces it. Tests fix the time with it;
+// recurrence horizons, change stamps and completion times then follow the fixed time. Replace
+// the clock only while no other thread reads it.
+//
+// Thread-safe otherwise.
 
 #include <QDate>
 #include <QDateTime>
+#include <functional>
 
 namespace kivo {
 
-// The current local time as a day count.
+// The current local time as a day count (from the clock).
 double NowDayCount();
+// The current day as a whole day count (from the clock).
+double TodayDayCount();
 
 double DateTimeToDayCount(const QDateTime& localTime);
 QDateTime DayCountToDateTime(double dayCount);
@@ -20,5 +28,22 @@ QDate DayCountToDate(double dayCount);
 // The day count `months` calendar months later (earlier when negative), the day clamped to the
 // length of the target month (31 March + 1 month = 30 April), the time of day kept.
 double IncMonthDayCount(double dayCount, int months);
+
+// Replaces the clock for the lifetime of this object; the clock before it comes back at the end.
+// A fixed time stands still; a function is asked at every reading.
+class TScopedClock {
+public:
+    explicit TScopedClock(double fixedNow);
+    explicit TScopedClock(std::function<double()> now);
+    ~TScopedClock();
+    TScopedClock(const TScopedClock&) = delete;
+    TScopedClock& operator=(const TScopedClock&) = delete;
+
+    // Moves a fixed clock to another time (a function clock is replaced by the fixed time).
+    void Set(double fixedNow);
+
+private:
+    std::function<double()> previous_;
+};
 
 }  // namespace kivo

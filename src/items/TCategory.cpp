@@ -47,6 +47,13 @@ void TCategory::SetidCategory(int32_t value) {
     Stamp();
 }
 
+void TCategory::SetidCategoryPlain(int32_t value) {
+    FidCategory = value;
+    if (value == 0)
+        FColor = clWindow;
+    FModified = false;
+}
+
 void TCategory::SetName(const QString& value) {
     if (value == Name())
         return;

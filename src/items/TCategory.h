@@ -41,6 +41,12 @@ public:
     void SetIndex(int32_t value);
     // Plain assignment (the sync engine gives a copy its source's change time this way).
     void SetLastChanged(double value) { FLastChanged = value; }
+    // The ID as an item row holds it, or as a copy sets it when it keeps its source's change
+    // time: assigned without stamping and without marking the category modified. 0 also resets
+    // the colour.
+    void SetidCategoryPlain(int32_t value);
+    // Forgets a pending change (its holder has written it).
+    void ClearModified() { FModified = false; }
 
     // ID, name (when the source has a stored name or is a user category), colour and index
     // through the setters; with FullCopy also Modified and LastChanged.

@@ -27,7 +27,7 @@ bool isNoParent(int64_t idParent, int64_t idItem) {
 
 }  // namespace
 
-TKivoItem::TKivoItem(TKivoItemList& list, TItemType itemType) : FList(&list) {
+TKivoItem::TKivoItem(TKivoItemList& list, TItemType itemType) : FList(&list), FTableKind(itemType) {
     FModified = true;
     FidItem = CreateID(itemType);
     const bool onServer = TDB::IsServerDescriptor(list.DB().DatabaseName());
@@ -48,15 +48,6 @@ TDB& TKivoItem::DB() const {
 
 const TUserRights& TKivoItem::Rights() const {
     return FList->Rights();
-}
-
-TItemType TKivoItem::kindForQueries() const {
-    if (FidItem > 0) {
-        const TItemType kind = GetItemType(FidItem);
-        if (IsKnownItemType(kind))
-            return kind;
-    }
-    return FList->ItemType();
 }
 
 // ---- Setters ----
@@ -449,7 +440,7 @@ void TKivoItem::GetReferencesItemsID(QStringList& IDs) {
 bool TKivoItem::IsStored() {
     if (FIsStored)
         return true;
-    const TItemKindInfo& kind = ItemKindInfo(kindForQueries());
+    const TItemKindInfo& kind = ItemKindInfo(FTableKind);
     if (kind.EditView.isEmpty() || kind.IdColumn.isEmpty())
         return false;
     const QString sql = QStringLiteral("select %1 from %2 where %1=:P0").arg(kind.IdColumn, kind.EditView);

@@ -194,7 +194,11 @@ public:
     // The attachment list when it was created, else nothing.
     TItemAttachments* AttachmentsIfCreated() const { return FAttachments.get(); }
 
-    // Known to exist in the database; queries the kind's edit view when not yet known.
+    // The kind of the table the item is read from and written to (given at creation). The kind
+    // in the top byte of the ID is not used for that: rows of other programs may carry any.
+    TItemType TableKind() const { return FTableKind; }
+
+    // Known to exist in the database; queries the edit view of its table when not yet known.
     bool IsStored();
     void SetIsStored(bool value) { FIsStored = value; }
 
@@ -270,8 +274,8 @@ protected:
 private:
     friend class TKivoItemList;
     bool FInList = false;  // kept by the list: the item is one of its entries
-    // The kind whose names the existence query and link texts use.
-    TItemType kindForQueries() const;
+    // The kind of the table the item belongs to: its existence query asks that table.
+    TItemType FTableKind;
 };
 
 }  // namespace kivo

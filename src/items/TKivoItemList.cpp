@@ -73,6 +73,20 @@ int TKivoItemList::Remove(TKivoItem* item) {
     return index;
 }
 
+int TKivoItemList::RemoveIf(const std::function<bool(const TKivoItem&)>& remove) {
+    std::vector<std::unique_ptr<TKivoItem>> kept;
+    std::vector<std::unique_ptr<TKivoItem>> removed;
+    kept.reserve(FItems.size());
+    for (auto& item : FItems)
+        (remove(*item) ? removed : kept).push_back(std::move(item));
+    FItems = std::move(kept);
+    if (!removed.empty())
+        DropIndex();  // rebuilt on the next lookup
+    for (auto& item : removed)
+        item->FInList = false;
+    return int(removed.size());
+}
+
 std::unique_ptr<TKivoItem> TKivoItemList::Extract(TKivoItem* item) {
     const int index = IndexOf(item);
     return index >= 0 ? TakeAt(index) : nullptr;

@@ -63,6 +63,8 @@ public:
     virtual void Delete(int index);
     // Removes and frees `item`; its former position, or -1 when it is not in the list.
     int Remove(TKivoItem* item);
+    // Removes and frees, in one pass, every item for which `remove` answers true; the number removed.
+    int RemoveIf(const std::function<bool(const TKivoItem&)>& remove);
     // Removes `item` and hands it to the caller.
     std::unique_ptr<TKivoItem> Extract(TKivoItem* item);
     // Frees every item and the ID index.

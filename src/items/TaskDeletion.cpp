@@ -1,0 +1,117 @@
+#include "items/TaskDeletion.h"
+
+#include "db/TDB.h"
+#include "db/TSQL.h"
+#include "items/ItemTime.h"
+#include "items/TBaseTaskList.h"
+#include "items/TTask.h"
+#include "sync/OwnTransaction.h"
+
+#include <QString>
+
+namespace kivo {
+
+namespace {
+
+const QString kNextOccurrence = QStringLiteral(
+    "select first 1 idTask from TaskEditView where idParent=:P0 and Status=0 and idTask<>idParent order by "
+    "StartTime");
+// The stamp is bound (not the server's clock) so that the loaded tasks can take the same value.
+const QString kRepointSeries =
+    QStringLiteral("update TaskEditView set idParent=:P0,LastChanged=:P1 where idParent=:P2");
+const QString kMoveRule = QStringLiteral("update RepeatInfo set idTask=:P0 where idTask=:P1");
+
+const QString kTrashSeries = QStringLiteral("update TaskEditView set Status=1,Deleted=current_time where idParent=:P0");
+const QString kTrashFollowing =
+    QStringLiteral("update TaskEditView set Status=1,Deleted=current_time where idParent=:P0 and StartTime>=:P1");
+const QString kTrashTask = QStringLiteral("update TaskEditView set Status=1,Deleted=current_time where idTask=:P0");
+const QString kDeleteSeries = QStringLiteral("delete from TaskEditView where idParent=:P0");
+const QString kDeleteFollowing = QStringLiteral("delete from TaskEditView where idParent=:P0 and StartTime>=:P1");
+const QString kDeleteTask = QStringLiteral("delete from TaskEditView where idTask=:P0");
+
+// Hands the series of `master` to its earliest remaining occurrence, in the database (on the
+// write transaction, so that the caller's deletes of this transaction count) and in the loaded list.
+void handOverSeries(TTask& master) {
+    TDB& db = master.DB();
+    const int64_t oldMaster = master.idItem();
+    int64_t newMaster = 0;
+    {
+        StatementHold next = db.PrepareWriteSQL(1, kNextOccurrence);
+        TSQLCloser closer(next.get());
+        next->SetInt64(0, oldMaster);
+        next->ExecQuery();
+        if (!next->Eof())
+            newMaster = next->AsInt64(0);
+    }
+    if (newMaster == 0)
+        return;
+    const double stamp = NowDayCount();
+    StatementHold repoint = db.PrepareWriteSQL(1, kRepointSeries);
+    repoint->SetInt64(0, newMaster);
+    repoint->SetDateTime(1, stamp);
+    repoint->SetInt64(2, oldMaster);
+    repoint->ExecQuery();
+    StatementHold moveRule = db.PrepareWriteSQL(1, kMoveRule);
+    moveRule->SetInt64(0, newMaster);
+    moveRule->SetInt64(1, oldMaster);
+    moveRule->ExecQuery();
+
+    TBaseTaskList& list = master.List();
+    for (int i = 0; i < list.Count(); ++i) {
+        TTask* task = dynamic_cast<TTask*>(list.Get(i));
+        if (task && task->idParent() == oldMaster)
+            task->TakeNewMaster(newMaster, stamp);
+    }
+}
+
+void runWithID(TDB& db, const QString& sql, int64_t id) {
+    StatementHold statement = db.PrepareWriteSQL(1, sql);
+    statement->SetInt64(0, id);
+    statement->ExecQuery();
+}
+
+}  // namespace
+
+void DeleteTask(TTask* Item, TDeleteTaskMode Mode, bool ToTrash, bool InTransaction) {
+    if (!Item)
+        return;
+    TBaseTaskList& list = Item->List();
+    const int64_t series = Item->idParent();
+    const double start = Item->StartTime();
+    TKivoItem* master = series != 0 ? list.FindItem(series) : nullptr;
+
+    if (Mode == dtmWholeSeries && master) {
+        master->DoDelete();
+    } else if (Mode == dtmThisAndFollowing && master) {
+        for (int i = 0; i < list.Count(); ++i) {
+            TBaseTask* task = list.Task(i);
+            if (task->idParent() == series && task->StartTime() >= start)
+                task->DoDelete();
+        }
+    } else {
+        Item->DoDelete();
+    }
+
+    TDB& db = Item->DB();
+    TOwnTransaction transaction(db, InTransaction);
+    if (Item->IsSeriesMaster() && Mode == dtmThisOccurrence)
+        handOverSeries(*Item);
+
+    if (Mode == dtmWholeSeries && series != 0) {
+        runWithID(db, ToTrash ? kTrashSeries : kDeleteSeries, series);
+    } else if (Mode == dtmThisAndFollowing && series != 0) {
+        StatementHold statement = db.PrepareWriteSQL(1, ToTrash ? kTrashFollowing : kDeleteFollowing);
+        statement->SetInt64(0, series);
+        statement->SetDateTime(1, start);
+        statement->ExecQuery();
+    } else {
+        runWithID(db, ToTrash ? kTrashTask : kDeleteTask, Item->idItem());
+    }
+    transaction.commit();
+}
+
+void DeleteTask(TTask* Item, bool AllOccurrences, bool ToTrash, bool InTransaction) {
+    DeleteTask(Item, AllOccurrences ? dtmWholeSeries : dtmThisOccurrence, ToTrash, InTransaction);
+}
+
+}  // namespace kivo
