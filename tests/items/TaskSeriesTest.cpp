@@ -218,6 +218,21 @@ TEST_P(TaskSeriesTest, StoredRuleValuesAreWrittenBackAsRead) {
         db_.CommitTransaction(1);
         EXPECT_EQ(ruleRow(master), stored);
     }
+
+    // A row of NULLs reads as zeros: no occurrence to place, nothing thrown, and a store writes
+    // a rule without dates rather than a series.
+    exec("delete from RepeatInfo");
+    exec(QString("insert into RepeatInfo (idTask) values(%1)").arg(master));
+    TTaskList list(db_, rights_);
+    list.LoadAll();
+    ASSERT_EQ(list.Count(), 1);
+    TTask* task = list.Get(0);
+    ASSERT_NO_THROW(task->RepeatInfo().Load());
+    EXPECT_EQ(task->RepeatInfo().StartDate(), day("2024-03-04"));
+    EXPECT_EQ(task->RepeatInfo().DateCount(), 0);
+    task->RepeatInfo().Store(false);
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(ruleRow(master), "0,0,0,2024-03-04,0,0,0,0,0,0,0");
 }
 
 TEST_P(TaskSeriesTest, AMasterWithoutAStartHasNoRule) {
