@@ -2,12 +2,14 @@
 
 #include "db/TDB.h"
 #include "db/TSQL.h"
+#include "items/RecurrenceCalendar.h"
 #include "items/TReminderList.h"
 #include "items/TTask.h"
 #include "items/TTaskList.h"
 #include "shell/KivoError.h"
 #include "sync/OwnTransaction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -102,6 +104,10 @@ void TTaskRepeatInfo::Store(bool InTransaction) {
     TTaskList occurrences(db, master.List().Rights());
     for (int i = 1; i < DateCount(); ++i) {
         const double day = GetDate(i);
+        // The date columns end with 31 December 9999: an occurrence that would end later ends
+        // the series (the database would refuse it, and with it the whole series).
+        if (day + timeOfDay + std::max(duration, 0.0) >= kLastStorableDay + 1)
+            break;
         if (editedDays.count(int64_t(day)))
             continue;
         TTask* occurrence = occurrences.AddNew();

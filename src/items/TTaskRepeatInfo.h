@@ -36,7 +36,8 @@ public:
     //   3. the master becomes its own parent; the rule row is written;
     //   4. from the second date on, each date gets a copy of the master at the master's time of
     //      day with the master's duration and its reminders moved by the same distance, unless an
-    //      edited occurrence of the series starts on that day.
+    //      edited occurrence of the series starts on that day; the series ends at an occurrence
+    //      that would end after 31 December 9999 (the date columns hold nothing later).
     // A master without a start writes nothing; an occurrence is refused with EKivoError (its
     // series is stored through its master).
     void Store(bool InTransaction) override;

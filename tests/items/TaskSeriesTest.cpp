@@ -235,6 +235,29 @@ TEST_P(TaskSeriesTest, StoredRuleValuesAreWrittenBackAsRead) {
     EXPECT_EQ(ruleRow(master), "0,0,0,2024-03-04,0,0,0,0,0,0,0");
 }
 
+TEST_P(TaskSeriesTest, ASeriesAtTheEndOfTheYear9999StopsWhereAnOccurrenceNoLongerFits) {
+    // Twenty years from today lie past the last storable day, so the rule gives every day up to
+    // 31 December 9999; the occurrence of that day would end in the year 10000.
+    clock_.Set(day("9990-06-01"));
+    TTaskList list(db_, rights_);
+    TTask* master = newTask(list, "late", day("9999-12-29") + 22 * kHour, day("9999-12-30") + kHour / 2);
+    master->RepeatInfo().SetStartDate(master->StartTime());
+    master->RepeatInfo().SetRepeatEndType(retNoEnd);
+    ASSERT_EQ(master->RepeatInfo().DateCount(), 3);
+    master->RepeatInfo().Store(false);
+    const std::vector<TaskRow> written = rows();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_DOUBLE_EQ(written[1].start, day("9999-12-30") + 22 * kHour);
+    EXPECT_DOUBLE_EQ(written[1].end, day("9999-12-31") + kHour / 2);
+    EXPECT_EQ(ruleRow(master->idItem()), "0,2,3,9999-12-31,1,29,4,5,3,12,0");
+
+    TTaskList loaded(db_, rights_);
+    loaded.LoadAll();
+    ASSERT_EQ(loaded.Count(), 2);
+    loaded.Get(1)->RepeatInfo().Load();
+    EXPECT_EQ(loaded.Get(1)->RepeatInfo().Dates(), master->RepeatInfo().Dates());
+}
+
 TEST_P(TaskSeriesTest, AMasterWithoutAStartHasNoRule) {
     const int64_t master = (int64_t(itTask) << 56) | 0x20;
     insertRow(master, master, 1, QString());  // start NULL
