@@ -26,7 +26,8 @@ const QHash<int, QString>& englishTexts() {
         {AppText::SummaryKinds,
          QStringLiteral("Users|Mail|Contacts|Collected addresses|Note icons|Notes|Categories|Tasks|To-dos|"
                         "Password entries|Links|Thread parameters|Templates|PGP keys")},
-        {AppText::SummaryReasons, QStringLiteral("read-only|no right|private|no partner|name in use")},
+        {AppText::SummaryReasons,
+         QStringLiteral("read-only|no right|private|no partner|name in use|administrator or own login protected")},
         {AppText::HelpMissing, QStringLiteral("The help page %1 was not found.")},
         {AppText::OneWayTo2Hint, QStringLiteral("Copy the changes of the first database into the second one only")},
         {AppText::OneWayTo1Hint, QStringLiteral("Copy the changes of the second database into the first one only")},

@@ -72,6 +72,17 @@ QVector<TSummaryRow> summaryRows(const TSyncSummary& summary) {
         row.result = appSubText(AppText::SummaryStates, int(kind.state));
         row.resultHint = kind.note;
         rows.append(row);
+        // A kind's parts, indented under it, so that a refusal or a skip says which part it was.
+        for (const TSyncPartSummary& part : kind.parts) {
+            TSummaryRow partRow;
+            partRow.kind = QStringLiteral("    ") + part.name;
+            partRow.first = sideCountsText(part.side(TSyncSide::DB1));
+            partRow.second = sideCountsText(part.side(TSyncSide::DB2));
+            fillSkipped(partRow, part.side(TSyncSide::DB1), part.side(TSyncSide::DB2));
+            partRow.result = appSubText(AppText::SummaryStates, int(part.state));
+            partRow.resultHint = part.note;
+            rows.append(partRow);
+        }
     }
     TSummaryRow total;
     total.total = true;

@@ -2,6 +2,7 @@
 
 #include "app/AppTexts.h"
 #include "app/DatabaseSide.h"
+#include "db/DatabaseIdentity.h"
 #include "db/SessionState.h"
 #include "db/TDatabase.h"
 #include "shell/ErrorText.h"
@@ -10,8 +11,6 @@
 #include "shell/Status.h"
 #include "shell/UserInterface.h"
 #include "sync/Synchronization.h"
-
-#include <QFileInfo>
 
 #include <exception>
 
@@ -88,13 +87,16 @@ bool openSide(TDatabase& database, TDatabaseSettings& side) {
     return true;
 }
 
-// Both sides name one local file (perhaps by two spellings of its path). Synchronising a database
-// with itself could only pair items crosswise, so the attempt stops before anything is opened.
+// Both sides name one local file (perhaps by two spellings of its path, or links). Synchronising a
+// database with itself could only pair items crosswise, so the attempt stops before anything is
+// opened; once both are open the connections are compared again (SameDatabase), which also covers
+// server databases.
 bool sameLocalFile(const TDatabaseSettings& first, const TDatabaseSettings& second) {
-    if (first.DBType != 0 || second.DBType != 0)
-        return false;
-    const QString a = QFileInfo(first.LocDBFile).canonicalFilePath();
-    return !a.isEmpty() && a == QFileInfo(second.LocDBFile).canonicalFilePath();
+    return first.DBType == 0 && second.DBType == 0 && SameLocalFile(first.LocDBFile, second.LocDBFile);
+}
+
+QString sideName(const TDatabaseSettings& side) {
+    return side.DBType == 0 ? side.LocDBFile : databaseDescriptor(side);
 }
 
 }  // namespace
@@ -128,6 +130,12 @@ TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& sec
             return TSyncOutcome::NotStarted;
         if (!openSide(db2, second)) {
             closeQuietly(db1);
+            return TSyncOutcome::NotStarted;
+        }
+        if (SameDatabase(db1, db2)) {
+            closeQuietly(db1);
+            closeQuietly(db2);
+            showError(appText(AppText::SameDatabase).arg(sideName(first)));
             return TSyncOutcome::NotStarted;
         }
     } catch (const std::exception& error) {

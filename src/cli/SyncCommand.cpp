@@ -5,6 +5,7 @@
 #include "cli/SyncCommandLine.h"
 #include "cli/TerminalStatusView.h"
 #include "cli/TerminalUserInterface.h"
+#include "db/DatabaseIdentity.h"
 #include "db/SessionState.h"
 #include "db/TDatabase.h"
 #include "shell/KivoError.h"
@@ -12,7 +13,6 @@
 #include "shell/UserInterface.h"
 #include "sync/Synchronization.h"
 
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTextStream>
 
@@ -41,20 +41,10 @@ void forgetSecrets() {
     state.CurrentPassword.clear();
 }
 
-// Two descriptors that name one database: the same local file (through any path), or the same
-// path on the same server.
-bool sameDatabase(const QString& a, const QString& b) {
-    const QString serverA = TDB::ExtractServerName(a);
-    const QString serverB = TDB::ExtractServerName(b);
-    if (serverA.isEmpty() != serverB.isEmpty())
-        return false;
-    if (!serverA.isEmpty())
-        return serverA.compare(serverB, Qt::CaseInsensitive) == 0 &&
-               TDB::ExtractDBFileName(a) == TDB::ExtractDBFileName(b);
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
+// Two local files that are one file (through any path or link). The opened connections are
+// compared again once both are open (SameDatabase), which also covers server databases.
+bool sameLocalFile(const QString& a, const QString& b) {
+    return !TDB::IsServerDescriptor(a) && !TDB::IsServerDescriptor(b) && SameLocalFile(a, b);
 }
 
 // Opens one side with the credentials of its variables (KIVOSYNC_LOGIN1 …); nothing of the other
@@ -117,7 +107,7 @@ int runSync(const QStringList& args) {
         out << SyncUsageText();
         return exitOk;
     }
-    if (sameDatabase(line.db1, line.db2)) {
+    if (sameLocalFile(line.db1, line.db2)) {
         err << "kivosync-cli: DB1 and DB2 name the same database\n";
         return exitFailed;
     }
@@ -130,6 +120,15 @@ int runSync(const QStringList& args) {
         return exitFailed;
     if (!openSide(db2, line.db2, 2, ui, err))
         return exitFailed;
+    try {
+        if (SameDatabase(db1, db2)) {
+            err << "kivosync-cli: DB1 and DB2 name the same database\n";
+            return exitFailed;
+        }
+    } catch (const EKivoError& e) {
+        err << "kivosync-cli: " << e.message() << "\n";
+        return exitFailed;
+    }
 
     TerminalStatusView terminal(stderr);
     SyncProgressView view(terminal);
@@ -154,13 +153,19 @@ int runSync(const QStringList& args) {
 
     printSummary(out, summary, line.json);
     out.flush();
-    for (const auto& kind : summary.kinds())
+    for (const auto& kind : summary.kinds()) {
         if (kind.state == TSyncKindState::Refused)
             err << "kivosync-cli: " << syncKindName(kind.kind) << " not synchronised: " << kind.note
                 << " (--force-delete allows it)\n";
+        for (const auto& part : kind.parts)
+            if (part.state == TSyncKindState::Refused)
+                err << "kivosync-cli: " << syncKindName(kind.kind) << ", " << part.name
+                    << " not synchronised: " << part.note << " (--force-delete allows it)\n";
+    }
     switch (summary.outcome) {
         case TSyncOutcome::Finished:
-            return exitOk;
+            // A refused kind wrote nothing: a script must see that the databases are not in step.
+            return summary.anyRefused() ? exitRefused : exitOk;
         case TSyncOutcome::Cancelled:
             return exitCancelled;
         default:

@@ -113,14 +113,16 @@ QString SyncUsageText() {
         "                   users, links, thread parameters, templates and PGP keys always run\n"
         "  --no-delete      do not carry deletions over, and do not delete in one-way runs\n"
         "  --no-private     leave private items out\n"
-        "  --force-delete   allow a kind to delete every synchronised item of one side\n"
-        "                   without asking\n"
+        "  --force-delete   allow a kind to delete every item of one side that it may\n"
+        "                   delete, without asking\n"
         "  --json           print the summary as one JSON object on standard output\n"
         "Credentials (per side, from the environment; a missing server password is asked for\n"
         "on a terminal):\n"
         "  KIVOSYNC_LOGIN1, KIVOSYNC_PASSWORD1, KIVOSYNC_DATA_PASSWORD1 for DB1\n"
         "  KIVOSYNC_LOGIN2, KIVOSYNC_PASSWORD2, KIVOSYNC_DATA_PASSWORD2 for DB2\n"
-        "Exit status: 0 finished, 1 failed, 2 usage, 3 cancelled (Ctrl+C or SIGTERM cancel).\n");
+        "Exit status: 0 finished, 1 failed, 2 usage, 3 cancelled (Ctrl+C or SIGTERM cancel),\n"
+        "  4 finished but a kind was refused (it would have deleted every item of one side;\n"
+        "  nothing of that kind was written; see --force-delete)\n");
 }
 
 }  // namespace kivo::cli

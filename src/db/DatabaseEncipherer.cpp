@@ -1,5 +1,6 @@
 #include "db/DatabaseEncipherer.h"
 
+#include "db/OwnTransaction.h"
 #include "db/PasswordHash.h"
 #include "db/TDB.h"
 #include "shell/KivoError.h"
@@ -119,21 +120,16 @@ void EncipherDatabase(TDB& db, const QString& dataPassword, TABSCryptoAlgorithm 
         throw EKivoError("The database is enciphered already.");
     checkColumnTypes(db);
 
-    db.StartTransaction(1);
-    try {
-        for (const TEncipheredTable& t : EncipheredColumns()) {
-            for (const QString& column : t.columns)
-                encipherColumn(db, *cipher, t.table, column);
-        }
-        StatementHold params = db.PrepareWriteSQL(1, "update DBParams set PasswordHash=:P0, CryptoAlg=:P1");
-        params->SetInt64(0, dataPasswordHash(key));
-        params->SetInteger(1, int(algorithm));
-        params->ExecQuery();
-        db.CommitTransaction(1);
-    } catch (...) {
-        db.RollbackTransaction(1);
-        throw;
+    TOwnTransaction transaction(db, false);
+    for (const TEncipheredTable& t : EncipheredColumns()) {
+        for (const QString& column : t.columns)
+            encipherColumn(db, *cipher, t.table, column);
     }
+    StatementHold params = db.PrepareWriteSQL(1, "update DBParams set PasswordHash=:P0, CryptoAlg=:P1");
+    params->SetInt64(0, dataPasswordHash(key));
+    params->SetInteger(1, int(algorithm));
+    params->ExecQuery();
+    transaction.commit();
     db.SetPassword(key, algorithm);
 }
 

@@ -1,5 +1,6 @@
 #include "db/GrantScript.h"
 
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "shell/KivoError.h"
 
@@ -107,20 +108,10 @@ void ExecuteGrants(TDB& db, const QString& login, bool editCategory, bool editCo
                    bool inTransaction) {
     // Build (and so validate) every statement before anything reaches the server.
     const QStringList statements = GrantStatements(login, editCategory, editContField, editNoteIcon);
-    if (inTransaction) {
-        for (const QString& statement : statements)
-            db.ExecWriteSQL(1, statement, true)->Close();
-        return;
-    }
-    db.StartTransaction(1);
-    try {
-        for (const QString& statement : statements)
-            db.ExecWriteSQL(1, statement, true)->Close();
-        db.CommitTransaction(1);
-    } catch (...) {
-        db.RollbackTransaction(1);
-        throw;
-    }
+    TOwnTransaction transaction(db, inTransaction);
+    for (const QString& statement : statements)
+        db.ExecWriteSQL(1, statement, true)->Close();
+    transaction.commit();
 }
 
 }  // namespace kivo

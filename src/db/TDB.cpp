@@ -1,6 +1,8 @@
 #include "db/TDB.h"
 
 #include "db/FirebirdClient.h"
+#include "db/OwnTransaction.h"
+#include "db/WriteFaults.h"
 #include "shell/SecretWipe.h"
 
 #include <errno.h>
@@ -9,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace kivo {
@@ -183,6 +187,7 @@ void TDB::Close() {
 }
 
 void TDB::CloseDataBase() {
+    held_ = {false, false};
     std::exception_ptr failure;
     const auto attempt = [&failure](auto&& step) {
         try {
@@ -251,6 +256,7 @@ void TDB::freePools() {
 }
 
 void TDB::discardPools() noexcept {
+    held_ = {false, false};
     emptyPool(readPool_, [](TSQL& sql) { sql.orphan(); });
     readTransaction_.reset();  // rolls back quietly
     for (int i = 0; i < 2; ++i) {
@@ -263,6 +269,34 @@ int32_t TDB::idDB() {
     if (idDB_ == 0)
         idDB_ = ReadFieldAsInteger("select ID from DBParams");
     return idDB_;
+}
+
+void TDB::AttachedFile(QString& site, QString& fileName) {
+    site.clear();
+    fileName.clear();
+    const unsigned char items[] = {isc_info_db_id, isc_info_end};
+    unsigned char buffer[2048] = {};
+    FirebirdConnection& conn = connection();
+    fb::checked([&](fb::Status* s) { conn.attachment()->getInfo(s, sizeof items, items, sizeof buffer, buffer); });
+    // isc_info_db_id, 2-byte length, count, then counted strings: the file, then the site.
+    if (buffer[0] != isc_info_db_id)
+        return;
+    const size_t length = size_t(buffer[1]) | (size_t(buffer[2]) << 8);
+    const size_t end = std::min(sizeof buffer, size_t(3) + length);
+    size_t p = 3;
+    if (p >= end)
+        return;
+    const int count = buffer[p++];
+    QString values[2];
+    for (int i = 0; i < count && i < 2 && p < end; ++i) {
+        const size_t n = buffer[p++];
+        if (p + n > end)
+            return;
+        values[i] = QString::fromLocal8Bit(reinterpret_cast<const char*>(buffer + p), int(n));
+        p += n;
+    }
+    fileName = values[0];
+    site = values[1];
 }
 
 // --- ciphers -------------------------------------------------------------------------------------
@@ -424,7 +458,35 @@ FirebirdTransaction& TDB::writeTransaction(int idTR) {
     return *transaction;
 }
 
+void TDB::refuseIfHeld(int idTR, const char* what) const {
+    if (!TransactionHeld(idTR))
+        return;
+    // A programming error: the holder's earlier writes would be lost or committed half-way.
+    assert(!"a held write transaction was started, committed or rolled back by someone else");
+    throw EKivoError(QStringLiteral("Write transaction %1 is held by a running operation and cannot be %2 here.")
+                         .arg(idTR)
+                         .arg(QString::fromLatin1(what)));
+}
+
+void TDB::holdTransaction(int idTR) {
+    if (idTR == 1 || idTR == 2)
+        held_[idTR - 1] = true;
+}
+
+void TDB::releaseTransaction(int idTR) {
+    if (idTR == 1 || idTR == 2)
+        held_[idTR - 1] = false;
+}
+
+int TDB::writeTransactionId(const FirebirdTransaction& transaction) const {
+    for (int i = 0; i < 2; ++i)
+        if (writeTransactions_[i].get() == &transaction)
+            return i + 1;
+    return 0;
+}
+
 void TDB::StartTransaction(int idTR) {
+    refuseIfHeld(idTR, "started");
     FirebirdTransaction& transaction = writeTransaction(idTR);
     if (transaction.active())
         RollbackTransaction(idTR);
@@ -432,15 +494,19 @@ void TDB::StartTransaction(int idTR) {
 }
 
 void TDB::CommitTransaction(int idTR) {
+    refuseIfHeld(idTR, "committed");
     if ((idTR != 1 && idTR != 2) || !writeTransactions_[idTR - 1])
         return;
     for (auto& sql : writePools_[idTR - 1])
         sql->Close();
+    if (writeTransactions_[idTR - 1]->active())
+        CheckWriteFault(*this, idTR, TWriteStep::Commit);
     writeTransactions_[idTR - 1]->commit();
     trimPool(writePools_[idTR - 1], size_t(kWritePoolSizes[idTR - 1]));
 }
 
 void TDB::RollbackTransaction(int idTR) {
+    refuseIfHeld(idTR, "rolled back");
     if ((idTR != 1 && idTR != 2) || !writeTransactions_[idTR - 1])
         return;
     for (auto& sql : writePools_[idTR - 1])
@@ -459,12 +525,10 @@ StatementHold TDB::PrepareWriteSQL(int idTR, const QString& sqlText) {
 }
 
 StatementHold TDB::ExecWriteSQL(int idTR, const QString& sqlText, bool inTransaction) {
-    if (!inTransaction)
-        StartTransaction(idTR);
+    TOwnTransaction transaction(*this, inTransaction, idTR);
     StatementHold sql = PrepareWriteSQL(idTR, sqlText);
     sql->ExecQuery();
-    if (!inTransaction)
-        CommitTransaction(idTR);
+    transaction.commit();
     return sql;
 }
 
@@ -532,16 +596,14 @@ void TDB::ExecSQLStrings(int idTR, const QString& sqlText, bool inTransaction, b
 
 void TDB::ExecSQLBatch(int idTR, const QString& sqlText, const QString& sqlParams, bool inTransaction) {
     const std::vector<int64_t> ids = parseIdList(sqlParams);
-    if (!inTransaction)
-        StartTransaction(idTR);
+    TOwnTransaction transaction(*this, inTransaction, idTR);
     StatementHold sql = PrepareWriteSQL(idTR, sqlText);
     for (int64_t id : ids) {
         for (int p = 0; p < sql->ParamCount(); ++p)
             sql->SetInt64(p, id);
         sql->ExecQuery();
     }
-    if (!inTransaction)
-        CommitTransaction(idTR);
+    transaction.commit();
 }
 
 }  // namespace kivo

@@ -72,6 +72,9 @@ public:
     const QStringList& DBParams() const { return dbParams_; }
     // DBParams.ID, read lazily and cached.
     int32_t idDB();
+    // The database file as the engine serving this connection names it (expanded) and that
+    // engine's site (host) name, from the database information of the attachment.
+    void AttachedFile(QString& site, QString& fileName);
     void setIdDB(int32_t id) { idDB_ = id; }
 
     // Field ciphers. An empty password clears both ciphers.
@@ -96,11 +99,17 @@ public:
     int64_t ReadFieldAsInt64(const QString& sqlText, int64_t param);
     double ReadFieldAsDateTime(const QString& sqlText, int64_t param);
 
-    // Writing, in write transaction idTR (1 or 2).
-    void StartTransaction(int idTR);  // rolls back an active one first
+    // Writing, in write transaction idTR (1 or 2). Starting rolls back an active transaction first,
+    // unless a TOwnTransaction holds it: starting, committing or rolling back a held transaction
+    // is refused (EKivoError; an assertion in debug builds), since it would end the holder's work.
+    // Every statement executed in a write transaction and every commit passes CheckWriteFault
+    // (WriteFaults.h) first.
+    void StartTransaction(int idTR);
     void CommitTransaction(int idTR);
     void RollbackTransaction(int idTR);
     bool InTransaction(int idTR);
+    // A TOwnTransaction started write transaction idTR and holds it.
+    bool TransactionHeld(int idTR) const { return (idTR == 1 || idTR == 2) && held_[idTR - 1]; }
     // A prepared write statement, held (never handed to anybody else) while the hold lives.
     [[nodiscard]] StatementHold PrepareWriteSQL(int idTR, const QString& sqlText);
     // Prepares and executes; without inTransaction in a transaction of its own.
@@ -131,6 +140,13 @@ protected:
 private:
     friend class TSQL;
     using Pool = std::vector<std::shared_ptr<TSQL>>;
+    friend class TOwnTransaction;
+    void holdTransaction(int idTR);
+    void releaseTransaction(int idTR);
+    // Refuses to end or restart a transaction a TOwnTransaction holds.
+    void refuseIfHeld(int idTR, const char* what) const;
+    // 1 or 2 for one of the write transactions, 0 for the read transaction.
+    int writeTransactionId(const FirebirdTransaction& transaction) const;
     FirebirdConnection& connection();
     FirebirdTransaction& writeTransaction(int idTR);
     // The pool statement for `sqlText`: one with that text that is free, else the least recently
@@ -159,6 +175,7 @@ private:
     std::unique_ptr<FirebirdTransaction> readTransaction_;
     Pool readPool_;
     std::array<std::unique_ptr<FirebirdTransaction>, 2> writeTransactions_;
+    std::array<bool, 2> held_{false, false};
     std::array<Pool, 2> writePools_;
 
     QByteArray readPassword_;

@@ -5,6 +5,7 @@
 #include "db/BackupRestore.h"
 #include "db/DatabaseError.h"
 #include "db/OpenFailure.h"
+#include "db/OwnTransaction.h"
 #include "db/PasswordHash.h"
 #include "shell/LangStr.h"
 #include "shell/SecretWipe.h"
@@ -381,16 +382,11 @@ void TDatabase::StoreDBVersions() {
     if (versions.contains(ProgramVersion))
         return;
     versions << ProgramVersion;
-    StartTransaction(1);
-    try {
-        StatementHold sql = PrepareWriteSQL(1, "update DBParams set DBVersions=:P0 /*$NoCr*/");
-        sql->SetString(0, versions.join(", "));
-        sql->ExecQuery();
-        CommitTransaction(1);
-    } catch (...) {
-        RollbackTransaction(1);
-        throw;
-    }
+    TOwnTransaction transaction(*this, false);
+    StatementHold sql = PrepareWriteSQL(1, "update DBParams set DBVersions=:P0 /*$NoCr*/");
+    sql->SetString(0, versions.join(", "));
+    sql->ExecQuery();
+    transaction.commit();
 }
 
 // --- schema version --------------------------------------------------------------------------------

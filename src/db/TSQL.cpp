@@ -5,6 +5,7 @@
 #include "db/FirebirdClient.h"
 #include "db/SqlParameterNames.h"
 #include "db/TDB.h"
+#include "db/WriteFaults.h"
 
 #include <ibase.h>
 #include <cmath>
@@ -297,6 +298,8 @@ void TSQL::ExecQuery() {
     if (!transaction_.active())
         throw EDatabaseError("Transaction not active");
     ++db_.executedStatements_;
+    if (const int idTR = db_.writeTransactionId(transaction_))
+        CheckWriteFault(db_, idTR, TWriteStep::Statement, sqlText_);
     Firebird::ITransaction* transaction = transaction_.handle();
     Firebird::IAttachment* attachment = transaction_.connection().attachment();
     const bool isWrite = d_->statementType == isc_info_sql_stmt_insert || d_->statementType == isc_info_sql_stmt_update;

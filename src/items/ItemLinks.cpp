@@ -1,12 +1,12 @@
 #include "items/ItemLinks.h"
 
+#include "db/OwnTransaction.h"
+#include "db/TDB.h"
+#include "db/TSQL.h"
 #include "items/ItemID.h"
 
 #include <map>
 #include <unordered_set>
-
-#include "db/TDB.h"
-#include "db/TSQL.h"
 
 namespace kivo {
 
@@ -196,8 +196,7 @@ void ItemLoadLinks(TDB& db, TLinkTable& links, int64_t idItem) {
 }
 
 void ItemSaveLinks(TDB& db, const TLinkTable& links, bool inTransaction, int64_t idItem) {
-    if (!inTransaction)
-        db.StartTransaction(1);
+    TOwnTransaction transaction(db, inTransaction);
     db.ExecSQLBatch(1, QStringLiteral("delete from Links where idItem=:P0"), QString::number(idItem), true);
     if (!links.Empty()) {
         NoteLinkIDsInUse(db, links);
@@ -210,8 +209,7 @@ void ItemSaveLinks(TDB& db, const TLinkTable& links, bool inTransaction, int64_t
             insert->ExecQuery();
         }
     }
-    if (!inTransaction)
-        db.CommitTransaction(1);
+    transaction.commit();
 }
 
 }  // namespace kivo

@@ -1,6 +1,7 @@
 #include "items/TBaseField.h"
 
 #include "db/DatabaseError.h"
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemTime.h"
@@ -155,8 +156,7 @@ void TBaseField::Store(bool InTransaction) {
     if (!writeDefinition && !FUserDataModified)
         return;
     TDB& db = FList->DB();
-    if (!InTransaction)
-        db.StartTransaction(1);
+    TOwnTransaction transaction(db, InTransaction);
     if (writeDefinition) {
         StatementHold update = db.PrepareWriteSQL(1, FList->UpdateSQL);
         WriteRecord(*update);
@@ -171,8 +171,7 @@ void TBaseField::Store(bool InTransaction) {
             StoreUserData(*db.PrepareWriteSQL(
                 1, QStringLiteral("insert into %1 (FieldIndex,idField) values(:P0,:P1)").arg(FList->UserDataTable)));
     }
-    if (!InTransaction)
-        db.CommitTransaction(1);
+    transaction.commit();
 }
 
 }  // namespace kivo

@@ -1,5 +1,6 @@
 #include "items/TBaseFieldList.h"
 
+#include "db/OwnTransaction.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -225,13 +226,11 @@ void TBaseFieldList::DeleteField(int32_t idField, bool DeleteInDB, bool InTransa
 }
 
 void TBaseFieldList::Store(bool InTransaction) {
-    if (!InTransaction)
-        FDB->StartTransaction(1);
+    TOwnTransaction transaction(*FDB, InTransaction);
     for (const auto& field : FFields)
         if (!IsNoteField(*field))
             field->Store(true);
-    if (!InTransaction)
-        FDB->CommitTransaction(1);
+    transaction.commit();
 }
 
 void TBaseFieldList::StoreToStream(QDataStream& stream) const {

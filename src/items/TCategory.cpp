@@ -1,6 +1,7 @@
 #include "items/TCategory.h"
 
 #include "db/DatabaseError.h"
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemTime.h"
@@ -61,6 +62,13 @@ void TCategory::SetName(const QString& value) {
     Stamp();
 }
 
+void TCategory::SetStoredName(const QString& value) {
+    if (value == FName)
+        return;
+    FName = value;
+    Stamp();
+}
+
 void TCategory::SetColor(int32_t value) {
     if (value == FColor)
         return;
@@ -104,8 +112,7 @@ void TCategory::Store(bool InTransaction) {
     if (!FModified || !FList || !FList->CanEdit())
         return;
     TDB& db = FList->DB();
-    if (!InTransaction)
-        db.StartTransaction(1);
+    TOwnTransaction transaction(db, InTransaction);
     auto run = [&](const QString& sql) {
         StatementHold statement = db.PrepareWriteSQL(1, sql);
         statement->SetDateTime(0, FLastChanged);
@@ -124,8 +131,7 @@ void TCategory::Store(bool InTransaction) {
     };
     if (run(kUpdateCategory) == 0)
         run(kInsertCategory);
-    if (!InTransaction)
-        db.CommitTransaction(1);
+    transaction.commit();
 }
 
 }  // namespace kivo

@@ -37,6 +37,9 @@ public:
     // Setting the ID to 0 also resets the colour to the window colour. SetName compares with Name().
     void SetidCategory(int32_t value);
     void SetName(const QString& value);
+    // The stored name as it is (empty for a built-in category that shows its language name),
+    // compared with the stored name.
+    void SetStoredName(const QString& value);
     void SetColor(int32_t value);
     void SetIndex(int32_t value);
     // Plain assignment (the sync engine gives a copy its source's change time this way).

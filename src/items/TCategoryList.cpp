@@ -1,5 +1,6 @@
 #include "items/TCategoryList.h"
 
+#include "db/OwnTransaction.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -7,6 +8,7 @@
 #include "shell/LangStr.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace kivo {
 
@@ -27,7 +29,12 @@ bool TCategoryList::CanEdit() const {
 
 TCategory* TCategoryList::AddNew() {
     auto category = std::make_unique<TCategory>(this);
-    category->SetidCategory(CreateID(kFirstUserCategory));
+    // A random ID that no category of the list has: storing a category whose ID is taken would
+    // overwrite the other one's row (the store updates before it inserts).
+    int32_t id = CreateID(kFirstUserCategory);
+    while (IndexOfCategory(id) >= 0)
+        id = CreateID(kFirstUserCategory);
+    category->SetidCategory(id);
     if (!FCategories.empty())
         category->SetIndex(FCategories.back()->Index() + 1);
     FCategories.push_back(std::move(category));
@@ -86,6 +93,22 @@ void TCategoryList::DeleteCategory(int32_t idCategory, bool InTransaction) {
         FCategories.erase(FCategories.begin() + index);
 }
 
+void TCategoryList::DeleteCategories(const std::vector<int32_t>& ids, bool InTransaction) {
+    if (!CanEdit() || ids.empty())
+        return;
+    TOwnTransaction transaction(*FDB, InTransaction);
+    StatementHold statement = FDB->PrepareWriteSQL(1, QStringLiteral("delete from Categories where idCategory=:P0"));
+    for (int32_t id : ids) {
+        statement->SetInteger(0, id);
+        statement->ExecQuery();
+    }
+    transaction.commit();
+    const std::unordered_set<int32_t> gone(ids.begin(), ids.end());
+    std::erase_if(FCategories, [&gone](const std::unique_ptr<TCategory>& category) {
+        return gone.count(category->idCategory()) != 0;
+    });
+}
+
 void TCategoryList::Load() {
     Clear();
     TSQL* query = FDB->PrepareReadSQL(QStringLiteral(
@@ -108,12 +131,10 @@ void TCategoryList::Load() {
 void TCategoryList::Store(bool InTransaction) {
     if (FCategories.empty())
         return;
-    if (!InTransaction)
-        FDB->StartTransaction(1);
+    TOwnTransaction transaction(*FDB, InTransaction);
     for (const auto& category : FCategories)
         category->Store(true);
-    if (!InTransaction)
-        FDB->CommitTransaction(1);
+    transaction.commit();
 }
 
 }  // namespace kivo

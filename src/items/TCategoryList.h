@@ -34,8 +34,8 @@ public:
     TCategory* operator[](int index) const { return Get(index); }
     void Clear() { FCategories.clear(); }
 
-    // A new category with a random ID of at least 100 and, when the list is not empty, the last
-    // category's Index + 1; appended.
+    // A new category with a random ID of at least 100 that no category of the list has and, when
+    // the list is not empty, the last category's Index + 1; appended.
     TCategory* AddNew();
     // The last position with this ID / whose Name equals `name` exactly; -1 when none.
     int IndexOfCategory(int32_t ID) const;
@@ -49,6 +49,8 @@ public:
     void AddCategory(const TCategory& category);
     // Deletes the row (write transaction 1; the caller's when InTransaction) and the list entry.
     void DeleteCategory(int32_t idCategory, bool InTransaction);
+    // The same for many, with one statement and one pass over the list (k of n cost k + n).
+    void DeleteCategories(const std::vector<int32_t>& ids, bool InTransaction);
 
     // Clears and reads every row in index order; from the third category on, indexes are raised
     // to increase strictly (without stamping or marking anything modified).

@@ -1,5 +1,6 @@
 #include "items/TContFieldReminder.h"
 
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemID.h"
@@ -57,8 +58,7 @@ void TContFieldReminder::Store(int Days, bool CheckModified, bool InTransaction)
 void TContFieldReminder::StoreAt(int Days, bool CheckModified, bool InTransaction, double now) {
     if (CheckModified && !FModified)
         return;
-    if (!InTransaction)
-        FDB->StartTransaction(1);
+    TOwnTransaction transaction(*FDB, InTransaction);
     FDB->PrepareWriteSQL(
            1,
            QStringLiteral("delete from ReminderEditView where idTask=%1 and idField=%2").arg(FidContact).arg(FidField))
@@ -89,9 +89,8 @@ void TContFieldReminder::StoreAt(int Days, bool CheckModified, bool InTransactio
         FTime = date;
         FMessageText = message;
     }
+    transaction.commit();
     FModified = false;
-    if (!InTransaction)
-        FDB->CommitTransaction(1);
 }
 
 }  // namespace kivo

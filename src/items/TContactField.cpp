@@ -1,5 +1,6 @@
 #include "items/TContactField.h"
 
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemID.h"
@@ -290,12 +291,10 @@ void TContactFieldList::DeleteField(int32_t idField, bool DeleteInDB, bool InTra
         return;
     }
     TDB& db = DB();
-    if (!InTransaction)
-        db.StartTransaction(1);
+    TOwnTransaction transaction(db, InTransaction);
     for (int32_t id = idField; id <= idField + 4; ++id)
         DeleteOneField(id, DeleteInDB, true);
-    if (!InTransaction)
-        db.CommitTransaction(1);
+    transaction.commit();
 }
 
 }  // namespace kivo

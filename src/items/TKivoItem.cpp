@@ -2,6 +2,7 @@
 
 #include "db/AnsiCodec.h"
 #include "db/DatabaseError.h"
+#include "db/OwnTransaction.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -9,7 +10,6 @@
 #include "items/ItemTime.h"
 #include "items/TKivoItemList.h"
 #include "items/TagTextLinks.h"
-#include "shell/Settings.h"
 
 #include <QDataStream>
 #include <vector>
@@ -162,8 +162,8 @@ bool TKivoItem::NetworkReadOnly() const {
     return FidEditor != rights.CurrentUserID;
 }
 
-bool TKivoItem::CanExport() const {
-    return Settings().IncludePrivate || FReadAccess != 0;
+bool TKivoItem::CanExport(bool IncludePrivate) const {
+    return IncludePrivate || FReadAccess != 0;
 }
 
 // ---- Tree ----
@@ -481,8 +481,7 @@ void TKivoItem::Store(bool InTransaction) {
     const bool isNew = FModified && !IsStored();
     DoStore();
     try {
-        if (!InTransaction)
-            DB().StartTransaction(1);
+        TOwnTransaction transaction(DB(), InTransaction);
         if (FModified) {
             const QString& sqlText = isNew ? FList->StoreNewSQL : FList->StoreUpdSQL;
             StatementHold statement = DB().PrepareWriteSQL(1, sqlText);
@@ -505,8 +504,7 @@ void TKivoItem::Store(bool InTransaction) {
             FUserDataModified = false;
         }
         StoreDependents(true);
-        if (!InTransaction)
-            DB().CommitTransaction(1);
+        transaction.commit();
     } catch (...) {
         // The row was not written: a later store must still insert it.
         FIsStored = wasStored;

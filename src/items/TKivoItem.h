@@ -15,12 +15,12 @@
 // assigns without stamping: this is how a copy receives its source's change time.
 //
 // Rights: the read-only tests use the connected user's rights of the list's database
-// (TKivoItemList::Rights), never the process-wide copy. The "IncludePrivate" option comes from
-// the settings.
+// (TKivoItemList::Rights), never the process-wide copy. Whether private items take part is the
+// caller's option (CanExport), never read from the settings here.
 //
 // Errors: database failures propagate as EDatabaseError; a failing write during Store names the
-// item in its message. A transaction that Store opened is then left to the caller (the next
-// StartTransaction rolls it back). Thread: the list's TDB thread only.
+// item in its message. A transaction that Store started itself is rolled back before the error
+// leaves; a transaction of the caller is left to the caller. Thread: the list's TDB thread only.
 
 #include "items/ItemAttachments.h"
 #include "items/ItemLinks.h"
@@ -97,8 +97,9 @@ public:
     bool HasParent(int64_t AidParent) const;
     // True when some item of the list is read-only and has this item among its ancestors.
     bool HasReadOnlyChild() const;
-    // True when "IncludePrivate" is on or the item is not private.
-    bool CanExport() const;
+    // True when private items take part (the run's "IncludePrivate" option, handed in by the
+    // caller: the item never reads settings) or the item is not private.
+    bool CanExport(bool IncludePrivate) const;
     // Copies the shared part of `item` (masks, attachments, tags; with FullCopy also ID, parent,
     // Tag, Index, attachment names, Created, LastChanged, editor and the change flags). Kinds call
     // it at the end of their own Assign. Does nothing on a network-read-only item unless FullCopy.

@@ -1,5 +1,6 @@
 #include "items/TKivoItemList.h"
 
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/IdList.h"
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kivo {
 
@@ -225,12 +227,10 @@ void TKivoItemList::ClearAttNamesLoaded() {
 void TKivoItemList::Store(bool InTransaction) {
     if (FItems.empty())
         return;
-    if (!InTransaction)
-        DB().StartTransaction(1);
+    TOwnTransaction transaction(DB(), InTransaction);
     for (const auto& item : FItems)
         item->Store(true);
-    if (!InTransaction)
-        DB().CommitTransaction(1);
+    transaction.commit();
 }
 
 std::unique_ptr<TItemAttachments> TKivoItemList::CreateAttachmentList(TKivoItem&) {
@@ -248,84 +248,116 @@ QString TKivoItemList::DeleteSQL() const {
     return QStringLiteral("delete from %1 where %2=:P0").arg(KindInfo().EditView, KindInfo().IdColumn);
 }
 
-bool TKivoItemList::IsBeingDeleted(const TKivoItem* item) const {
-    return std::find(FDeleting.begin(), FDeleting.end(), item) != FDeleting.end();
-}
-
 void TKivoItemList::DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction, TSQL* ASQL) {
-    if (!item || item->ReadOnly() || IsBeingDeleted(item))
+    if (!item || IndexOf(item) < 0)
         return;
-    item->DoDelete();
-    if (!InTransaction)
-        DB().StartTransaction(1);
-    const int64_t id = item->idItem();
-    const bool tree = IsTreeKind(FItemType);
-    if (ToTrash && HasTrash()) {
-        StatementHold own = ASQL ? StatementHold() : DB().PrepareWriteSQL(1, TrashSQL());
-        TSQL* statement = ASQL ? ASQL : own.get();
-        if (tree) {
-            // Children first, each with the path it had. The walk runs over a copy of the IDs
-            // because every delete removes entries from the list.
-            std::vector<int64_t> children;
-            for (int i = Count() - 1; i >= 0; --i) {
-                const TKivoItem* child = Get(i);
-                if (child != item && child->idParent() == id)
-                    children.push_back(child->idItem());
-            }
-            FDeleting.push_back(item);
-            try {
-                for (int64_t childID : children) {
-                    TKivoItem* child = FindItem(childID);
-                    if (child && child != item && child->idParent() == id)
-                        DeleteItem(child, true, true, statement);
-                }
-            } catch (...) {
-                FDeleting.pop_back();
-                throw;
-            }
-            FDeleting.pop_back();
-        }
-        statement->SetUTF8String(0, item->Path());
-        statement->SetInt64(1, id);
-        item->ExecuteNamingItem(*statement);
-    } else {
-        StatementHold own = ASQL ? StatementHold() : DB().PrepareWriteSQL(1, DeleteSQL());
-        TSQL* statement = ASQL ? ASQL : own.get();
-        statement->SetInt64(0, id);
-        item->ExecuteNamingItem(*statement);
-        if (tree) {
-            // The database's triggers delete or re-parent the child rows; drop them from memory.
-            std::vector<const TKivoItem*> descendants;
-            for (int i = Count() - 1; i >= 0; --i) {
-                const TKivoItem* other = Get(i);
-                if (other != item && other->HasParent(id))
-                    descendants.push_back(other);
-            }
-            for (const TKivoItem* descendant : descendants)
-                Remove(const_cast<TKivoItem*>(descendant));
-        }
-    }
-    if (!InTransaction)
-        DB().CommitTransaction(1);
-    Remove(item);
+    DeleteLoadedItems({item}, ToTrash, InTransaction, ASQL);
 }
 
 void TKivoItemList::DeleteItem(int64_t idItem, bool ToTrash, bool InTransaction, TSQL* ASQL) {
     if (TKivoItem* item = FindItem(idItem))
-        DeleteItem(item, ToTrash, InTransaction, ASQL);
+        DeleteLoadedItems({item}, ToTrash, InTransaction, ASQL);
 }
 
-void TKivoItemList::DeleteItems(const QString& ID, bool ToTrash, bool InTransaction) {
+std::vector<int64_t> TKivoItemList::DeleteItems(const QString& ID, bool ToTrash, bool InTransaction) {
     const std::vector<int64_t> ids = ParseIdList(ID);  // refuses anything but integers before any SQL
-    if (ids.empty())
-        return;
-    if (!InTransaction)
-        DB().StartTransaction(1);
-    StatementHold statement = DB().PrepareWriteSQL(1, ToTrash && HasTrash() ? TrashSQL() : DeleteSQL());
+    std::vector<TKivoItem*> items;
+    items.reserve(ids.size());
     for (int64_t id : ids)
-        DeleteItem(id, ToTrash, true, statement.get());
-    if (!InTransaction)
-        DB().CommitTransaction(1);
+        if (TKivoItem* item = FindItem(id))
+            items.push_back(item);
+    return DeleteLoadedItems(items, ToTrash, InTransaction, nullptr);
+}
+
+std::vector<int64_t> TKivoItemList::DeleteLoadedItems(const std::vector<TKivoItem*>& items, bool ToTrash,
+                                                      bool InTransaction, TSQL* ASQL) {
+    if (items.empty())
+        return {};
+    const bool tree = IsTreeKind(FItemType);
+    const bool trash = ToTrash && HasTrash();
+    // Parent → children, built once for the whole batch.
+    std::unordered_map<int64_t, std::vector<TKivoItem*>> children;
+    if (tree) {
+        for (const auto& entry : FItems) {
+            TKivoItem* item = entry.get();
+            if (item->idParent() != item->idItem())
+                children[item->idParent()].push_back(item);
+        }
+    }
+    const std::vector<TKivoItem*> none;
+    auto childrenOf = [&children, &none](const TKivoItem* item) -> const std::vector<TKivoItem*>& {
+        auto it = children.find(item->idItem());
+        return it == children.end() ? none : it->second;
+    };
+
+    // Everything leaves the list at the end, in one pass: an item is marked once, so a cycle in the
+    // parents cannot recurse forever and a subtree named twice is deleted once.
+    std::unordered_set<const TKivoItem*> removed;
+    std::vector<int64_t> removedIDs;
+    auto mark = [&](TKivoItem* item) {
+        removed.insert(item);
+        removedIDs.push_back(item->idItem());
+    };
+
+    TOwnTransaction transaction(DB(), InTransaction);
+    StatementHold own = ASQL ? StatementHold() : DB().PrepareWriteSQL(1, trash ? TrashSQL() : DeleteSQL());
+    TSQL* statement = ASQL ? ASQL : own.get();
+    for (TKivoItem* root : items) {
+        if (removed.count(root) || root->ReadOnly())
+            continue;
+        if (trash) {
+            // Children first (a read-only child keeps its subtree), each row with the path it had;
+            // the parents are still in the list while the paths are read.
+            struct Frame {
+                TKivoItem* item;
+                size_t next;
+            };
+            std::vector<Frame> stack{{root, 0}};
+            std::unordered_set<const TKivoItem*> entered{root};
+            root->DoDelete();
+            while (!stack.empty()) {
+                Frame& top = stack.back();
+                const std::vector<TKivoItem*>& kids = childrenOf(top.item);
+                if (top.next < kids.size()) {
+                    TKivoItem* child = kids[top.next++];
+                    if (child->ReadOnly() || removed.count(child) || !entered.insert(child).second)
+                        continue;
+                    child->DoDelete();
+                    stack.push_back({child, 0});
+                    continue;
+                }
+                TKivoItem* item = top.item;
+                stack.pop_back();
+                statement->SetUTF8String(0, item->Path());
+                statement->SetInt64(1, item->idItem());
+                item->ExecuteNamingItem(*statement);
+                mark(item);
+            }
+        } else {
+            root->DoDelete();
+            statement->SetInt64(0, root->idItem());
+            root->ExecuteNamingItem(*statement);
+            mark(root);
+            if (tree) {
+                // The database's triggers delete or re-parent the child rows; drop them from memory.
+                std::vector<TKivoItem*> pending(childrenOf(root));
+                while (!pending.empty()) {
+                    TKivoItem* descendant = pending.back();
+                    pending.pop_back();
+                    if (removed.count(descendant))
+                        continue;
+                    mark(descendant);
+                    const std::vector<TKivoItem*>& more = childrenOf(descendant);
+                    pending.insert(pending.end(), more.begin(), more.end());
+                }
+            }
+        }
+    }
+    transaction.commit();
+
+    // One pass over the list: deleting k of n items costs k + n, not k × n.
+    RemoveIf([&removed](const TKivoItem& item) { return removed.count(&item) != 0; });
+    return removedIDs;
 }
 
 // ---- Order ----

@@ -13,8 +13,8 @@
 //
 // Database: `DB` is the connection the list reads and writes; `Rights` are the connected user's
 // rights in that database (both outlive the list). Deletes run in write transaction 1 (started
-// and committed here unless InTransaction). A failing statement leaves the transaction to the
-// caller. Thread: the TDB's thread only.
+// and committed here unless InTransaction); a failing statement rolls back what the list started
+// and leaves a transaction of the caller to the caller. Thread: the TDB's thread only.
 
 #include "items/ItemTypes.h"
 #include "items/TKivoItem.h"
@@ -101,16 +101,18 @@ public:
     // ---- Deleting ----
     // Deletes `item` from the database and from the list (freeing it): to the trash when ToTrash
     // and the kind has one (Status 1, Deleted stamped, the folder path kept; tree kinds trash the
-    // whole subtree, each row with its own path), else for good (tree kinds also drop the
-    // descendants from the list; the database's triggers handle the child rows). A read-only item
-    // is left alone. `ASQL` is a statement prepared by DeleteItems for several deletes.
+    // whole subtree, children first, each row with its own path; a read-only child keeps its
+    // subtree), else for good (tree kinds also drop the descendants from the list; the
+    // database's triggers handle the child rows). A read-only item is left alone. `ASQL` is a
+    // statement prepared for the same deletion (the trash or the delete statement of the kind).
     virtual void DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction, TSQL* ASQL = nullptr);
     // The same by ID; an ID not in the list does nothing.
     virtual void DeleteItem(int64_t idItem, bool ToTrash, bool InTransaction, TSQL* ASQL = nullptr);
-    // Deletes the loaded items of a comma-separated ID list with one prepared statement. Nothing
-    // for an empty text. A list holding anything but integers is refused with EKivoError before
-    // any SQL runs.
-    virtual void DeleteItems(const QString& ID, bool ToTrash, bool InTransaction);
+    // Deletes the loaded items of a comma-separated ID list with one prepared statement and
+    // returns the IDs of every item that left the list (the named ones and what went with them;
+    // read-only and unknown ones are missing). Nothing for an empty text. A list holding anything
+    // but integers is refused with EKivoError before any SQL runs.
+    virtual std::vector<int64_t> DeleteItems(const QString& ID, bool ToTrash, bool InTransaction);
 
     // Parents before children, siblings in display order.
     virtual void SortByLevel();
@@ -157,16 +159,18 @@ private:
     void DropIndex() const;
     std::unique_ptr<TKivoItem> TakeAt(int index);
     QString TrashSQL() const;
-    bool IsBeingDeleted(const TKivoItem* item) const;
     QString DeleteSQL() const;
+    // The batch behind every deletion: builds the parent → children index once, writes in one
+    // transaction 1 (the caller's when InTransaction) and removes the items from the list in one
+    // pass after the writes (after the commit when the transaction is its own).
+    std::vector<int64_t> DeleteLoadedItems(const std::vector<TKivoItem*>& items, bool ToTrash, bool InTransaction,
+                                           TSQL* ASQL);
 
     TItemType FItemType;
     TDB* FDB;
     const TUserRights* FRights;
     std::vector<std::unique_ptr<TKivoItem>> FItems;
     mutable std::unique_ptr<std::unordered_map<int64_t, TIndexEntry>> FIDs;
-    // The items whose subtree delete is running (a cycle in the parents must not recurse forever).
-    std::vector<const TKivoItem*> FDeleting;
 };
 
 }  // namespace kivo

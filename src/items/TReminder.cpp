@@ -1,5 +1,6 @@
 #include "items/TReminder.h"
 
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemID.h"
@@ -125,8 +126,7 @@ void TReminder::Store(bool InTransaction) {
     if (!FModified)
         return;
     TDB& db = DB();
-    if (!InTransaction)
-        db.StartTransaction(1);
+    TOwnTransaction transaction(db, InTransaction);
     if (FTime != 0) {
         StatementHold update = db.PrepareWriteSQL(1, kUpdateReminder);
         update->SetInt64(0, idOwner());
@@ -144,8 +144,7 @@ void TReminder::Store(bool InTransaction) {
         remove->SetInt64(0, idOwner());
         remove->ExecQuery();
     }
-    if (!InTransaction)
-        db.CommitTransaction(1);
+    transaction.commit();
 }
 
 }  // namespace kivo

@@ -1,5 +1,6 @@
 #include "items/TReminderList.h"
 
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/TKivoItem.h"
@@ -70,8 +71,7 @@ void TReminderList::Store(bool InTransaction) {
     if (FReminders.empty() && !FModified)
         return;
     TDB& db = FParentItem->DB();
-    if (!InTransaction)
-        db.StartTransaction(1);
+    TOwnTransaction transaction(db, InTransaction);
     for (int i = Count() - 1; i >= 0; --i)
         if (FReminders[size_t(i)]->Time() == 0)
             Delete(i);
@@ -84,8 +84,7 @@ void TReminderList::Store(bool InTransaction) {
     }
     for (const auto& reminder : FReminders)
         reminder->Store(true);
-    if (!InTransaction)
-        db.CommitTransaction(1);
+    transaction.commit();
     FModified = false;
 }
 

@@ -1,5 +1,6 @@
 #include "items/TRepeatInfo.h"
 
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemTime.h"
@@ -7,7 +8,6 @@
 #include "items/TBaseTask.h"
 #include "shell/KivoError.h"
 #include "shell/Settings.h"
-#include "sync/OwnTransaction.h"
 
 #include <algorithm>
 #include <cmath>

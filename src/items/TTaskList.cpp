@@ -1,5 +1,6 @@
 #include "items/TTaskList.h"
 
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/IdList.h"
@@ -7,7 +8,6 @@
 #include "items/TaskDeletion.h"
 #include "shell/LangStr.h"
 #include "shell/Status.h"
-#include "sync/OwnTransaction.h"
 
 #include <QStringList>
 #include <unordered_map>
@@ -125,10 +125,10 @@ void TTaskList::DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction, TS
     Remove(item);
 }
 
-void TTaskList::DeleteItems(const QString& ID, bool ToTrash, bool InTransaction) {
+std::vector<int64_t> TTaskList::DeleteItems(const QString& ID, bool ToTrash, bool InTransaction) {
     const std::vector<int64_t> ids = ParseIdList(ID);
     if (ids.empty())
-        return;
+        return {};
     std::vector<TTask*> noted;
     std::unordered_set<const TTask*> isNoted;
     for (int64_t id : ids) {
@@ -137,7 +137,7 @@ void TTaskList::DeleteItems(const QString& ID, bool ToTrash, bool InTransaction)
             noted.push_back(task);
     }
     if (noted.empty())
-        return;
+        return {};
 
     // The loaded occurrences of each series.
     std::unordered_map<int64_t, std::vector<TTask*>> occurrences;
@@ -175,7 +175,12 @@ void TTaskList::DeleteItems(const QString& ID, bool ToTrash, bool InTransaction)
         DeleteTask(task, dtmWholeSeries, ToTrash, /*InTransaction=*/true);
     transaction.commit();
 
+    std::vector<int64_t> removed;
+    removed.reserve(noted.size());
+    for (const TTask* task : noted)
+        removed.push_back(task->idItem());
     RemoveIf([&isNoted](const TKivoItem& item) { return isNoted.count(static_cast<const TTask*>(&item)) > 0; });
+    return removed;
 }
 
 }  // namespace kivo

@@ -46,8 +46,8 @@ public:
     void DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction, TSQL* ASQL = nullptr) override;
     // Deletes the loaded tasks of a comma-separated ID list (read-only ones are left alone) and
     // removes them from the list; the trashed ones get no folder path. See the header comment
-    // for the order. Nothing for an empty text.
-    void DeleteItems(const QString& ID, bool ToTrash, bool InTransaction) override;
+    // for the order. Returns the IDs of the tasks that left the list. Nothing for an empty text.
+    std::vector<int64_t> DeleteItems(const QString& ID, bool ToTrash, bool InTransaction) override;
 };
 
 }  // namespace kivo

@@ -1,5 +1,6 @@
 #include "items/TTaskRepeatInfo.h"
 
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/RecurrenceCalendar.h"
@@ -7,7 +8,6 @@
 #include "items/TTask.h"
 #include "items/TTaskList.h"
 #include "shell/KivoError.h"
-#include "sync/OwnTransaction.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "items/TUser.h"
 
 #include "db/DatabaseError.h"
+#include "db/OwnTransaction.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -113,8 +114,7 @@ void TUser::Store(bool InTransaction) {
         return;
 
     TDB& db = FList->DB();
-    if (!InTransaction)
-        db.StartTransaction(1);
+    TOwnTransaction transaction(db, InTransaction);
     const bool isNew = FidUser == 0;
     StatementHold statement = db.PrepareWriteSQL(1, isNew ? kInsertUser : kUpdateUser);
     statement->SetDateTime(0, FLastChanged);
@@ -136,18 +136,21 @@ void TUser::Store(bool InTransaction) {
     } catch (const EDatabaseError& error) {
         throw error.withMessage(error.message() + QStringLiteral("\nUser: \"%1\"").arg(FName));
     }
+    int32_t newId = 0;
     if (isNew) {
         // The trigger gave the ID; the sync records of this run need it.
         StatementHold query = db.PrepareWriteSQL(1, kNewUserID);
         query->SetString(0, FName);
         query->ExecQuery();
         if (!query->Eof())
-            FidUser = query->AsInteger(0);
+            newId = query->AsInteger(0);
         query->Close();
     }
+    transaction.commit();
+    // Only a committed row gives the user its ID: a failed store leaves it new.
+    if (isNew)
+        FidUser = newId;
     FModified = false;
-    if (!InTransaction)
-        db.CommitTransaction(1);
 }
 
 }  // namespace kivo

@@ -1,5 +1,6 @@
 #include "items/TUserList.h"
 
+#include "db/OwnTransaction.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -86,7 +87,7 @@ void TUserList::Load() {
     }
 }
 
-void TUserList::Store() {
+void TUserList::Store(bool InTransaction) {
     if (FUsers.empty())
         return;
     int newUsers = 0;
@@ -101,22 +102,22 @@ void TUserList::Store() {
     requireAdministrator(*FRights);
     if (newUsers > FreeMaskCount())
         throw EKivoError(QStringLiteral("All 64 user bits of the database are in use: no further user can be added."));
-    FDB->StartTransaction(1);
+    TOwnTransaction transaction(*FDB, InTransaction);
     for (const auto& user : FUsers)
         user->Store(true);
-    FDB->CommitTransaction(1);
+    transaction.commit();
 }
 
-void TUserList::DeleteUser(int32_t ID) {
+void TUserList::DeleteUser(int32_t ID, bool InTransaction) {
     if (ID == 1 || ID == FRights->CurrentUserID)
         return;
     const int index = IndexOfUser(ID);
     if (index < 0)
         return;
     requireAdministrator(*FRights);
-    FDB->StartTransaction(1);
+    TOwnTransaction transaction(*FDB, InTransaction);
     RemoveUserData(*FDB, ID, FUsers[size_t(index)]->Mask());
-    FDB->CommitTransaction(1);
+    transaction.commit();
     FUsers.erase(FUsers.begin() + index);
 }
 

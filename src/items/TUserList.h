@@ -51,13 +51,14 @@ public:
 
     // Clears the list and reads every row of "Users".
     void Load();
-    // Stores every user in one transaction 1. When more new users wait than bits are free, the
-    // error comes before anything is written.
-    void Store();
+    // Stores every user in one transaction 1 (the caller's when InTransaction). When more new
+    // users wait than bits are free, the error comes before anything is written.
+    void Store(bool InTransaction = false);
     // Removes user `ID` from the database (its own data; its bit from every item mask; its
     // shared items pass to user 1) and from the list. Nothing for user 1, the connected user or
-    // an ID not in the list. The bit stays in UsedMask until the next Load.
-    void DeleteUser(int32_t ID);
+    // an ID not in the list. The bit stays in UsedMask until the next Load. Write transaction 1 is
+    // the caller's when InTransaction.
+    void DeleteUser(int32_t ID, bool InTransaction = false);
 
 private:
     friend class TUser;

@@ -1,11 +1,11 @@
 #include "items/TaskDeletion.h"
 
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemTime.h"
 #include "items/TBaseTaskList.h"
 #include "items/TTask.h"
-#include "sync/OwnTransaction.h"
 
 #include <QString>
 

@@ -6,6 +6,8 @@
 #include "sync/SyncTypes.h"
 #include "sync/TSyncInfoList.h"
 
+#include <unordered_set>
+
 namespace kivo {
 
 namespace {
@@ -21,7 +23,9 @@ bool IsEqual(const TCategory& c1, const TCategory& c2) {
 }
 
 void CopyCategory(const TCategory& source, TCategory& dest) {
-    dest.SetName(source.Name());
+    // The stored name: a built-in category without one shows the current language's text, which
+    // must not become its name in the other database.
+    dest.SetStoredName(source.StoredName());
     dest.SetColor(source.Color());
     dest.SetLastChanged(source.LastChanged());
 }
@@ -60,8 +64,9 @@ public:
     TCopyOutcome copy(const TCategory& source, TCategory& dest, TSyncSide to) override {
         if (!list(to).CanEdit())
             return TCopyOutcome::Skipped(TSkipReason::NoRight);
+        const bool same = dest.StoredName() == source.StoredName() && dest.Color() == source.Color();
         CopyCategory(source, dest);
-        return TCopyOutcome::Written();
+        return same ? TCopyOutcome::Unchanged() : TCopyOutcome::Written();
     }
 
     TCopyOutcome copyToNew(const TCategory& source, TSyncSide to, TCategory*& created) override {
@@ -77,21 +82,34 @@ public:
         return TCopyOutcome::Written();
     }
 
-    std::optional<TSkipReason> deleteRefusal(TSyncSide side, const TCategory&) const override {
+    std::optional<TSkipReason> deleteRefusal(TSyncSide side, const TCategory& c) const override {
+        // Every database has the built-in categories under the same IDs; a run never removes them.
+        if (c.idCategory() < firstUserCategory)
+            return TSkipReason::Protected;
         if (!list(side).CanEdit())
             return TSkipReason::NoRight;
         return std::nullopt;
     }
 
-    void deleteElements(TSyncSide side, const std::vector<TCategory*>& victims) override {
+    std::vector<int64_t> deleteElements(TSyncSide side, const std::vector<TCategory*>& victims,
+                                        const TMustStay<TCategory>&) override {
+        TCategoryList& l = list(side);
         std::vector<int32_t> ids;
         for (const TCategory* c : victims)
             ids.push_back(c->idCategory());
+        l.DeleteCategories(ids, true);
+        // What is still in the list was not deleted (no right).
+        std::unordered_set<int32_t> left;
+        for (int i = 0; i < l.Count(); ++i)
+            left.insert(l.Get(i)->idCategory());
+        std::vector<int64_t> removed;
         for (int32_t id : ids)
-            list(side).DeleteCategory(id, false);
+            if (!left.count(id))
+                removed.push_back(id);
+        return removed;
     }
 
-    void store(TSyncSide side) override { list(side).Store(false); }
+    void store(TSyncSide side) override { list(side).Store(true); }
 
 private:
     TCategoryList& list(TSyncSide side) const { return *lists_[sideIndex(side)]; }

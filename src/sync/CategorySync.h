@@ -17,8 +17,8 @@ class TSyncRun;
 // The matching test: same built-in ID, or both user categories with the same name (exact).
 bool IsEqual(const TCategory& c1, const TCategory& c2);
 
-// Name and colour through the setters, then the source's change time. The display order is not
-// copied.
+// The stored name (a built-in category without a name of its own stays without one) and the
+// colour through the setters, then the source's change time. The display order is not copied.
 void CopyCategory(const TCategory& source, TCategory& dest);
 
 // Runs the categories step with the run's records of kind 8.

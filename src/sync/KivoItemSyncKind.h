@@ -1,13 +1,21 @@
 #pragma once
 // The part of an item kind's sync strategy that every kind built on TKivoItem shares: its lists
-// (one per database, loaded whole, trees sorted so that parents come first), IDs, change times
-// and masks, the read-only destination rule, deletion to the trash, storing, and what every copy
-// ends with: the access mask translated by user name, the source's change time, and the source's
-// ID noted in the run's copied IDs. A kind derives from it and adds its matching test
-// (isEqual, optionally matchKey) and the copy of its own content (copyContent).
+// (one per database, made by makeList, loaded whole, trees sorted so that parents come first),
+// IDs, change times and masks, the read-only destination rule, deletion to the trash (children
+// with a live partner moved to the top level first), storing, and what every copy ends with.
 //
-// Item must derive from TKivoItem and List from TKivoItemList, constructible from
-// (TDB&, const TUserRights&), with AddNew returning an Item.
+// The shared end of every copy, in the one order that works: the kind's own content first
+// (copyContent), then the access mask translated by user name, then the status-read-only flag
+// (set earlier, it would make the later setters no-ops), then the creation time, last the source's
+// change time (after every setter has stamped), and the source's ID noted in the run's copied IDs.
+// A copy that changed nothing reports Unchanged.
+//
+// A kind derives from it and adds its matching test (isEqual, optionally matchKey) and the copy
+// of its own content (copyContent); it may make its lists itself (makeList: contact lists with
+// their flags, the tabs of one note) and place rescued children elsewhere (moveOutOfDeletedParent).
+//
+// Item must derive from TKivoItem and List from TKivoItemList, with AddNew returning an Item;
+// the default makeList constructs List from (TDB&, const TUserRights&).
 //
 // Thread: the run's thread. Errors: EDatabaseError / EKivoError from the lists.
 
@@ -19,6 +27,8 @@
 
 #include <QStringList>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kivo {
 
@@ -33,7 +43,7 @@ public:
         for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2}) {
             auto& slot = lists_[sideIndex(side)];
             if (!slot)
-                slot = std::make_unique<List>(run_.db(side), run_.rights(side));
+                slot = makeList(side);
             slot->LoadAll();
             if (IsTreeKind(slot->ItemType()))
                 slot->SortByLevel();
@@ -65,9 +75,14 @@ public:
     TCopyOutcome copy(const Item& source, Item& dest, TSyncSide to) override {
         if (auto refusal = destinationRefusal(dest, to))
             return TCopyOutcome::Skipped(*refusal);
+        const bool wasModified = dest.Modified();
+        dest.SetModified(false);
         copyContent(source, dest, to);
         finishCopy(source, dest, to);
-        return TCopyOutcome::Written();
+        const bool changed = dest.Modified();
+        if (wasModified)
+            dest.SetModified(true);
+        return changed ? TCopyOutcome::Written() : TCopyOutcome::Unchanged();
     }
 
     TCopyOutcome copyToNew(const Item& source, TSyncSide to, Item*& created) override {
@@ -85,20 +100,38 @@ public:
         return destinationRefusal(item, side);
     }
 
-    // To the trash where the kind has one, in a write transaction of its own.
-    void deleteElements(TSyncSide side, const std::vector<Item*>& victims) override {
+    // To the trash where the kind has one, in the skeleton's transaction. Descendants that must
+    // stay are moved out of the subtree first; the list reports everything that went.
+    std::vector<int64_t> deleteElements(TSyncSide side, const std::vector<Item*>& victims,
+                                        const TMustStay<Item>& mustStay) override {
+        List& l = list(side);
+        if (IsTreeKind(l.ItemType()))
+            rescueChildren(side, victims, mustStay);
         QStringList ids;
         for (const Item* item : victims)
             ids << QString::number(item->idItem());
-        list(side).DeleteItems(ids.join(QLatin1Char(',')), true, false);
+        return l.DeleteItems(ids.join(QLatin1Char(',')), true, true);
     }
 
-    void store(TSyncSide side) override { list(side).Store(false); }
+    void store(TSyncSide side) override { list(side).Store(true); }
 
 protected:
+    // The list of one side; the default constructs List from the side's database and rights.
+    virtual std::unique_ptr<List> makeList(TSyncSide side) {
+        return std::make_unique<List>(run_.db(side), run_.rights(side));
+    }
     // Overwrites `dest`'s own content with `source`'s (through the setters), translating
     // references through the run's records.
     virtual void copyContent(const Item& source, Item& dest, TSyncSide to) = 0;
+    // Moves `child`, whose parent is about to be deleted, out of the parent's subtree without
+    // stamping its change time (so that its own pair decides about it) and writes it inside the
+    // skeleton's transaction. The default puts it at the top level.
+    virtual void moveOutOfDeletedParent(Item& child) {
+        const double changed = child.LastChanged();
+        child.SetidParent(0);
+        child.SetLastChanged(changed);
+        child.Store(true);
+    }
     // Whether copies of this kind are noted for the links step (notes, messages, tree containers
     // and attachments are not).
     virtual bool notesCopiedIDs() const { return true; }
@@ -109,11 +142,46 @@ private:
     void finishCopy(const Item& source, Item& dest, TSyncSide to) {
         const TSyncSide from = otherSide(to);
         dest.SetAccess(run_.convertAccess(from, source.ReadAccess()));
+        // After the access and the content: a destination made read-only first would refuse them.
+        dest.SetStatusReadOnly(source.StatusReadOnly());
+        if (dest.Created() != source.Created()) {
+            dest.SetCreated(source.Created());
+            dest.SetModified(true);
+        }
         // Last, after every setter has stamped: the copy carries its source's change time, so the
         // pair counts as unchanged in the next run.
         dest.SetLastChanged(source.LastChanged());
         if (notesCopiedIDs())
             run_.copiedIDs(from).push_back(source.idItem());
+    }
+
+    // Walks the subtrees of the victims once (through a parent → children index) and moves every
+    // descendant that must stay out of the way; its own subtree goes with it.
+    void rescueChildren(TSyncSide side, const std::vector<Item*>& victims, const TMustStay<Item>& mustStay) {
+        List& l = list(side);
+        std::unordered_map<int64_t, std::vector<Item*>> children;
+        for (int i = 0; i < l.Count(); ++i) {
+            Item* item = static_cast<Item*>(l.Get(i));
+            if (item->idParent() != item->idItem())
+                children[item->idParent()].push_back(item);
+        }
+        std::unordered_set<const Item*> seen(victims.begin(), victims.end());
+        std::vector<Item*> pending(victims.begin(), victims.end());
+        while (!pending.empty()) {
+            Item* parent = pending.back();
+            pending.pop_back();
+            auto it = children.find(parent->idItem());
+            if (it == children.end())
+                continue;
+            for (Item* child : it->second) {
+                if (!seen.insert(child).second)
+                    continue;
+                if (mustStay(*child))
+                    moveOutOfDeletedParent(*child);
+                else
+                    pending.push_back(child);
+            }
+        }
     }
 
     TSyncRun& run_;

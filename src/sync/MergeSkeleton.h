@@ -1,46 +1,75 @@
 #pragma once
-// The two merge skeletons every kind runs through, with the kind's TSyncKind strategy plugged in.
+// The merge skeleton every kind runs through, with the kind's TSyncKind strategy plugged in (the
+// hooks a kind may use are documented in SyncKind.h).
 //
-// RunListSync — the list variant, for small reference lists (users, categories, field
-// definitions, note icons, mail settings, thread parameters, templates, PGP keys): a record whose
-// DB2 element is gone deletes the DB1 element (with "AllowDelete" and the direction allowing);
-// one whose DB1 element is gone deletes the DB2 element; an element whose record went without
-// a deletion is treated as unpaired and copied again in the same run. DB2's elements are taken
-// from the last to the first.
+// Two variants. The list variant, for small reference lists (users, categories, field
+// definitions, note icons, mail settings, thread parameters, templates, PGP keys), takes DB2's
+// elements from the last to the first; an element whose partner vanished without being deleted
+// (deletion off, or a direction that may not write there) loses its record and is copied again in
+// the same run. The item variant, for items with access masks, takes DB2's items in the kind's
+// order; private items take part only with "IncludePrivate"; an item whose partner vanished but
+// that is not deleted is left alone for this run.
 //
-// RunItemSync — the item variant, for items with access masks: private items take part only with
-// "IncludePrivate"; an item whose partner vanished but that is not deleted (deletion off, not
-// allowed, or refused) is left alone for this run; DB2's items are taken in the kind's order.
+// A step runs in two phases.
 //
-// Both: records of vanished pairs are removed first; then every DB2 element with a record gets
-// the pair decision, every other one is searched among the unpaired DB1 elements with the kind's
-// matching test (from the last to the first) and gets the first pairing, or is copied to DB1 (or
-// deleted by a ">>" run with "AllowDelete"); DB1 elements left unpaired are copied to DB2 (or
-// deleted by a "<<" run with "AllowDelete"). Then both lists and the records are stored.
+// 1. Plan, before anything is written. Records whose two elements are present pair them. Records
+//    that lost an element decide the survivor's fate: deleted (with "AllowDelete" and a direction
+//    that may write there), left alone, or, where the kind refuses the deletion for now (no right,
+//    read-only), left alone with its record kept so that the next run carries the deletion; an
+//    element a run never deletes (Protected: user 1, the connected user, a built-in category) is
+//    treated as with deletions off. Refusals are counted. Then
+//    every DB2 element without a record is searched among the unpaired DB1 elements with the
+//    kind's matching test (from the last to the first; pairs found earlier in the pass count for
+//    the test) and paired, or noted for a copy to DB1 or, in a ">>" run with "AllowDelete", for
+//    deletion; the DB1 elements left unpaired are noted for a copy to DB2 or, in a "<<" run with
+//    "AllowDelete", for deletion.
 //
-// Departures that keep records truthful: a copy the kind skipped (read-only, no right) is counted
-// and leaves its record unchanged, and a first pairing whose copy did not happen gets no record,
-// so the next run tries again; a new element without an ID gets no record.
+//    Mass-deletion guard: if the plan deletes every deletable element of one side (elements the
+//    kind does not refuse to delete and, for items, that take part), counting both vanished pairs
+//    and one-way deletions, with or without records, and that side holds at least one, the run
+//    asks for confirmation (TSyncRun::confirmMassDeletion). Refused, the step writes nothing and
+//    returns Refused; the summary names the side and the count.
 //
-// Mass-deletion guard: before anything is written, a kind that would delete every element of one
-// side that had a record asks for confirmation (TSyncRun::confirmMassDeletion); refused, the kind
-// writes nothing and returns Refused.
+// 2. Writes, in the one order that a failure or a kill at any point leaves for the next run to
+//    finish in the same direction:
+//    - the survivors of vanished pairs are deleted and committed, then their records are removed
+//      (a record whose two elements are gone is simply dropped next time; the reverse order would
+//      let the next run copy a survivor back). Children that a deletion would take along but that
+//      still have a live partner, or that the run leaves alone, are moved out first (the kind does
+//      it, see deleteElements), and everything a deletion really removed is dropped from the plan;
+//    - the pair decisions and copies (a copy the kind skipped is counted and leaves its record as
+//      it was; a first pairing whose copy did not happen gets no record; a new element without an
+//      ID gets no record), the one-way deletions, each side's store, and only then the records of
+//      the new pairs. A new element is written before its record: a kill in between leaves two
+//      equal elements that the next run pairs, never a record that reads as a deletion.
 //
-// Cancellation is polled per element. A cancelled step writes nothing more: transactions it opened
-// roll back, lists and records stay unstored, except that elements whose records were already
-// deleted are still deleted, so nothing comes back because its record vanished.
+// Transactions: the skeleton starts and commits write transaction 1 of each database around each
+// of these writes (TOwnTransaction), or holds one across the merge (TMergeTransactions::Merge) or
+// across the merge, the one-way deletions and the store (Together). While it holds a transaction,
+// starting it again is an error, never a silent rollback of the work so far; code that writes at
+// once during the merge asks TSyncRun::inMergeTransaction and writes inside the held transaction.
 //
-// Errors propagate; transactions opened here are rolled back first. Thread: the run's thread.
+// Counts are taken after the commit that made the write lasting: deletions (including the
+// children that went with a parent) after their commit, copies and updates after the side's store
+// was committed, new elements once they have their ID. A copy that found its destination equal is
+// not an update. A failed or cancelled step shows only what was committed.
+//
+// Cancellation is polled per element. A cancelled step writes nothing more: the transactions it
+// holds roll back, lists and records stay unstored; deletions of vanished pairs already collected
+// when the cancel came are carried out (with their records removed after them).
+//
+// Errors propagate; transactions held here are rolled back first. Thread: the run's thread.
 
+#include "db/OwnTransaction.h"
 #include "shell/Status.h"
 #include "sync/MergeRule.h"
-#include "sync/OwnTransaction.h"
 #include "sync/SyncKind.h"
 #include "sync/SyncRun.h"
 #include "sync/TSyncInfoList.h"
 
 #include <QString>
 #include <algorithm>
+#include <cassert>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -56,7 +85,7 @@ namespace merge_detail {
 template <class E>
 class UnpairedSet {
 public:
-    UnpairedSet(const TSyncKind<E>& kind) : kind_(kind) {}
+    explicit UnpairedSet(const TSyncKind<E>& kind) : kind_(kind) {}
 
     void add(E* element) {
         elements_.push_back(element);
@@ -98,67 +127,100 @@ private:
     std::unordered_map<QString, std::vector<size_t>> buckets_;
 };
 
+}  // namespace merge_detail
+
+// One step of one kind through the skeleton. RunListSync / RunItemSync run it whole; a kind whose
+// stores wait (storesLater) keeps the object and calls storeLater() when its fix-up is done.
 template <class E>
-class MergeEngine {
+class TMerge {
 public:
-    MergeEngine(TSyncRun& run, TSyncKindId kindId, TSyncKind<E>& kind, TSyncInfoList& records, TMergeVariant variant)
-        : run_(run),
-          summary_(run.kindSummary(kindId)),
-          kindId_(kindId),
-          kind_(kind),
-          records_(records),
-          variant_(variant),
-          unpaired_(kind) {}
+    TMerge(TSyncRun& run, TSyncCounter counter, TSyncKind<E>& kind, TSyncInfoList& records, TMergeVariant variant)
+        : run_(run), counter_(counter), kind_(kind), records_(records), variant_(variant), unpaired_(kind) {}
+    TMerge(const TMerge&) = delete;
+    TMerge& operator=(const TMerge&) = delete;
 
     TStepResult run() {
         kind_.load();
         index(TSyncSide::DB1);
         index(TSyncSide::DB2);
         planVanishedPairs();
+        planMerge();
         if (!guardAllows())
             return TStepResult::Refused;
         if (!removeVanishedPairs())
             return TStepResult::Cancelled;
-        collectUnpaired();
 
-        std::optional<TOwnTransaction> transaction1, transaction2;
-        if (kind_.mergesInTransaction()) {
-            transaction1.emplace(run_.db(TSyncSide::DB1), false);
-            transaction2.emplace(run_.db(TSyncSide::DB2), false);
+        const TMergeTransactions mode = kind_.transactions();
+        assert(!(mode == TMergeTransactions::Together && kind_.storesLater()));
+        const bool oneWayFirst = kind_.oneWayDeletionsFirst();
+        if (oneWayFirst) {
+            deleteOneWay(TSyncSide::DB1, nullptr);
+            deleteOneWay(TSyncSide::DB2, nullptr);
         }
-        if (!mergeDB2Elements() || !mergeUnpairedDB1Elements())
-            return TStepResult::Cancelled;
-        if (transaction1)
-            transaction1->commit();
-        if (transaction2)
-            transaction2->commit();
 
-        deleteNoted(TSyncSide::DB1, oneWayVictims_[0]);
-        deleteNoted(TSyncSide::DB2, oneWayVictims_[1]);
-        kind_.store(TSyncSide::DB1);
-        kind_.store(TSyncSide::DB2);
-        recordNewElements();
-        records_.Store(true, false);
-        kind_.afterStore();
+        std::optional<TOwnTransaction> held[2];
+        if (mode != TMergeTransactions::None) {
+            held[0].emplace(run_.db(TSyncSide::DB1), false);
+            held[1].emplace(run_.db(TSyncSide::DB2), false);
+        }
+        if (!executeSteps())
+            return TStepResult::Cancelled;
+        if (mode == TMergeTransactions::Merge) {
+            held[0]->commit();
+            held[1]->commit();
+            held[0].reset();
+            held[1].reset();
+        }
+        if (!oneWayFirst) {
+            for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2})
+                deleteOneWay(side, held[sideIndex(side)] ? &*held[sideIndex(side)] : nullptr);
+        }
+        if (kind_.storesLater())
+            return TStepResult::Done;
+        for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2})
+            storeSide(side, held[sideIndex(side)] ? &*held[sideIndex(side)] : nullptr);
+        finishRecords();
         return TStepResult::Done;
     }
 
+    // For a kind that stores later: stores both sides, then the records, then its dependent data.
+    void storeLater() {
+        storeSide(TSyncSide::DB1, nullptr);
+        storeSide(TSyncSide::DB2, nullptr);
+        finishRecords();
+    }
+
 private:
+    enum class StepType { Pair, FirstPairing, CopyNew, SkipPrivate, SkipDeletion, Nothing };
+    // One planned action of the merge, carried out in plan order.
+    struct Step {
+        StepType type;
+        E* x1 = nullptr;                             // the DB1 element (Pair, FirstPairing; CopyNew from DB1)
+        E* x2 = nullptr;                             // the DB2 element (Pair, FirstPairing; CopyNew from DB2)
+        TSyncInfo* record = nullptr;                 // Pair, FirstPairing (a record added by the plan)
+        TSyncSide side = TSyncSide::DB1;             // CopyNew, SkipPrivate, SkipDeletion: the side written
+        TSkipReason reason = TSkipReason::ReadOnly;  // SkipDeletion
+        bool progressDB2 = true;                     // counts in the DB2 pass (else the DB1 pass)
+    };
     // A record whose pair lost an element.
     struct Vanished {
         TSyncInfo* record;
         TSyncSide survivorSide;
-        E* survivor;      // the element still present, or nullptr
-        bool deleteIt;    // the survivor is to be deleted
-        bool dropRecord;  // the record goes (kept for a private survivor of an item kind)
+        E* survivor;                         // the element still present, or nullptr
+        bool deleteIt;                       // the survivor is to be deleted
+        bool dropRecord;                     // the record goes
+        std::optional<TSkipReason> refused;  // the kind refused the deletion: counted, record kept
     };
     struct PendingRecord {
         TSyncSide to;
         E* created;
+        E* source;
         int64_t sourceId;
     };
 
     bool exportable(const E& element) const { return run_.exportable(kind_.readAccess(element)); }
+
+    // ---- Plan ----
 
     void index(TSyncSide side) {
         auto& map = byId_[sideIndex(side)];
@@ -173,28 +235,32 @@ private:
         return it == map.end() ? nullptr : it->second;
     }
 
+    // Whether `element` is one of the elements loaded for this step and still present.
+    bool isLoaded(TSyncSide side, const E& element) const { return find(side, kind_.idOf(element)) == &element; }
+
     // Pass over the records from the last to the first, deciding without writing anything.
     void planVanishedPairs() {
         const std::vector<TSyncInfo*> records = records_.Records();
-        hadRecords_ = !records.empty();
         for (size_t i = records.size(); i-- > 0;) {
             TSyncInfo* record = records[i];
             E* x1 = find(TSyncSide::DB1, record->idLocalRecord());
             E* x2 = find(TSyncSide::DB2, record->idRecord());
-            if (x1)
-                withRecord_[0].insert(x1);
-            if (x2)
-                withRecord_[1].insert(x2);
             if (x1 && x2) {
-                // The last record of an element wins; an earlier duplicate is left as it is.
-                if (partner_.count(x1) || pairedDB2_.count(x2))
+                if (partnerOf_.count(x1) || partnerOf_.count(x2)) {
+                    // The last record of an element wins; an earlier one naming it is stale and
+                    // goes (a new record of its other element could not be stored beside it). That
+                    // other element, if paired nowhere else, is compared afresh.
+                    vanished_.push_back({record, TSyncSide::DB1, nullptr, false, true, std::nullopt});
                     continue;
-                partner_.emplace(x1, x2);
-                pairedDB2_.emplace(x2, record);
+                }
+                partnerOf_.emplace(x1, x2);
+                partnerOf_.emplace(x2, x1);
+                recordOf_.emplace(x2, record);
+                kind_.paired(*x1, *x2, *record);
                 continue;
             }
             if (!x1 && !x2) {
-                vanished_.push_back({record, TSyncSide::DB1, nullptr, false, true});
+                vanished_.push_back({record, TSyncSide::DB1, nullptr, false, true, std::nullopt});
                 continue;
             }
             const TSyncSide side = x1 ? TSyncSide::DB1 : TSyncSide::DB2;
@@ -204,46 +270,220 @@ private:
                 leftAlone_.insert(survivor);
                 continue;
             }
-            bool deleteIt = false;
-            if (run_.options().AllowDelete && run_.mayWrite(side)) {
-                if (auto refusal = kind_.deleteRefusal(side, *survivor))
-                    summary_.countSkipped(side, *refusal);
-                else if (!planned_.count(survivor))
-                    deleteIt = true;
+            if (planned_.count(survivor) || leftAlone_.count(survivor)) {
+                // A second record of an element already decided about.
+                vanished_.push_back({record, side, nullptr, false, true, std::nullopt});
+                continue;
             }
-            if (deleteIt) {
+            if (run_.options().AllowDelete && run_.mayWrite(side)) {
+                const std::optional<TSkipReason> refusal = kind_.deleteRefusal(side, *survivor);
+                if (refusal == TSkipReason::Protected) {
+                    // Never deleted by a run (user 1, the connected user, a built-in category): as
+                    // if deletions were off, it stays, and the list variant copies it back.
+                    if (variant_ == TMergeVariant::Item)
+                        leftAlone_.insert(survivor);
+                    vanished_.push_back({record, side, survivor, false, true, refusal});
+                    continue;
+                }
+                if (refusal) {
+                    // Kept with its record, so that the next run, with the right in place, carries
+                    // the deletion instead of copying the element back.
+                    leftAlone_.insert(survivor);
+                    vanished_.push_back({record, side, survivor, false, false, refusal});
+                    continue;
+                }
                 planned_.insert(survivor);
                 ++plannedDeletions_[sideIndex(side)];
-            } else if (variant_ == TMergeVariant::Item) {
-                leftAlone_.insert(survivor);
+                vanished_.push_back({record, side, survivor, true, true, std::nullopt});
+                continue;
             }
-            vanished_.push_back({record, side, survivor, deleteIt, true});
+            if (variant_ == TMergeVariant::Item)
+                leftAlone_.insert(survivor);
+            vanished_.push_back({record, side, survivor, false, true, std::nullopt});
         }
     }
 
-    // Before any write: a kind that would delete every element of a side that had a record
-    // needs a confirmation.
+    bool available(E* element) const { return !leftAlone_.count(element) && !planned_.count(element); }
+
+    std::vector<E*> db2InOrder() const {
+        std::vector<E*> list2 = kind_.elements(TSyncSide::DB2);
+        TDB2Order order = kind_.db2Order();
+        if (order == TDB2Order::VariantDefault)
+            order = variant_ == TMergeVariant::List ? TDB2Order::LastToFirst : TDB2Order::FirstToLast;
+        if (order == TDB2Order::LastToFirst)
+            std::reverse(list2.begin(), list2.end());
+        return list2;
+    }
+
+    // The pass over DB2's elements and then over the DB1 elements left unpaired, as a list of
+    // steps. Only pairings found by the matching test get a record now (in memory), so that the
+    // test of later elements sees them; the steps decide whether it stays.
+    void planMerge() {
+        for (E* x1 : kind_.elements(TSyncSide::DB1))
+            if (!partnerOf_.count(x1) && available(x1))
+                unpaired_.add(x1);
+
+        for (E* x2 : db2InOrder()) {
+            if (!available(x2)) {
+                pushNoop(true);
+                continue;
+            }
+            if (auto it = recordOf_.find(x2); it != recordOf_.end()) {
+                steps_.push_back({StepType::Pair, partnerOf_.at(x2), x2, it->second});
+                continue;
+            }
+            if (E* x1 = unpaired_.takeMatch(*x2)) {
+                TSyncInfo* record = nullptr;
+                const int64_t id1 = kind_.idOf(*x1), id2 = kind_.idOf(*x2);
+                if (id1 && id2)
+                    record = records_.Add(id2, id1);
+                partnerOf_.emplace(x1, x2);
+                partnerOf_.emplace(x2, x1);
+                steps_.push_back({StepType::FirstPairing, x1, x2, record});
+                continue;
+            }
+            if (!exportable(*x2)) {
+                if (run_.mayWrite(TSyncSide::DB1))
+                    steps_.push_back({StepType::SkipPrivate, nullptr, x2, nullptr, TSyncSide::DB1});
+                else
+                    pushNoop(true);
+                continue;
+            }
+            if (run_.direction() == dirTo2 && run_.options().AllowDelete) {
+                planOneWayDeletion(TSyncSide::DB2, x2, true);
+                continue;
+            }
+            if (run_.mayWrite(TSyncSide::DB1))
+                steps_.push_back({StepType::CopyNew, nullptr, x2, nullptr, TSyncSide::DB1});
+            else
+                pushNoop(true);
+        }
+
+        for (E* x1 : unpaired_.remaining()) {
+            if (!exportable(*x1)) {
+                if (run_.mayWrite(TSyncSide::DB2))
+                    steps_.push_back(
+                        {StepType::SkipPrivate, x1, nullptr, nullptr, TSyncSide::DB2, TSkipReason::Private, false});
+                else
+                    pushNoop(false);
+                continue;
+            }
+            if (run_.direction() == dirTo1 && run_.options().AllowDelete) {
+                planOneWayDeletion(TSyncSide::DB1, x1, false);
+                continue;
+            }
+            if (run_.mayWrite(TSyncSide::DB2))
+                steps_.push_back(
+                    {StepType::CopyNew, x1, nullptr, nullptr, TSyncSide::DB2, TSkipReason::ReadOnly, false});
+            else
+                pushNoop(false);
+        }
+        for (const Step& step : steps_)
+            ++passCount_[step.progressDB2 ? 1 : 0];
+    }
+
+    // An element that needs no action in the merge still counts for the progress of its pass.
+    void pushNoop(bool db2Pass) {
+        steps_.push_back(
+            {StepType::Nothing, nullptr, nullptr, nullptr, TSyncSide::DB1, TSkipReason::ReadOnly, db2Pass});
+    }
+
+    void planOneWayDeletion(TSyncSide side, E* element, bool db2Pass) {
+        if (auto refusal = kind_.deleteRefusal(side, *element)) {
+            Step step{StepType::SkipDeletion, nullptr, nullptr, nullptr, side, *refusal, db2Pass};
+            steps_.push_back(step);
+            leftAlone_.insert(element);
+            return;
+        }
+        oneWayVictims_[sideIndex(side)].push_back(element);
+        planned_.insert(element);
+        ++plannedDeletions_[sideIndex(side)];
+        pushNoop(db2Pass);
+    }
+
+    // Before any write: a step that would delete every deletable element of a side needs a
+    // confirmation.
     bool guardAllows() {
-        if (!hadRecords_)
-            return true;
         for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2}) {
             const int planned = plannedDeletions_[sideIndex(side)];
-            const int held = int(withRecord_[sideIndex(side)].size());
-            if (planned > 0 && planned >= held && !run_.confirmMassDeletion(kindId_, side, planned)) {
-                summary_.state = TSyncKindState::Refused;
-                summary_.note = QStringLiteral("would delete all %1 synchronised items of DB%2; not confirmed")
-                                    .arg(planned)
-                                    .arg(sideIndex(side) + 1);
-                return false;
+            if (planned == 0)
+                continue;
+            int deletable = 0;
+            for (const auto& [id, element] : byId_[sideIndex(side)]) {
+                if (variant_ == TMergeVariant::Item && !exportable(*element))
+                    continue;
+                if (!planned_.count(element) && kind_.deleteRefusal(side, *element))
+                    continue;
+                ++deletable;
             }
+            if (planned < deletable)
+                continue;
+            const QString name = counter_.isPart() ? counter_.partName() : QString();
+            if (run_.confirmMassDeletion(counter_.kindId(), name, side, planned))
+                continue;
+            counter_.refuse(QStringLiteral("would delete all %1 deletable items of DB%2; not confirmed")
+                                .arg(planned)
+                                .arg(sideIndex(side) + 1));
+            // Records the plan added in memory go with the step.
+            for (const Step& step : steps_)
+                if (step.type == StepType::FirstPairing && step.record)
+                    records_.Delete(step.record);
+            return false;
         }
         return true;
     }
 
-    // Removes the records of vanished pairs, then deletes the survivors noted for deletion. On
-    // cancellation the survivors of the records already removed are still deleted.
+    // ---- Writes ----
+
+    // What a kind may let a deletion take along: nothing that is paired, left alone or new.
+    bool mustStay(TSyncSide side, const E& element) const {
+        if (!isLoaded(side, element))
+            return true;  // a copy made in this run
+        E* e = const_cast<E*>(&element);
+        if (planned_.count(e))
+            return false;
+        return partnerOf_.count(e) || leftAlone_.count(e);
+    }
+
+    // Deletes `victims` of `side` (in `held`, else in a transaction of its own), drops what went
+    // from the plan and counts it after the commit. Returns the victims that did not go.
+    std::vector<E*> deleteNow(TSyncSide side, const std::vector<E*>& victims, TOwnTransaction* held) {
+        if (victims.empty())
+            return {};
+        std::vector<int64_t> removedIds;
+        {
+            std::optional<TOwnTransaction> own;
+            if (!held)
+                own.emplace(run_.db(side), false);
+            removedIds =
+                kind_.deleteElements(side, victims, [this, side](const E& element) { return mustStay(side, element); });
+            if (own)
+                own->commit();
+        }
+        auto& map = byId_[sideIndex(side)];
+        for (int64_t id : removedIds) {
+            auto it = map.find(id);
+            if (it == map.end())
+                continue;
+            gone_.insert(it->second);
+            map.erase(it);
+        }
+        if (held)
+            pendingDeleted_[sideIndex(side)] += int(removedIds.size());
+        else
+            counter_.deleted(side, int(removedIds.size()));
+        std::vector<E*> refused;
+        for (E* victim : victims)
+            if (!gone_.count(victim))
+                refused.push_back(victim);
+        return refused;
+    }
+
+    // Deletes the survivors of vanished pairs, then removes the records of what went (and of the
+    // pairs with no element left). On cancellation what was collected so far is still carried out.
     bool removeVanishedPairs() {
         std::vector<E*> victims[2];
+        std::vector<const Vanished*> collected;
         bool cancelled = false;
         const int count = int(vanished_.size());
         for (int i = 0; i < count; ++i) {
@@ -252,120 +492,157 @@ private:
                 break;
             }
             const Vanished& v = vanished_[size_t(i)];
-            if (v.dropRecord)
-                records_.Delete(v.record);
+            collected.push_back(&v);
             if (v.deleteIt)
                 victims[sideIndex(v.survivorSide)].push_back(v.survivor);
+            if (v.refused)
+                counter_.skipped(v.survivorSide, *v.refused);
             StatusProgress(i + 1, count);
         }
-        deleteNoted(TSyncSide::DB1, victims[0]);
-        deleteNoted(TSyncSide::DB2, victims[1]);
+        for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2}) {
+            for (E* refused : deleteNow(side, victims[sideIndex(side)], nullptr)) {
+                // The kind would not delete it after all: kept with its record for the next run.
+                counter_.skipped(side, kind_.deleteRefusal(side, *refused).value_or(TSkipReason::ReadOnly));
+                planned_.erase(refused);
+                leftAlone_.insert(refused);
+            }
+        }
+        std::vector<TSyncInfo*> drop;
+        for (const Vanished* v : collected)
+            if (v->dropRecord && (!v->deleteIt || gone_.count(v->survivor)))
+                drop.push_back(v->record);
+        // Vanished pairs not reached before a cancel keep their records and elements.
+        if (cancelled)
+            for (size_t i = collected.size(); i < vanished_.size(); ++i)
+                if (vanished_[i].survivor)
+                    leftAlone_.insert(vanished_[i].survivor);
+        if (!drop.empty()) {
+            TOwnTransaction transaction(records_.DB(), false);
+            for (TSyncInfo* record : drop)
+                records_.Delete(record, true);
+            transaction.commit();
+        }
         return !cancelled;
     }
 
-    void deleteNoted(TSyncSide side, std::vector<E*>& victims) {
-        if (victims.empty())
-            return;
-        for (E* victim : victims) {
-            byId_[sideIndex(side)].erase(kind_.idOf(*victim));
-            deleted_.insert(victim);
-        }
-        kind_.deleteElements(side, victims);
-        summary_.countDeleted(side, int(victims.size()));
-        victims.clear();
+    void deleteOneWay(TSyncSide side, TOwnTransaction* held) {
+        std::vector<E*> victims;
+        for (E* victim : oneWayVictims_[sideIndex(side)])
+            if (!gone_.count(victim))
+                victims.push_back(victim);
+        oneWayVictims_[sideIndex(side)].clear();
+        for (E* refused : deleteNow(side, victims, held))
+            counter_.skipped(side, kind_.deleteRefusal(side, *refused).value_or(TSkipReason::ReadOnly));
     }
 
-    void collectUnpaired() {
-        for (E* x1 : kind_.elements(TSyncSide::DB1))
-            if (!partner_.count(x1) && !leftAlone_.count(x1) && !deleted_.count(x1))
-                unpaired_.add(x1);
-    }
+    bool gone(const E* element) const { return element && gone_.count(const_cast<E*>(element)); }
 
-    bool available(E* element) const { return !leftAlone_.count(element) && !deleted_.count(element); }
-
-    bool mergeDB2Elements() {
-        std::vector<E*> list2 = kind_.elements(TSyncSide::DB2);
-        if (variant_ == TMergeVariant::List)
-            std::reverse(list2.begin(), list2.end());
-        const int count = int(list2.size());
-        for (int i = 0; i < count; ++i) {
-            E* x2 = list2[size_t(i)];
-            if (available(x2)) {
-                if (auto paired = pairedDB2_.find(x2); paired != pairedDB2_.end())
-                    mergePair(*x2, paired->second);
-                else
-                    mergeUnrecorded(*x2);
-            }
-            StatusProgress(i + 1, count);
+    bool executeSteps() {
+        int done[2] = {0, 0};
+        for (Step& step : steps_) {
+            execute(step);
+            const int pass = step.progressDB2 ? 1 : 0;
+            StatusProgress(++done[pass], passCount_[pass]);
             if (run_.cancelled())
                 return false;
         }
         return true;
     }
 
-    void mergePair(E& x2, TSyncInfo* record) {
-        E* x1 = find(TSyncSide::DB1, record->idLocalRecord());
-        if (!x1 || !available(x1))
+    void execute(Step& step) {
+        switch (step.type) {
+            case StepType::Pair:
+                if (!gone(step.x1) && !gone(step.x2))
+                    mergePair(*step.x1, *step.x2, step.record);
+                break;
+            case StepType::FirstPairing:
+                if (gone(step.x1) || gone(step.x2)) {
+                    if (step.record)
+                        records_.Delete(step.record);
+                    break;
+                }
+                firstPairing(*step.x1, *step.x2, step.record);
+                break;
+            case StepType::CopyNew: {
+                E* source = step.side == TSyncSide::DB1 ? step.x2 : step.x1;
+                if (!gone(source))
+                    copyToNew(*source, step.side);
+                break;
+            }
+            case StepType::SkipPrivate:
+                counter_.skipped(step.side, TSkipReason::Private);
+                break;
+            case StepType::SkipDeletion:
+                counter_.skipped(step.side, step.reason);
+                break;
+            case StepType::Nothing:
+                break;
+        }
+    }
+
+    void release(TSyncSide side, E* element) {
+        if (!element || gone(element))
             return;
+        kind_.released(side, *element);
+    }
+
+    void countCopy(TSyncSide to, const TCopyOutcome& outcome) {
+        if (outcome.changed)
+            ++pendingUpdated_[sideIndex(to)];
+    }
+
+    void mergePair(E& x1, E& x2, TSyncInfo* record) {
         const TPairAction action =
-            DecidePair(kind_.lastChanged(*x1), kind_.lastChanged(x2), record->LastChanged(), run_.direction());
-        if (action == TPairAction::None)
-            return;
-        const TSyncSide to = destinationOf(action);
-        if (!exportable(*x1) || !exportable(x2)) {
-            summary_.countSkipped(to, TSkipReason::Private);
-            return;
+            DecidePair(kind_.lastChanged(x1), kind_.lastChanged(x2), record->LastChanged(), run_.direction());
+        if (action != TPairAction::None) {
+            const TSyncSide to = destinationOf(action);
+            if (!exportable(x1) || !exportable(x2)) {
+                counter_.skipped(to, TSkipReason::Private);
+            } else {
+                const TCopyOutcome outcome = copyOver(x1, x2, to);
+                if (outcome.written) {
+                    record->SetChanged(true);
+                    countCopy(to, outcome);
+                } else {
+                    counter_.skipped(to, outcome.reason);
+                }
+            }
         }
-        const TCopyOutcome outcome = copyOver(*x1, x2, to);
-        if (outcome.written) {
-            record->SetChanged(true);
-            summary_.countUpdated(to);
-        } else {
-            summary_.countSkipped(to, outcome.reason);
-        }
+        release(TSyncSide::DB2, &x2);
+        release(TSyncSide::DB1, &x1);
     }
 
-    void mergeUnrecorded(E& x2) {
-        if (E* x1 = unpaired_.takeMatch(x2)) {
-            firstPairing(*x1, x2);
-            return;
-        }
-        if (!exportable(x2)) {
-            if (run_.mayWrite(TSyncSide::DB1))
-                summary_.countSkipped(TSyncSide::DB1, TSkipReason::Private);
-            return;
-        }
-        if (run_.direction() == dirTo2 && run_.options().AllowDelete)
-            noteOneWayDeletion(TSyncSide::DB2, &x2);
-        else if (run_.mayWrite(TSyncSide::DB1))
-            copyToNew(x2, TSyncSide::DB1);
-    }
-
-    void firstPairing(E& x1, E& x2) {
+    void firstPairing(E& x1, E& x2, TSyncInfo* record) {
         const TPairAction action = DecideFirstPairing(kind_.lastChanged(x1), kind_.lastChanged(x2), run_.direction());
         const bool sameTime = kind_.lastChanged(x1) == kind_.lastChanged(x2);
+        bool keep = false;
         if (!exportable(x1) || !exportable(x2)) {
             if (action != TPairAction::None)
-                summary_.countSkipped(destinationOf(action), TSkipReason::Private);
-            else if (sameTime)
-                addRecord(x1, x2);
-            return;
-        }
-        if (action == TPairAction::None) {
+                counter_.skipped(destinationOf(action), TSkipReason::Private);
+            else
+                keep = sameTime;
+        } else if (action == TPairAction::None) {
             // Equal times: the two agree. Different times that the direction may not settle stay
             // unrecorded, so a later run in the other direction still compares them.
-            if (sameTime)
-                addRecord(x1, x2);
-            return;
-        }
-        const TSyncSide to = destinationOf(action);
-        const TCopyOutcome outcome = copyOver(x1, x2, to);
-        if (outcome.written) {
-            addRecord(x1, x2);
-            summary_.countUpdated(to);
+            keep = sameTime;
         } else {
-            summary_.countSkipped(to, outcome.reason);
+            const TSyncSide to = destinationOf(action);
+            const TCopyOutcome outcome = copyOver(x1, x2, to);
+            if (outcome.written) {
+                keep = true;
+                countCopy(to, outcome);
+            } else {
+                counter_.skipped(to, outcome.reason);
+            }
         }
+        if (record) {
+            if (keep)
+                kind_.paired(x1, x2, *record);
+            else
+                records_.Delete(record);
+        }
+        release(TSyncSide::DB2, &x2);
+        release(TSyncSide::DB1, &x1);
     }
 
     // Copies one element of a pair onto the other, unless the destination refuses.
@@ -377,112 +654,135 @@ private:
         return kind_.copy(source, dest, to);
     }
 
-    void addRecord(const E& x1, const E& x2) {
-        const int64_t id1 = kind_.idOf(x1);
-        const int64_t id2 = kind_.idOf(x2);
-        if (id1 && id2)
-            records_.Add(id2, id1);
+    TSyncInfo* addRecord(TSyncSide to, int64_t sourceId, int64_t newId) {
+        return to == TSyncSide::DB1 ? records_.Add(sourceId, newId) : records_.Add(newId, sourceId);
     }
 
-    bool mergeUnpairedDB1Elements() {
-        const std::vector<E*> left = unpaired_.remaining();
-        const int count = int(left.size());
-        for (int i = 0; i < count; ++i) {
-            E* x1 = left[size_t(i)];
-            if (!exportable(*x1)) {
-                if (run_.mayWrite(TSyncSide::DB2))
-                    summary_.countSkipped(TSyncSide::DB2, TSkipReason::Private);
-            } else if (run_.direction() == dirTo1 && run_.options().AllowDelete) {
-                noteOneWayDeletion(TSyncSide::DB1, x1);
-            } else if (run_.mayWrite(TSyncSide::DB2)) {
-                copyToNew(*x1, TSyncSide::DB2);
+    void copyToNew(E& source, TSyncSide to) {
+        const TSyncSide from = otherSide(to);
+        const int64_t sourceId = kind_.idOf(source);
+        if (E* target = kind_.existingTargetFor(source, to)) {
+            // The destination's own counterpart (its global-folders account) receives the copy.
+            E& x1 = to == TSyncSide::DB1 ? *target : source;
+            E& x2 = to == TSyncSide::DB1 ? source : *target;
+            const TCopyOutcome outcome = copyOver(x1, x2, to);
+            if (!outcome.written) {
+                counter_.skipped(to, outcome.reason);
+                return;
             }
-            StatusProgress(i + 1, count);
-            if (run_.cancelled())
-                return false;
-        }
-        return true;
-    }
-
-    void noteOneWayDeletion(TSyncSide side, E* element) {
-        if (auto refusal = kind_.deleteRefusal(side, *element)) {
-            summary_.countSkipped(side, *refusal);
+            countCopy(to, outcome);
+            const int64_t targetId = kind_.idOf(*target);
+            const int64_t id1 = kind_.idOf(x1), id2 = kind_.idOf(x2);
+            if (sourceId && targetId && !records_.FindIDs(id1, id2))
+                kind_.paired(x1, x2, *addRecord(to, sourceId, targetId));
+            release(from, &source);
             return;
         }
-        oneWayVictims_[sideIndex(side)].push_back(element);
-    }
-
-    void copyToNew(const E& source, TSyncSide to) {
         E* created = nullptr;
         const TCopyOutcome outcome = kind_.copyToNew(source, to, created);
         if (!outcome.written || !created) {
-            summary_.countSkipped(to, outcome.written ? TSkipReason::NoRight : outcome.reason);
+            counter_.skipped(to, outcome.written ? TSkipReason::NoRight : outcome.reason);
             return;
         }
-        const int64_t sourceId = kind_.idOf(source);
         const int64_t newId = kind_.idOf(*created);
         // Children copied later in this run translate their parent through this record, so it
         // is added at once when the new element already has its ID.
         if (newId && sourceId) {
+            TSyncInfo* record = addRecord(to, sourceId, newId);
+            ++pendingCopied_[sideIndex(to)];
             if (to == TSyncSide::DB1)
-                records_.Add(sourceId, newId);
+                kind_.paired(*created, source, *record);
             else
-                records_.Add(newId, sourceId);
-            summary_.countCopied(to);
+                kind_.paired(source, *created, *record);
+            release(from, &source);
+            kind_.released(to, *created);
         } else {
-            pending_.push_back({to, created, sourceId});
+            pending_.push_back({to, created, &source, sourceId});
         }
     }
 
-    // New elements that got their IDs only when stored.
-    void recordNewElements() {
+    // Stores one side (inside `held`, committing it, or in a transaction of its own) and counts
+    // what the commit made lasting.
+    void storeSide(TSyncSide side, TOwnTransaction* held) {
+        if (held) {
+            kind_.store(side);
+            held->commit();
+        } else {
+            TOwnTransaction transaction(run_.db(side), false);
+            kind_.store(side);
+            transaction.commit();
+        }
+        const int i = sideIndex(side);
+        counter_.deleted(side, pendingDeleted_[i]);
+        counter_.copied(side, pendingCopied_[i]);
+        counter_.updated(side, pendingUpdated_[i]);
+        pendingDeleted_[i] = pendingCopied_[i] = pendingUpdated_[i] = 0;
+    }
+
+    // New elements that got their IDs only when stored, then the records, then dependent data.
+    void finishRecords() {
         for (const PendingRecord& p : pending_) {
             const int64_t newId = kind_.idOf(*p.created);
             if (!newId || !p.sourceId) {
-                summary_.countSkipped(p.to, TSkipReason::NoRight);
+                counter_.skipped(p.to, TSkipReason::NoRight);
                 continue;
             }
+            TSyncInfo* record = addRecord(p.to, p.sourceId, newId);
+            counter_.copied(p.to);
             if (p.to == TSyncSide::DB1)
-                records_.Add(p.sourceId, newId);
+                kind_.paired(*p.created, *p.source, *record);
             else
-                records_.Add(newId, p.sourceId);
-            summary_.countCopied(p.to);
+                kind_.paired(*p.source, *p.created, *record);
         }
         pending_.clear();
+        records_.Store(true, false);
+        if (counter_.isPart() && counter_.row().state == TSyncKindState::Running)
+            counter_.row().state = TSyncKindState::Done;
+        kind_.afterStore();
     }
 
     TSyncRun& run_;
-    TSyncKindSummary& summary_;
-    TSyncKindId kindId_;
+    TSyncCounter counter_;
     TSyncKind<E>& kind_;
     TSyncInfoList& records_;
     TMergeVariant variant_;
 
-    std::unordered_map<int64_t, E*> byId_[2];
-    std::unordered_map<E*, E*> partner_;            // DB1 element → its DB2 partner
-    std::unordered_map<E*, TSyncInfo*> pairedDB2_;  // DB2 element → the record of its pair
-    std::unordered_set<E*> withRecord_[2];          // elements that had a record at the start
+    std::unordered_map<int64_t, E*> byId_[2];      // the loaded elements still present
+    std::unordered_map<E*, E*> partnerOf_;         // both ways, pairs by record and first pairings
+    std::unordered_map<E*, TSyncInfo*> recordOf_;  // DB2 element → the record of its pair
     std::unordered_set<E*> leftAlone_;
-    std::unordered_set<E*> planned_;
-    std::unordered_set<E*> deleted_;
+    std::unordered_set<E*> planned_;  // to be deleted (vanished pairs, one-way)
+    std::unordered_set<E*> gone_;     // deleted by this step, with what went along
     std::vector<Vanished> vanished_;
-    int plannedDeletions_[2] = {0, 0};
-    bool hadRecords_ = false;
-    UnpairedSet<E> unpaired_;
     std::vector<E*> oneWayVictims_[2];
+    int plannedDeletions_[2] = {0, 0};
+    merge_detail::UnpairedSet<E> unpaired_;
+    std::vector<Step> steps_;
+    int passCount_[2] = {0, 0};
     std::vector<PendingRecord> pending_;
+    int pendingDeleted_[2] = {0, 0};
+    int pendingCopied_[2] = {0, 0};
+    int pendingUpdated_[2] = {0, 0};
 };
 
-}  // namespace merge_detail
+template <class E>
+TStepResult RunListSync(TSyncRun& run, TSyncCounter counter, TSyncKind<E>& kind, TSyncInfoList& records) {
+    return TMerge<E>(run, counter, kind, records, TMergeVariant::List).run();
+}
+
+template <class E>
+TStepResult RunItemSync(TSyncRun& run, TSyncCounter counter, TSyncKind<E>& kind, TSyncInfoList& records) {
+    return TMerge<E>(run, counter, kind, records, TMergeVariant::Item).run();
+}
 
 template <class E>
 TStepResult RunListSync(TSyncRun& run, TSyncKindId kindId, TSyncKind<E>& kind, TSyncInfoList& records) {
-    return merge_detail::MergeEngine<E>(run, kindId, kind, records, TMergeVariant::List).run();
+    return RunListSync<E>(run, TSyncCounter(run.kindSummary(kindId)), kind, records);
 }
 
 template <class E>
 TStepResult RunItemSync(TSyncRun& run, TSyncKindId kindId, TSyncKind<E>& kind, TSyncInfoList& records) {
-    return merge_detail::MergeEngine<E>(run, kindId, kind, records, TMergeVariant::Item).run();
+    return RunItemSync<E>(run, TSyncCounter(run.kindSummary(kindId)), kind, records);
 }
 
 }  // namespace kivo

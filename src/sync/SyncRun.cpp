@@ -1,5 +1,6 @@
 #include "sync/SyncRun.h"
 
+#include "db/TDB.h"
 #include "items/TUserList.h"
 #include "shell/LangStr.h"
 #include "shell/Status.h"
@@ -32,18 +33,28 @@ bool TSyncRun::cancelled() const {
     return StatusCancel();
 }
 
-bool TSyncRun::confirmMassDeletion(TSyncKindId kind, TSyncSide side, int count) const {
+bool TSyncRun::confirmMassDeletion(TSyncKindId kind, const QString& partName, TSyncSide side, int count) const {
     if (options_.ForceDelete)
         return true;
     constexpr int kKindNamesText = 5112;  // the kinds' names, in the order of TSyncKindId
     constexpr int kMassDeletionText = 5121;
     constexpr int kWarningCaption = 81;
-    QString kindName = GetLangSubStr(kKindNamesText, int(kind));
+    QString kindName = partName;
+    if (kindName.isEmpty())
+        kindName = GetLangSubStr(kKindNamesText, int(kind));
     if (kindName.isEmpty())
         kindName = syncKindName(kind);
-    const QString text = GetLangStr(kMassDeletionText).arg(kindName).arg(count).arg(sideIndex(side) + 1);
+    QString question = GetLangStr(kMassDeletionText);
+    if (question.isEmpty())
+        question = QStringLiteral(
+            "%1: this synchronization would delete all %2 items of database %3 that may be deleted. Delete them?");
+    const QString text = question.arg(kindName).arg(count).arg(sideIndex(side) + 1);
     return userInterface().showMessage(GetLangStr(kWarningCaption), text, MessageIcon::Warning,
                                        MessageButtons::YesNo) == MessageResult::Yes;
+}
+
+bool TSyncRun::inMergeTransaction(TSyncSide side) const {
+    return db(side).TransactionHeld(1);
 }
 
 TSyncInfoList& TSyncRun::records(int code) {

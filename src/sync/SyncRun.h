@@ -4,14 +4,15 @@
 // sides (for the access conversion of every copy), the IDs of items copied in this run (for the
 // links step) and the run-level sync-record lists.
 //
-// Ownership: the run owns the user lists and the record lists it obtained; the databases, rights,
-// options and summary belong to the caller and outlive the run. Thread: the run's thread only.
+// Ownership: the run owns the user lists and the record lists it obtained and a copy of the
+// options; the databases, rights and summary belong to the caller and outlive the run. Thread: the run's thread only.
 
 #include "items/ItemTypes.h"
 #include "sync/SyncDirection.h"
 #include "sync/SyncOptions.h"
 #include "sync/SyncSummary.h"
 
+#include <QString>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -46,9 +47,17 @@ public:
 
     // The cancel button of the progress display (or a cancelling signal) was pressed.
     bool cancelled() const;
-    // Asks whether a kind may delete `count` items of `side`, every one of that side's items that
-    // had a record. True without asking when the options force deletions.
-    bool confirmMassDeletion(TSyncKindId kind, TSyncSide side, int count) const;
+    // Asks whether a kind (or its part `partName`, when not empty) may delete `count` items of
+    // `side`, every one of that side's items that may be deleted. True without asking when the
+    // options force deletions.
+    bool confirmMassDeletion(TSyncKindId kind, const QString& partName, TSyncSide side, int count) const;
+    bool confirmMassDeletion(TSyncKindId kind, TSyncSide side, int count) const {
+        return confirmMassDeletion(kind, QString(), side, count);
+    }
+    // The merge skeleton holds write transaction 1 of `side`'s database: code that writes at once
+    // during the merge (a contact's reminders, a task stored at once) passes this as its
+    // InTransaction, so that it writes inside the held transaction instead of starting one.
+    bool inMergeTransaction(TSyncSide side) const;
 
     // The run-level records of kind `code`, obtained on first use (GetSyncInfo) and kept until
     // released or the run ends.
@@ -73,7 +82,7 @@ private:
     const TUserRights& rights1_;
     const TUserRights& rights2_;
     TSyncDirection direction_;
-    const TSyncOptions& options_;
+    const TSyncOptions options_;  // a copy: a temporary handed in must not dangle
     TSyncSummary& summary_;
     std::unique_ptr<TUserList> users1_;
     std::unique_ptr<TUserList> users2_;

@@ -23,7 +23,7 @@ constexpr KindNames kindNames[syncKindCount] = {
 
 constexpr KindNames reasonNames[skipReasonCount] = {
     {"readOnly", "read-only"},   {"noRight", "no right"},  {"private", "private"},
-    {"noPartner", "no partner"}, {"conflict", "conflict"},
+    {"noPartner", "no partner"}, {"conflict", "conflict"}, {"protected", "protected"},
 };
 
 QString sideText(const TSyncSideCounts& c) {
@@ -114,6 +114,104 @@ QJsonObject TSyncSideCounts::toJson() const {
     return QJsonObject{{"copied", copied}, {"updated", updated}, {"deleted", deleted}, {"skipped", skips}};
 }
 
+namespace {
+
+void addCountsTo(TSyncSideCounts& total, const TSyncSideCounts& c) {
+    total.copied += c.copied;
+    total.updated += c.updated;
+    total.deleted += c.deleted;
+    for (int r = 0; r < skipReasonCount; ++r)
+        total.skipped[r] += c.skipped[r];
+}
+
+QStringList rowParts(const TSyncCounts& row) {
+    QStringList parts;
+    for (TSyncSide s : {TSyncSide::DB1, TSyncSide::DB2}) {
+        const QString changes = sideText(row.side(s));
+        if (!changes.isEmpty())
+            parts << QStringLiteral("DB%1 %2").arg(sideIndex(s) + 1).arg(changes);
+    }
+    for (TSyncSide s : {TSyncSide::DB1, TSyncSide::DB2}) {
+        const QString skips = skippedText(row.side(s));
+        if (!skips.isEmpty())
+            parts << QStringLiteral("skipped on DB%1: %2").arg(sideIndex(s) + 1).arg(skips);
+    }
+    return parts;
+}
+
+// "<name>: <state>; <counts> (<note>)" for a kind's or a part's row.
+QString rowText(const QString& name, const TSyncCounts& row) {
+    QString line = name + QStringLiteral(": ");
+    switch (row.state) {
+        case TSyncKindState::NotBuilt:
+            line += QStringLiteral("not available in this build");
+            break;
+        case TSyncKindState::Pending:
+            line += QStringLiteral("not run");
+            break;
+        case TSyncKindState::Refused:
+            line += QStringLiteral("refused");
+            break;
+        case TSyncKindState::Cancelled:
+            line += QStringLiteral("cancelled");
+            break;
+        case TSyncKindState::Failed:
+            line += QStringLiteral("failed");
+            break;
+        default:
+            break;
+    }
+    QStringList parts = rowParts(row);
+    if (row.state == TSyncKindState::Done && parts.isEmpty())
+        parts << QStringLiteral("no changes");
+    if (!parts.isEmpty()) {
+        if (!line.endsWith(QLatin1String(": ")))
+            line += QStringLiteral("; ");
+        line += parts.join(QStringLiteral("; "));
+    }
+    if (!row.note.isEmpty())
+        line += QStringLiteral(" (") + row.note + QStringLiteral(")");
+    return line;
+}
+
+}  // namespace
+
+QJsonObject TSyncPartSummary::toJson() const {
+    QJsonObject o{
+        {"part", key}, {"state", syncKindStateKey(state)}, {"db1", sides[0].toJson()}, {"db2", sides[1].toJson()}};
+    if (!note.isEmpty())
+        o.insert("note", note);
+    return o;
+}
+
+TSyncPartSummary& TSyncKindSummary::part(const QString& key, const QString& name) {
+    for (TSyncPartSummary& p : parts)
+        if (p.key == key)
+            return p;
+    TSyncPartSummary p;
+    p.key = key;
+    p.name = name;
+    p.state = TSyncKindState::Running;
+    parts.push_back(p);
+    return parts.back();
+}
+
+const TSyncPartSummary* TSyncKindSummary::findPart(const QString& key) const {
+    for (const TSyncPartSummary& p : parts)
+        if (p.key == key)
+            return &p;
+    return nullptr;
+}
+
+bool TSyncKindSummary::refused() const {
+    if (state == TSyncKindState::Refused)
+        return true;
+    for (const TSyncPartSummary& p : parts)
+        if (p.state == TSyncKindState::Refused)
+            return true;
+    return false;
+}
+
 QJsonObject TSyncKindSummary::toJson() const {
     QJsonObject o{{"kind", syncKindKey(kind)},
                   {"state", syncKindStateKey(state)},
@@ -121,7 +219,53 @@ QJsonObject TSyncKindSummary::toJson() const {
                   {"db2", sides[1].toJson()}};
     if (!note.isEmpty())
         o.insert("note", note);
+    if (!parts.empty()) {
+        QJsonArray list;
+        for (const TSyncPartSummary& p : parts)
+            list.append(p.toJson());
+        o.insert("parts", list);
+    }
     return o;
+}
+
+TSyncCounter::TSyncCounter(TSyncKindSummary& kind, QString partKey, QString partName)
+    : kind_(kind), partKey_(std::move(partKey)), partName_(std::move(partName)) {
+    if (isPart())
+        kind_.part(partKey_, partName_);
+}
+
+TSyncCounts& TSyncCounter::row() {
+    return isPart() ? static_cast<TSyncCounts&>(kind_.part(partKey_, partName_)) : kind_;
+}
+
+void TSyncCounter::copied(TSyncSide to, int n) {
+    kind_.countCopied(to, n);
+    if (isPart())
+        row().side(to).copied += n;
+}
+
+void TSyncCounter::updated(TSyncSide to, int n) {
+    kind_.countUpdated(to, n);
+    if (isPart())
+        row().side(to).updated += n;
+}
+
+void TSyncCounter::deleted(TSyncSide from, int n) {
+    kind_.countDeleted(from, n);
+    if (isPart())
+        row().side(from).deleted += n;
+}
+
+void TSyncCounter::skipped(TSyncSide to, TSkipReason reason) {
+    kind_.countSkipped(to, reason);
+    if (isPart())
+        ++row().side(to).skipped[int(reason)];
+}
+
+void TSyncCounter::refuse(const QString& note) {
+    TSyncCounts& r = row();
+    r.state = TSyncKindState::Refused;
+    r.note = note;
 }
 
 TSyncSummary::TSyncSummary() {
@@ -131,24 +275,30 @@ TSyncSummary::TSyncSummary() {
 
 TSyncSideCounts TSyncSummary::total(TSyncSide side) const {
     TSyncSideCounts t;
-    for (const auto& k : kinds_) {
-        const auto& c = k.side(side);
-        t.copied += c.copied;
-        t.updated += c.updated;
-        t.deleted += c.deleted;
-        for (int r = 0; r < skipReasonCount; ++r)
-            t.skipped[r] += c.skipped[r];
-    }
+    for (const auto& k : kinds_)
+        addCountsTo(t, k.side(side));
     return t;
+}
+
+bool TSyncSummary::anyRefused() const {
+    for (const auto& k : kinds_)
+        if (k.refused())
+            return true;
+    return false;
 }
 
 QJsonObject TSyncSummary::toJson() const {
     QJsonArray list;
     for (const auto& k : kinds_)
         list.append(k.toJson());
+    QJsonArray refusedKinds;
+    for (const auto& k : kinds_)
+        if (k.refused())
+            refusedKinds.append(syncKindKey(k.kind));
     QJsonObject o{{"outcome", syncOutcomeKey(outcome)},
                   {"direction", int(direction)},
                   {"sameDatabaseId", sameDatabaseID},
+                  {"refused", refusedKinds},
                   {"kinds", list}};
     if (!error.isEmpty())
         o.insert("error", error);
@@ -162,47 +312,9 @@ QStringList TSyncSummary::toText() const {
     for (const auto& k : kinds_) {
         if (k.state == TSyncKindState::NotSelected)
             continue;
-        QString line = syncKindName(k.kind) + QStringLiteral(": ");
-        switch (k.state) {
-            case TSyncKindState::NotBuilt:
-                line += QStringLiteral("not available in this build");
-                break;
-            case TSyncKindState::Pending:
-                line += QStringLiteral("not run");
-                break;
-            case TSyncKindState::Refused:
-                line += QStringLiteral("refused");
-                break;
-            case TSyncKindState::Cancelled:
-                line += QStringLiteral("cancelled");
-                break;
-            case TSyncKindState::Failed:
-                line += QStringLiteral("failed");
-                break;
-            default:
-                break;
-        }
-        QStringList parts;
-        for (TSyncSide s : {TSyncSide::DB1, TSyncSide::DB2}) {
-            const QString changes = sideText(k.side(s));
-            if (!changes.isEmpty())
-                parts << QStringLiteral("DB%1 %2").arg(sideIndex(s) + 1).arg(changes);
-        }
-        for (TSyncSide s : {TSyncSide::DB1, TSyncSide::DB2}) {
-            const QString skips = skippedText(k.side(s));
-            if (!skips.isEmpty())
-                parts << QStringLiteral("skipped on DB%1: %2").arg(sideIndex(s) + 1).arg(skips);
-        }
-        if (k.state == TSyncKindState::Done && parts.isEmpty())
-            parts << QStringLiteral("no changes");
-        if (!parts.isEmpty()) {
-            if (!line.endsWith(QLatin1String(": ")))
-                line += QStringLiteral("; ");
-            line += parts.join(QStringLiteral("; "));
-        }
-        if (!k.note.isEmpty())
-            line += QStringLiteral(" (") + k.note + QStringLiteral(")");
-        lines << line;
+        lines << rowText(syncKindName(k.kind), k);
+        for (const TSyncPartSummary& p : k.parts)
+            lines << QStringLiteral("  ") + rowText(p.name, p);
     }
     return lines;
 }

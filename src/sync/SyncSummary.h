@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 namespace kivo {
 
@@ -48,10 +49,14 @@ enum class TSkipReason : int {
     NoPartner,  // an element whose owner or reference has no partner on the other side
     Conflict,   // the destination already holds another element under the same unique name, or has
                 // no room for it (no free user bit)
+    Protected,  // the copy would lower the rights of the destination's administrator (user 1) or of
+                // its connected user, which would lock them out
 };
-constexpr int skipReasonCount = 5;
-QString skipReasonKey(TSkipReason reason);   // "readOnly", "noRight", "private", "noPartner", "conflict"
-QString skipReasonName(TSkipReason reason);  // "read-only", "no right", "private", "no partner", "conflict"
+constexpr int skipReasonCount = 6;
+// "readOnly", "noRight", "private", "noPartner", "conflict", "protected"
+QString skipReasonKey(TSkipReason reason);
+// "read-only", "no right", "private", "no partner", "conflict", "protected"
+QString skipReasonName(TSkipReason reason);
 
 // How a step ended.
 enum class TSyncKindState : int {
@@ -78,19 +83,69 @@ struct TSyncSideCounts {
     QJsonObject toJson() const;
 };
 
-struct TSyncKindSummary {
-    TSyncKindId kind = TSyncKindId::Users;
+// One row of the summary: how a step (or a part of it) ended and what it wrote on each side.
+// Counts are of what was committed: a failed or cancelled step shows only the writes that had
+// been committed when it ended.
+struct TSyncCounts {
     TSyncKindState state = TSyncKindState::Pending;
     std::array<TSyncSideCounts, 2> sides;  // index sideIndex(TSyncSide)
     QString note;                          // why it was refused or failed, empty otherwise
 
     TSyncSideCounts& side(TSyncSide s) { return sides[sideIndex(s)]; }
     const TSyncSideCounts& side(TSyncSide s) const { return sides[sideIndex(s)]; }
-    void countCopied(TSyncSide to) { ++side(to).copied; }
-    void countUpdated(TSyncSide to) { ++side(to).updated; }
+};
+
+// A part of a kind that the summary reports on its own row (contact fields, groups and collected
+// addresses of contacts; note trees, icons and tabs of notes; accounts, folders, rules and
+// messages of mail), so that a refusal or a skip says which part it concerns.
+struct TSyncPartSummary : TSyncCounts {
+    QString key;   // stable word, e.g. "contactFields"
+    QString name;  // English display name, e.g. "Contact fields"
+    QJsonObject toJson() const;
+};
+
+struct TSyncKindSummary : TSyncCounts {
+    TSyncKindId kind = TSyncKindId::Users;
+    // The kind's parts, in the order they ran. The kind's own counts include theirs.
+    std::vector<TSyncPartSummary> parts;
+
+    void countCopied(TSyncSide to, int n = 1) { side(to).copied += n; }
+    void countUpdated(TSyncSide to, int n = 1) { side(to).updated += n; }
     void countDeleted(TSyncSide from, int n = 1) { side(from).deleted += n; }
     void countSkipped(TSyncSide to, TSkipReason reason) { ++side(to).skipped[int(reason)]; }
+    // The part `key`, added (named `name`, state Running) on first use. Valid until the next part
+    // is added.
+    TSyncPartSummary& part(const QString& key, const QString& name);
+    const TSyncPartSummary* findPart(const QString& key) const;
+    // The kind or one of its parts was refused.
+    bool refused() const;
     QJsonObject toJson() const;
+};
+
+// Where one merge counts: a kind's row, or one of its parts (whose counts go into the kind's row
+// as well). Holds the summary by reference; looks the part up on each use.
+class TSyncCounter {
+public:
+    explicit TSyncCounter(TSyncKindSummary& kind) : kind_(kind) {}
+    TSyncCounter(TSyncKindSummary& kind, QString partKey, QString partName);
+
+    void copied(TSyncSide to, int n = 1);
+    void updated(TSyncSide to, int n = 1);
+    void deleted(TSyncSide from, int n = 1);
+    void skipped(TSyncSide to, TSkipReason reason);
+    // Marks the row refused (a part's refusal marks only the part) with `note`.
+    void refuse(const QString& note);
+    // The row this counter writes (the part's, or the kind's).
+    TSyncCounts& row();
+    // The name a question to the user should give: the part's, or the kind's.
+    TSyncKindId kindId() const { return kind_.kind; }
+    const QString& partName() const { return partName_; }
+    bool isPart() const { return !partKey_.isEmpty(); }
+
+private:
+    TSyncKindSummary& kind_;
+    QString partKey_;
+    QString partName_;
 };
 
 enum class TSyncOutcome : int { NotStarted, Finished, Cancelled, Failed };
@@ -111,14 +166,20 @@ public:
 
     // Totals over all kinds for one side.
     TSyncSideCounts total(TSyncSide side) const;
+    // Some kind, or a part of one, was refused (nothing of it was written).
+    bool anyRefused() const;
 
     // {"outcome": …, "error": …, "direction": n, "sameDatabaseId": b,
+    //  "refused": ["users", …],
     //  "kinds": [{"kind": "users", "state": "done", "db1": {"copied": n, "updated": n,
-    //             "deleted": n, "skipped": {"readOnly": n, …}}, "db2": {…}, "note": …}, …]}
-    // Every kind is listed, in run order.
+    //             "deleted": n, "skipped": {"readOnly": n, …}}, "db2": {…}, "note": …,
+    //             "parts": [{"part": "contactFields", "state": …, "db1": …, "db2": …}, …]}, …]}
+    // Every kind is listed, in run order; "refused" names the kinds that were refused (or had a
+    // refused part), "parts" appears only for kinds that report parts.
     QJsonObject toJson() const;
     // Human-readable lines, one per kind that was selected, e.g.
-    // "Categories: DB1 +2 copied, 1 updated; DB2 1 deleted; skipped on DB2: 3 no right".
+    // "Categories: DB1 2 copied, 1 updated; DB2 1 deleted; skipped on DB2: 3 no right", each
+    // followed by one indented line per part.
     QStringList toText() const;
 
 private:

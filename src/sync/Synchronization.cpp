@@ -1,5 +1,6 @@
 #include "sync/Synchronization.h"
 
+#include "db/DatabaseIdentity.h"
 #include "db/TDatabase.h"
 #include "items/ItemID.h"
 #include "shell/ErrorText.h"
@@ -53,11 +54,14 @@ void markSelection(TSyncSummary& summary, const TSyncOptions& options) {
 }
 
 // Two databases with one ID are copies of one file; what they recorded about each other means
-// nothing. DB1 gets a new ID so that each side can name the other again.
+// nothing. DB1 gets a new ID so that each side can name the other again. One database reached
+// twice is refused before anything is written (the caller checks it too, SameDatabase).
 void separateDatabaseIDs(TDB& db1, TDB& db2, TSyncSummary& summary) {
     const int32_t id = db1.idDB();
     if (id != db2.idDB())
         return;
+    if (SameDatabase(db1, db2))
+        throw EKivoError(QStringLiteral("The two databases are one and the same database."));
     summary.sameDatabaseID = true;
     const QString forget =
         QStringLiteral("delete from SyncInfoView where SyncType=%1 and idDevice=%2").arg(int(stKivo)).arg(id);
@@ -68,10 +72,13 @@ void separateDatabaseIDs(TDB& db1, TDB& db2, TSyncSummary& summary) {
         newId = CreateID(1);
     db1.ExecWriteSQL(1, QStringLiteral("update DBParams set ID=") + QString::number(newId), false);
     db1.setIdDB(newId);
-    // A byte copy keeps the old ID; the same database reached through two connections shows the
-    // new one at once. Synchronising a database with itself could only pair items crosswise.
-    if (db2.ReadFieldAsInteger(QStringLiteral("select ID from DBParams")) == newId)
+    // Last resort, should the file identity ever miss one database reached twice: its partners
+    // know it by the old ID, which it gets back before the run is refused.
+    if (db2.ReadFieldAsInteger(QStringLiteral("select ID from DBParams")) == newId) {
+        db1.ExecWriteSQL(1, QStringLiteral("update DBParams set ID=") + QString::number(id), false);
+        db1.setIdDB(id);
         throw EKivoError(QStringLiteral("The two databases are one and the same database."));
+    }
 }
 
 class RunDriver {

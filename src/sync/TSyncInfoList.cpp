@@ -1,9 +1,11 @@
 #include "sync/TSyncInfoList.h"
 
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "items/ItemTime.h"
 #include "shell/Status.h"
-#include "sync/OwnTransaction.h"
+
+#include <algorithm>
 
 namespace kivo {
 
@@ -248,10 +250,12 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
     for (TSyncInfo* info : Records())
         if (info->isNew_ && (info->idRecord_ == 0 || info->idLocalRecord_ == 0))
             Delete(info, true);
-    if (IsEmpty())
+    const std::vector<TSyncInfo*> records = Records();
+    // Nothing new and nothing changed: no transaction, no commit.
+    if (std::none_of(records.begin(), records.end(),
+                     [](const TSyncInfo* info) { return info->isNew_ || info->changed_; }))
         return;
 
-    const std::vector<TSyncInfo*> records = Records();
     const int count = int(records.size());
     const int progressMax = 2 * count - 1;
     TOwnTransaction transaction(db_, inTransaction);

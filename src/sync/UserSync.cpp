@@ -23,6 +23,13 @@ void CopyUser(const TUser& source, TUser& dest) {
     dest.SetFullName(source.FullName());
 }
 
+bool CopyLowersRights(const TUser& source, const TUser& dest) {
+    return (dest.WriteAccessMask() != 0 && source.WriteAccessMask() == 0) ||
+           (dest.EditCategory() && !source.EditCategory()) || (dest.EditContField() && !source.EditContField()) ||
+           (dest.EditNoteIcon() && !source.EditNoteIcon()) || (dest.FullAccess() && !source.FullAccess()) ||
+           (dest.Active() != 0 && source.Active() == 0);
+}
+
 namespace {
 
 class UserSyncKind final : public TSyncKind<TUser> {
@@ -53,7 +60,15 @@ public:
             return TCopyOutcome::Skipped(TSkipReason::NoRight);
         if (const TUser* holder = run_.users(to).FindUser(source.Name()); holder && holder != &dest)
             return TCopyOutcome::Skipped(TSkipReason::Conflict);
+        // The administrator and the connected user keep their rights: lowered, a local file could
+        // never be opened again.
+        if (isProtected(to, dest) && CopyLowersRights(source, dest))
+            return TCopyOutcome::Skipped(TSkipReason::Protected);
+        const bool wasModified = dest.Modified();
+        const bool wasReadOnly = dest.ReadOnly;
         CopyUser(source, dest);
+        if (!wasModified && !dest.Modified() && dest.ReadOnly == wasReadOnly)
+            return TCopyOutcome::Unchanged();
         modified_[sideIndex(to)] = true;
         return TCopyOutcome::Written();
     }
@@ -75,28 +90,40 @@ public:
     }
 
     std::optional<TSkipReason> deleteRefusal(TSyncSide side, const TUser& user) const override {
-        if (!writable(side) || user.idUser() == 1 || user.idUser() == run_.rights(side).CurrentUserID)
+        if (isProtected(side, user))
+            return TSkipReason::Protected;
+        if (!writable(side))
             return TSkipReason::NoRight;
         return std::nullopt;
     }
 
-    void deleteElements(TSyncSide side, const std::vector<TUser*>& victims) override {
+    std::vector<int64_t> deleteElements(TSyncSide side, const std::vector<TUser*>& victims,
+                                        const TMustStay<TUser>&) override {
+        TUserList& list = run_.users(side);
         std::vector<int32_t> ids;
         for (const TUser* user : victims)
             ids.push_back(user->idUser());
-        for (int32_t id : ids)
-            run_.users(side).DeleteUser(id);
+        std::vector<int64_t> removed;
+        for (int32_t id : ids) {
+            list.DeleteUser(id, true);
+            if (list.IndexOfUser(id) < 0)
+                removed.push_back(id);
+        }
+        return removed;
     }
 
     void store(TSyncSide side) override {
         // Only lists this step changed are stored: storing also normalises write masks, which would
         // stamp users nobody changed.
         if (modified_[sideIndex(side)] && writable(side))
-            run_.users(side).Store();
+            run_.users(side).Store(true);
     }
 
 private:
     bool writable(TSyncSide side) const { return run_.rights(side).isAdministrator(); }
+    bool isProtected(TSyncSide side, const TUser& user) const {
+        return user.idUser() == 1 || user.idUser() == run_.rights(side).CurrentUserID;
+    }
 
     TSyncRun& run_;
     bool modified_[2] = {false, false};

@@ -69,6 +69,27 @@ TEST_F(RunSummaryTest, RowsShowChosenStepsWithCountsPerDatabaseAndATotal) {
     EXPECT_EQ(rows[4].result, "");
 }
 
+TEST_F(RunSummaryTest, PartsOfAKindHaveRowsOfTheirOwnUnderIt) {
+    TSyncSummary summary = sampleSummary();
+    TSyncKindSummary& contacts = summary.kind(TSyncKindId::Contacts);
+    contacts.state = TSyncKindState::Done;
+    TSyncCounter fields(contacts, "contactFields", "Contact fields");
+    fields.refuse("would delete all 3 deletable items of DB2; not confirmed");
+    TSyncCounter groups(contacts, "groups", "Groups");
+    groups.copied(TSyncSide::DB1);
+    groups.skipped(TSyncSide::DB2, TSkipReason::Protected);
+    const QVector<TSummaryRow> rows = summaryRows(summary);
+    ASSERT_EQ(rows.size(), 8);
+    EXPECT_EQ(rows[1].kind, "Contacts");
+    EXPECT_EQ(rows[1].first, "1 new");  // the kind's row counts its parts
+    EXPECT_EQ(rows[2].kind.trimmed(), "Contact fields");
+    EXPECT_EQ(rows[2].result, "Refused");
+    EXPECT_EQ(rows[2].resultHint, "would delete all 3 deletable items of DB2; not confirmed");
+    EXPECT_EQ(rows[3].kind.trimmed(), "Groups");
+    EXPECT_EQ(rows[3].first, "1 new");
+    EXPECT_EQ(rows[3].skippedHint, "Second database: 1 administrator or own login protected");
+}
+
 TEST_F(RunSummaryTest, HeadlineTellsTheOutcome) {
     TSyncSummary summary;
     summary.outcome = TSyncOutcome::Finished;

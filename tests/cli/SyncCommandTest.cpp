@@ -178,6 +178,11 @@ TEST_F(SyncCommandTest, OptionsReachTheRun) {
     execOn(two,
            "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
            "values(778,'2010-01-01','Only in two',5,20)");
+    // A category both have, so that deleting the other one is not a deletion of every one.
+    for (const QString& side : {one, two})
+        execOn(side,
+               "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
+               "values(779,'2010-01-01','Shared',6,21)");
     // No kinds: categories are not synchronised.
     CliRun run = runSync({one, two, "--json", "--kinds", ""});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -211,27 +216,54 @@ TEST_F(SyncCommandTest, OneFileNamedTwiceFails) {
     EXPECT_EQ(countOn(one, "select count(*) from SyncInfo"), 0);
 }
 
-TEST_F(SyncCommandTest, MassDeletionIsRefusedUnlessForced) {
+// Three user categories in DB1, synchronised; then every one of them deleted in DB2.
+void threeCategoriesDeletedInTwo(const QString& one, const QString& two) {
+    for (int i = 0; i < 3; ++i)
+        execOn(one, QStringLiteral("insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
+                                   "values(%1,'2010-01-01','Mine %1',5,%2)")
+                        .arg(800 + i)
+                        .arg(30 + i));
     ASSERT_EQ(runSync({one, two}).exitCode, 0);
-    execOn(two, "delete from Categories");
-    // No terminal to ask: the kind is refused, nothing is deleted.
+    execOn(two, "delete from Categories where idCategory>=100");
+}
+
+TEST_F(SyncCommandTest, MassDeletionIsRefusedUnlessForced) {
+    threeCategoriesDeletedInTwo(one, two);
+    // No terminal to ask: the kind is refused, nothing is deleted, and the exit status says so.
     CliRun run = runSync({one, two, "--json"});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(kindOf(QJsonDocument::fromJson(run.out.toUtf8()).object(), "categories")["state"].toString(), "refused");
+    ASSERT_EQ(run.exitCode, 4) << run.err.toStdString();
+    QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(summary["outcome"].toString(), "finished");
+    EXPECT_EQ(summary["refused"].toArray(), QJsonArray{"categories"});
+    EXPECT_EQ(kindOf(summary, "categories")["state"].toString(), "refused");
+    EXPECT_EQ(kindOf(summary, "users")["state"].toString(), "done");
     EXPECT_TRUE(run.err.contains("--force-delete")) << run.err.toStdString();
-    EXPECT_EQ(countOn(one, "select count(*) from Categories"), 10);
+    EXPECT_TRUE(run.err.contains("3 deletable items of DB1")) << run.err.toStdString();
+    EXPECT_EQ(countOn(one, "select count(*) from Categories where idCategory>=100"), 3);
+
+    // The text summary says it too.
+    run = runSync({one, two});
+    EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Categories: refused")) << run.out.toStdString();
 
     run = runSync({one, two, "--json", "--force-delete"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(
-        kindOf(QJsonDocument::fromJson(run.out.toUtf8()).object(), "categories")["db1"].toObject()["deleted"].toInt(),
-        10);
-    EXPECT_EQ(countOn(one, "select count(*) from Categories"), 0);
+    summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(summary["refused"].toArray(), QJsonArray());
+    EXPECT_EQ(kindOf(summary, "categories")["db1"].toObject()["deleted"].toInt(), 3);
+    EXPECT_EQ(countOn(one, "select count(*) from Categories where idCategory>=100"), 0);
+    // The built-in categories, which every database has, stay.
+    EXPECT_EQ(countOn(one, "select count(*) from Categories"), countOn(two, "select count(*) from Categories"));
+}
+
+TEST_F(SyncCommandTest, HelpDocumentsTheExitStatusOfARefusedKind) {
+    const CliRun help = runSync({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("4 finished but a kind was refused")) << help.out.toStdString();
 }
 
 TEST_F(SyncCommandTest, SigtermCancelsTheRunLikeTheCancelButton) {
-    ASSERT_EQ(runSync({one, two}).exitCode, 0);
-    execOn(two, "delete from Categories");
+    threeCategoriesDeletedInTwo(one, two);
     PseudoTerminal terminal;
     ASSERT_TRUE(terminal.ok());
     QProcess process;
@@ -253,11 +285,10 @@ TEST_F(SyncCommandTest, SigtermCancelsTheRunLikeTheCancelButton) {
     EXPECT_EQ(kindOf(summary, "users")["state"].toString(), "done");
     EXPECT_EQ(kindOf(summary, "categories")["state"].toString(), "cancelled");
     EXPECT_EQ(kindOf(summary, "links")["state"].toString(), "pending");
-    // Whatever records were removed before the stop, their categories went with them.
+    // Whatever records were removed before the stop, their categories went before them.
     const int left = countOn(one, "select count(*) from Categories");
     const int records = countOn(two, "select count(*) from SyncInfo where idDatabase=8");
     EXPECT_EQ(left, records);
-    EXPECT_LT(left, 10);
 }
 
 TEST(SyncCommandServerTest, ServerCredentialsComeFromTheEnvironmentOrTheTerminal) {

@@ -2,7 +2,9 @@
 
 #include "BackendTest.h"
 #include "db/DatabaseError.h"
+#include "db/OwnTransaction.h"
 #include "db/TDB.h"
+#include "db/WriteFaults.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -243,6 +245,86 @@ TEST_P(TDBTest, StatementsWithoutTransactionAreRefused) {
     insert->SetInt64(0, 1);
     EXPECT_THROW(insert->ExecQuery(), EDatabaseError);
     EXPECT_EQ(countRows(), 0);
+}
+
+TEST_P(TDBTest, TheGuardRollsBackWhatItStartedAndNothingElse) {
+    // Started by the guard: an error before the commit takes its writes back.
+    try {
+        TOwnTransaction transaction(db_, false);
+        db_.ExecWriteSQL(1, "insert into T (ID) values (1)", true);
+        throw EKivoError("failed half-way");
+    } catch (const EKivoError&) {
+    }
+    EXPECT_FALSE(db_.InTransaction(1));
+    EXPECT_EQ(countRows(), 0);
+    // Joined: the caller's transaction is left to the caller, committed or not.
+    db_.StartTransaction(1);
+    db_.ExecWriteSQL(1, "insert into T (ID) values (2)", true);
+    {
+        TOwnTransaction joined(db_, true);
+        EXPECT_FALSE(joined.owns());
+        db_.ExecWriteSQL(1, "insert into T (ID) values (3)", true);
+    }
+    EXPECT_TRUE(db_.InTransaction(1));
+    db_.CommitTransaction(1);
+    EXPECT_EQ(countRows(), 2);
+    // A failing statement of a write helper rolls back what the helper started.
+    EXPECT_THROW(db_.ExecWriteSQL(1, "insert into T (ID) values (2)", false), EDatabaseError);
+    EXPECT_FALSE(db_.InTransaction(1));
+}
+
+TEST_P(TDBTest, AHeldTransactionCannotBeRestartedOrEndedBySomeoneElse) {
+    TOwnTransaction held(db_, false);
+    db_.ExecWriteSQL(1, "insert into T (ID) values (1)", true);
+    EXPECT_TRUE(db_.TransactionHeld(1));
+    EXPECT_FALSE(db_.TransactionHeld(2));
+#ifdef NDEBUG
+    // Each of these would end the holder's work: refused, and the work is still there.
+    EXPECT_THROW(db_.StartTransaction(1), EKivoError);
+    EXPECT_THROW(db_.CommitTransaction(1), EKivoError);
+    EXPECT_THROW(db_.RollbackTransaction(1), EKivoError);
+    EXPECT_THROW(db_.ExecWriteSQL(1, "insert into T (ID) values (2)", false), EKivoError);
+    EXPECT_THROW(TOwnTransaction(db_, false), EKivoError);
+#else
+    EXPECT_DEATH(db_.StartTransaction(1), "held write transaction");
+#endif
+    // Transaction 2 is free, and writing inside the held one is fine.
+    db_.ExecWriteSQL(2, "insert into T (ID) values (5)", false);
+    db_.ExecWriteSQL(1, "insert into T (ID) values (3)", db_.TransactionHeld(1));
+    EXPECT_TRUE(db_.InTransaction(1));
+    held.commit();
+    EXPECT_FALSE(db_.TransactionHeld(1));
+    EXPECT_EQ(countRows(), 3);
+}
+
+TEST_P(TDBTest, TheWriteFaultHookSeesEveryWriteStatementAndCommit) {
+    struct Recorder : TWriteFaultHook {
+        QStringList seen;
+        void beforeWrite(TDB&, int idTR, TWriteStep step, const QString& sql) override {
+            seen << QStringLiteral("%1:%2").arg(idTR).arg(step == TWriteStep::Commit ? QStringLiteral("commit") : sql);
+        }
+    } recorder;
+    {
+        TInstalledWriteFault installed(recorder);
+        db_.ExecWriteSQL(1, "insert into T (ID) values (1)", false);
+        countRows();  // reads pass no hook
+        db_.ExecSQLBatch(2, "delete from T where ID=:P0", "1,2", false);
+    }
+    EXPECT_EQ(recorder.seen, (QStringList{"1:insert into T (ID) values (1)", "1:commit", "2:delete from T where ID=:P0",
+                                          "2:delete from T where ID=:P0", "2:commit"}));
+    // Uninstalled, nothing is seen.
+    db_.ExecWriteSQL(1, "insert into T (ID) values (1)", false);
+    EXPECT_EQ(recorder.seen.size(), 5);
+
+    // The counting hook fails the n-th write; a failed commit leaves nothing behind.
+    for (int failAt : {1, 2}) {
+        TCountingWriteFault fault(failAt);
+        TInstalledWriteFault installed(fault);
+        EXPECT_THROW(db_.ExecWriteSQL(1, "insert into T (ID) values (7)", false), EDatabaseError);
+        EXPECT_TRUE(fault.fired());
+        EXPECT_FALSE(db_.InTransaction(1));
+    }
+    EXPECT_EQ(db_.ReadFieldAsInteger("select count(*) from T where ID=7"), 0);
 }
 
 KIVO_INSTANTIATE_BACKENDS(TDBValueTest);

@@ -297,14 +297,15 @@ TEST_F(ItemModelTest, ReadOnlyChildrenAndExport) {
     EXPECT_TRUE(a->HasReadOnlyChild());
     EXPECT_FALSE(b->HasReadOnlyChild());
 
-    const bool saved = Settings().IncludePrivate;
     b->SetidEditor(1);
     b->SetStatus(isPrivate);
-    Settings().IncludePrivate = false;
-    EXPECT_FALSE(b->CanExport());
-    EXPECT_TRUE(a->CanExport());
+    // The caller's option decides, whatever the settings file says.
+    const bool saved = Settings().IncludePrivate;
     Settings().IncludePrivate = true;
-    EXPECT_TRUE(b->CanExport());
+    EXPECT_FALSE(b->CanExport(false));
+    EXPECT_TRUE(a->CanExport(false));
+    Settings().IncludePrivate = false;
+    EXPECT_TRUE(b->CanExport(true));
     Settings().IncludePrivate = saved;
 }
 

@@ -138,7 +138,7 @@ TEST_P(ItemStoreTest, PrivateRowsAreSkippedWhenAsked) {
     EXPECT_EQ(loaded.Get(0)->Subject(), "open");
 }
 
-TEST_P(ItemStoreTest, ARefusedStoreNamesTheItemAndLeavesTheTransaction) {
+TEST_P(ItemStoreTest, ARefusedStoreNamesTheItemAndRollsBackWhatItStarted) {
     TTestGroupList list(db_, rights_);
     TTestGroup* group = newGroup(list, QString(300, 'x'));  // Subject holds 200
     try {
@@ -147,9 +147,14 @@ TEST_P(ItemStoreTest, ARefusedStoreNamesTheItemAndLeavesTheTransaction) {
     } catch (const EDatabaseError& error) {
         EXPECT_TRUE(error.message().contains(QString::number(group->idItem()))) << error.message().toStdString();
     }
-    EXPECT_TRUE(db_.InTransaction(1));
+    EXPECT_FALSE(db_.InTransaction(1));
     EXPECT_FALSE(group->IsStored());
     EXPECT_TRUE(group->Modified());
+
+    // Inside a caller's transaction the caller decides what becomes of it.
+    db_.StartTransaction(1);
+    EXPECT_THROW(group->Store(true), EDatabaseError);
+    EXPECT_TRUE(db_.InTransaction(1));
     db_.RollbackTransaction(1);
     group->SetSubject("fits");
     group->Store(false);  // still an insert
@@ -171,8 +176,7 @@ TEST_P(ItemStoreTest, TheDatabaseRefusesItemsOfOtherUsers) {
         EXPECT_TRUE(error.message().contains("No rights")) << error.message().toStdString();
         EXPECT_TRUE(error.message().contains(QString::number(group->idItem())));
     }
-    EXPECT_TRUE(db_.InTransaction(1));
-    db_.RollbackTransaction(1);
+    EXPECT_FALSE(db_.InTransaction(1));
     EXPECT_EQ(groupText(group->idItem(), "Subject"), "theirs");
 }
 

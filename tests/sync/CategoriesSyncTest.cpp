@@ -2,6 +2,10 @@
 
 #include "SyncTestDatabases.h"
 #include "db/GrantScript.h"
+#include "items/TCategoryList.h"
+#include "shell/LangStr.h"
+
+#include <set>
 #include "sync/SyncTypes.h"
 
 using namespace kivo;
@@ -114,12 +118,15 @@ TEST_P(CategoriesSyncTest, DeletionsWithAndWithoutAllowDelete) {
 TEST_P(CategoriesSyncTest, OneWayRunsMirrorTheSource) {
     AddCategory(db1(), 601, "From one", 1, 40000);
     AddCategory(db2(), 602, "From two", 2, 40000);
-    ASSERT_EQ(sync(dirTo2, categoriesOnly()), TSyncOutcome::Finished);
+    // Mirroring deletes the only user category of DB2: the user confirms it.
+    TSyncOptions confirmed = categoriesOnly();
+    confirmed.ForceDelete = true;
+    ASSERT_EQ(sync(dirTo2, confirmed), TSyncOutcome::Finished);
     EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
     EXPECT_EQ(userCategories(db2(), "From two"), 0);
 
     AddCategory(db2(), 603, "Later in two", 3, 40000);
-    ASSERT_EQ(sync(dirTo1, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirTo1, confirmed), TSyncOutcome::Finished);
     EXPECT_EQ(userCategories(db1(), "Later in two"), 1);
     EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
 }
@@ -157,6 +164,107 @@ TEST_P(CategoriesSyncTest, MissingBuiltInComesBackUnderItsOwnId) {
     ASSERT_EQ(sync(dirBoth, keep), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db2(), "select count(*) from Categories where idCategory=5"), 1);
     EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
+}
+
+TEST_P(CategoriesSyncTest, ARefusedDeletionKeepsItsRecordAndIsCarriedByTheNextRun) {
+    AddCategory(db1(), 710, "Going", 1, 40000);
+    AddCategory(db1(), 711, "Staying", 2, 40000);
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    const int records = SyncRecordCount(db2(), SyncCode::Categories);
+    // Deleted in DB2; DB1 is opened by a user who may not edit categories (the records, which are
+    // kept per user, are in DB2).
+    Exec(db2(), "delete from Categories where Name='Going'");
+    AddUser(db1(), "ALICE", 2);
+    Exec(db1(), "update Users set EditCategory=0 where Name='ALICE'");
+    ExecuteGrants(db1(), "ALICE", false, false, false, false);
+    side1.login = "ALICE";
+    side1.open(location());
+
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    const auto& c = summary.kind(TSyncKindId::Categories);
+    EXPECT_EQ(c.side(TSyncSide::DB1).skipped[int(TSkipReason::NoRight)], 1);
+    EXPECT_EQ(c.side(TSyncSide::DB1).deleted, 0);
+    // Not copied back into DB2 where the user deleted it, and the record stays for the next run.
+    EXPECT_EQ(userCategories(db2(), "Going"), 0);
+    EXPECT_EQ(userCategories(db1(), "Going"), 1);
+    EXPECT_EQ(SyncRecordCount(db2(), SyncCode::Categories), records);
+
+    // With the right in place the deletion is carried.
+    side1.login.clear();
+    side1.open(location());
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(userCategories(db1(), "Going"), 0);
+    EXPECT_EQ(userCategories(db2(), "Going"), 0);
+    EXPECT_EQ(userCategories(db1(), "Staying"), 1);
+    EXPECT_EQ(summary.kind(TSyncKindId::Categories).side(TSyncSide::DB1).deleted, 1);
+    EXPECT_EQ(SyncRecordCount(db2(), SyncCode::Categories), records - 1);
+}
+
+TEST_P(CategoriesSyncTest, BuiltInsAreNeverDeletedButComeBack) {
+    // Every database has the built-in categories; a run puts a missing one back instead of deleting
+    // it from the other side, whatever the direction.
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    const QStringList before = CategoryNames(db1());
+    for (TSyncDirection direction : {dirBoth, dirTo1, dirTo2}) {
+        Exec(db2(), "delete from Categories where idCategory in (2,3)");
+        ASSERT_EQ(sync(direction, categoriesOnly()), TSyncOutcome::Finished) << int(direction);
+        EXPECT_EQ(CategoryNames(db1()), before) << int(direction);
+        EXPECT_EQ(summary.kind(TSyncKindId::Categories).side(TSyncSide::DB1).deleted, 0) << int(direction);
+        EXPECT_EQ(summary.kind(TSyncKindId::Categories).state, TSyncKindState::Done) << int(direction);
+        if (direction != dirTo1) {
+            EXPECT_EQ(CategoryNames(db2()), before) << int(direction);
+        }
+        Exec(db2(), "delete from Categories where idCategory in (2,3)");
+        ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+        EXPECT_EQ(CategoryNames(db2()), before);
+    }
+}
+
+TEST_P(CategoriesSyncTest, ABuiltInWithoutANameOfItsOwnIsCopiedWithout) {
+    // With a language loaded, a built-in category without a stored name shows its language text;
+    // that text must not become its stored name in the other database.
+    InitLang();
+    ASSERT_FALSE(GetLangSubStr(875, 4).isEmpty());
+    Exec(db2(), "delete from Categories where idCategory=4");
+    ASSERT_EQ(Scalar(db1(), "select Name from Categories where idCategory=4"), "");
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(Count(db2(), "select count(*) from Categories where idCategory=4 and (Name is null or Name='')"), 1);
+
+    // A name given in one database travels; taken away again, the empty name travels too.
+    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+    renameCategory(db1(), 4, "Our own", "2012-01-01");
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(categoryName(db2(), 4), "Our own");
+    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+    renameCategory(db1(), 4, "", "2013-01-01");
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(categoryName(db2(), 4), "");
+}
+
+TEST_P(CategoriesSyncTest, ACopyThatChangesNothingIsNotAnUpdate) {
+    AddCategory(db1(), 720, "Same", 3, 40000);
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    // Both sides touched the category after the run, to the same name and colour.
+    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+    Exec(db1(), "update Categories set LastChanged='2011-01-01' where Name='Same'");
+    Exec(db2(), "update Categories set LastChanged='2012-01-01' where Name='Same'");
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    const auto& c = summary.kind(TSyncKindId::Categories);
+    EXPECT_EQ(c.side(TSyncSide::DB1).updated + c.side(TSyncSide::DB2).updated, 0);
+    // The pair is recorded as in agreement: the next run has nothing to compare.
+    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    EXPECT_TRUE(summary.total(TSyncSide::DB1).empty() && summary.total(TSyncSide::DB2).empty());
+}
+
+TEST(CategoryListTest, ANewCategoryNeverTakesAnIdOfTheList) {
+    // Thousands of new categories in one list: each ID is its own, so no store overwrites another.
+    TDB db;
+    TUserRights rights;
+    TCategoryList list(db, rights);
+    std::set<int32_t> ids;
+    for (int i = 0; i < 20000; ++i)
+        ids.insert(list.AddNew()->idCategory());
+    EXPECT_EQ(ids.size(), 20000u);
 }
 
 KIVO_INSTANTIATE_EMBEDDED(CategoriesSyncTest);

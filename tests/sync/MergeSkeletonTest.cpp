@@ -5,10 +5,14 @@
 #include "ScriptedUserInterface.h"
 #include "StatusRecorder.h"
 #include "SyncTestDatabases.h"
+#include "shell/KivoError.h"
 #include "shell/Status.h"
 #include "sync/MergeSkeleton.h"
 #include "sync/SyncRun.h"
 
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <functional>
 #include <map>
 
 using namespace kivo;
@@ -36,6 +40,17 @@ public:
     int nextId = 1000;
     bool inTransaction = false;
     int stores = 0;
+
+    // Seam options, all off by default.
+    TMergeTransactions mode = TMergeTransactions::None;  // used when inTransaction is off
+    bool storeAtOnce = false;                            // copies are written to `stored` at once …
+    bool freeOnRelease = false;  // … and released elements are freed, as a streaming kind would
+    bool laterStores = false;
+    bool deletionsFirst = false;
+    TDB2Order order = TDB2Order::VariantDefault;
+    int64_t globalId = 0;                   // an element with this ID on each side receives copies of the other's
+    std::function<void(TSyncSide)> onCopy;  // runs inside every copy
+    QStringList log;                        // "paired a/b", "copy x>DB1", "delete x@DB2", "release x@DB1"
 
     void put(TSyncSide side, int64_t id, const QString& name, double changed, const QString& content = {}) {
         stored[sideIndex(side)][id] = Thing{id, name, content, changed};
@@ -77,6 +92,9 @@ public:
     TCopyOutcome copy(const Thing& source, Thing& dest, TSyncSide to) override {
         if (dest.readOnly)
             return TCopyOutcome::Skipped(TSkipReason::ReadOnly);
+        if (dest.name == source.name && dest.content == source.content && dest.changed == source.changed &&
+            dest.readAccess == source.readAccess)
+            return TCopyOutcome::Unchanged();
         assign(source, dest, to);
         return TCopyOutcome::Written();
     }
@@ -87,29 +105,57 @@ public:
         assign(source, *created, to);
         return TCopyOutcome::Written();
     }
+    Thing* existingTargetFor(const Thing& source, TSyncSide to) override {
+        if (!globalId || source.id != globalId)
+            return nullptr;
+        for (const auto& t : lists_[sideIndex(to)])
+            if (t->id == globalId)
+                return t.get();
+        return nullptr;
+    }
+    void paired(Thing& x1, Thing& x2, TSyncInfo&) override { log << "paired " + x1.name + "/" + x2.name; }
+    void released(TSyncSide side, Thing& t) override {
+        log << QStringLiteral("release %1@DB%2").arg(t.name).arg(sideIndex(side) + 1);
+        if (!freeOnRelease)
+            return;
+        auto& list = lists_[sideIndex(side)];
+        std::erase_if(list, [&t](const std::unique_ptr<Thing>& p) { return p.get() == &t; });
+    }
+    TDB2Order db2Order() const override { return order; }
+    bool oneWayDeletionsFirst() const override { return deletionsFirst; }
+    bool storesLater() const override { return laterStores; }
     std::optional<TSkipReason> deleteRefusal(TSyncSide, const Thing& t) const override {
         if (t.readOnly)
             return TSkipReason::ReadOnly;
         return std::nullopt;
     }
-    void deleteElements(TSyncSide side, const std::vector<Thing*>& victims) override {
+    std::vector<int64_t> deleteElements(TSyncSide side, const std::vector<Thing*>& victims,
+                                        const TMustStay<Thing>&) override {
+        std::vector<int64_t> removed;
         for (Thing* t : victims) {
+            log << QStringLiteral("delete %1@DB%2").arg(t->name).arg(sideIndex(side) + 1);
+            removed.push_back(t->id);
             stored[sideIndex(side)].erase(t->id);
             auto& list = lists_[sideIndex(side)];
             std::erase_if(list, [t](const std::unique_ptr<Thing>& p) { return p.get() == t; });
         }
+        return removed;
     }
-    bool mergesInTransaction() const override { return inTransaction; }
+    TMergeTransactions transactions() const override { return inTransaction ? TMergeTransactions::Merge : mode; }
     void store(TSyncSide side) override {
         ++stores;
         auto& target = stored[sideIndex(side)];
-        target.clear();
+        if (!storeAtOnce)
+            target.clear();
         for (const auto& t : lists_[sideIndex(side)])
             target[t->id] = *t;
     }
 
 private:
     void assign(const Thing& source, Thing& dest, TSyncSide to) {
+        log << QStringLiteral("copy %1>DB%2").arg(source.name).arg(sideIndex(to) + 1);
+        if (onCopy)
+            onCopy(to);
         dest.name = source.name;
         dest.content = source.content;
         dest.changed = source.changed;
@@ -121,6 +167,8 @@ private:
             if (records_->FindID(source.parent, otherSide(to), partner))
                 dest.parent = partner;
         }
+        if (storeAtOnce)
+            stored[sideIndex(to)][dest.id] = dest;
     }
 
     TSyncInfoList* records_;
@@ -464,6 +512,247 @@ TEST_P(MergeSkeletonTest, RecordsNamingNeitherSideAreDroppedWithoutLoss) {
     EXPECT_EQ(records(), 3);
     EXPECT_EQ(kind.names(TSyncSide::DB1), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(kind.names(TSyncSide::DB2), (QStringList{"a", "b", "c"}));
+}
+
+TEST_P(MergeSkeletonTest, AStaleRecordBesideALaterOneForTheSameElementGoes) {
+    // Two DB1 elements recorded against one DB2 element (what two copies stored under one ID leave
+    // behind): the later record wins, the earlier goes, and its DB1 element is copied again instead
+    // of a new record clashing with the stale one.
+    for (TMergeVariant variant : {TMergeVariant::List, TMergeVariant::Item}) {
+        Exec(db2(), "delete from SyncInfo");
+        kind = ThingKind();
+        kind.put(TSyncSide::DB1, 1, "a", 10);
+        kind.put(TSyncSide::DB1, 2, "b", 10);
+        kind.put(TSyncSide::DB2, 101, "b", 10);
+        auto stale = GetSyncInfo(thingCode, db1(), db2());
+        stale->Add(101, 1);
+        stale->Add(101, 2);
+        stale->Store(false, false);
+        ASSERT_EQ(runKind(variant, dirBoth), TStepResult::Done);
+        EXPECT_EQ(kind.names(TSyncSide::DB2), (QStringList{"a", "b"}));
+        EXPECT_EQ(records(), 2);
+        ASSERT_EQ(runKind(variant, dirBoth), TStepResult::Done);
+        EXPECT_TRUE(counts().side(TSyncSide::DB1).empty() && counts().side(TSyncSide::DB2).empty());
+        EXPECT_EQ(kind.names(TSyncSide::DB1), (QStringList{"a", "b"}));
+    }
+}
+
+TEST_P(MergeSkeletonTest, EveryPairIsToldToTheKindOnce) {
+    pairedThree();
+    kind.log.clear();
+    kind.put(TSyncSide::DB1, 4, "d", 10);
+    kind.put(TSyncSide::DB2, 104, "d", 10);  // a first pairing
+    kind.put(TSyncSide::DB1, 5, "only-1", 10);
+    kind.put(TSyncSide::DB2, 105, "only-2", 10);
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    QStringList pairs = kind.log.filter("paired ");
+    pairs.sort();
+    EXPECT_EQ(pairs, (QStringList{"paired a/a", "paired b/b", "paired c/c", "paired d/d", "paired only-1/only-1",
+                                  "paired only-2/only-2"}));
+}
+
+TEST_P(MergeSkeletonTest, AKindMayFreeWhatTheSkeletonReleased) {
+    // A kind that writes each copy at once and drops what the skeleton is done with (as messages
+    // and attachment data do) gets the same result, and the skeleton never touches a dropped
+    // element again (the sanitizer build proves the second part).
+    for (TMergeVariant variant : {TMergeVariant::List, TMergeVariant::Item}) {
+        Exec(db2(), "delete from SyncInfo");
+        kind = ThingKind();
+        kind.storeAtOnce = true;
+        kind.freeOnRelease = true;
+        pairedThree(variant);
+        backdateRecords();
+        kind.stored[0][1].content = "newer";
+        kind.stored[0][1].changed = after;
+        kind.stored[1].erase(102);  // b deleted in DB2
+        kind.put(TSyncSide::DB1, 4, "d", 10);
+        kind.put(TSyncSide::DB2, 104, "d", 20, "from2");
+        kind.put(TSyncSide::DB1, 5, "only-1", 10);
+        kind.put(TSyncSide::DB2, 105, "only-2", 10);
+        kind.log.clear();
+        ASSERT_EQ(runKind(variant, dirBoth), TStepResult::Done);
+        const QStringList expected{"a=newer", "c", "d=from2", "only-1", "only-2"};
+        EXPECT_EQ(kind.names(TSyncSide::DB1), expected);
+        EXPECT_EQ(kind.names(TSyncSide::DB2), expected);
+        EXPECT_FALSE(kind.log.filter("release ").isEmpty());
+        ASSERT_EQ(runKind(variant, dirBoth), TStepResult::Done);
+        EXPECT_TRUE(counts().side(TSyncSide::DB1).empty() && counts().side(TSyncSide::DB2).empty());
+    }
+}
+
+TEST_P(MergeSkeletonTest, AnExistingCounterpartReceivesTheCopyInsteadOfANewElement) {
+    // Element 1 of each side is that side's own fixed element (as mail account 1 is): never created
+    // anew, it takes the copy of the other side's element 1 and pairs with it once.
+    kind.globalId = 1;
+    kind.put(TSyncSide::DB1, 1, "Global one", 10, "from1");
+    kind.put(TSyncSide::DB2, 1, "Global two", 20, "from2");
+    ASSERT_EQ(runKind(TMergeVariant::List, dirBoth), TStepResult::Done);
+    EXPECT_EQ(kind.stored[0].size(), 1u);
+    EXPECT_EQ(kind.stored[1].size(), 1u);
+    EXPECT_EQ(records(), 1);
+    EXPECT_EQ(kind.stored[0][1].name, kind.stored[1][1].name);
+    ASSERT_EQ(runKind(TMergeVariant::List, dirBoth), TStepResult::Done);
+    EXPECT_EQ(records(), 1);
+    EXPECT_EQ(kind.stored[0].size(), 1u);
+    EXPECT_TRUE(counts().side(TSyncSide::DB1).empty() && counts().side(TSyncSide::DB2).empty());
+}
+
+TEST_P(MergeSkeletonTest, AKindThatStoresLaterIsFinishedByItsCaller) {
+    kind.laterStores = true;
+    kind.put(TSyncSide::DB1, 1, "a", 10);
+    summary = TSyncSummary();
+    TSyncRun run(db1(), side1.rights, db2(), side2.rights, dirBoth, defaultOptions(), summary);
+    TSyncInfoList& list = run.records(thingCode);
+    kind.setRecords(&list);
+    TMerge<Thing> merge(run, TSyncCounter(run.kindSummary(TSyncKindId::Templates)), kind, list, TMergeVariant::List);
+    ASSERT_EQ(merge.run(), TStepResult::Done);
+    EXPECT_EQ(kind.stores, 0);
+    EXPECT_EQ(records(), 0);
+    EXPECT_EQ(counts().side(TSyncSide::DB2).copied, 0);  // not written yet
+    merge.storeLater();
+    EXPECT_EQ(kind.stores, 2);
+    EXPECT_EQ(records(), 1);
+    EXPECT_EQ(kind.names(TSyncSide::DB2), QStringList{"a"});
+    EXPECT_EQ(counts().side(TSyncSide::DB2).copied, 1);
+    kind.setRecords(nullptr);
+}
+
+TEST_P(MergeSkeletonTest, TheOrderOfTheDB2PassAndOfOneWayDeletionsIsTheKinds) {
+    struct Case {
+        TMergeVariant variant;
+        TDB2Order order;
+        QStringList copies;  // DB2 elements copied to DB1, in order
+    } cases[] = {
+        {TMergeVariant::List, TDB2Order::VariantDefault, {"z", "y", "x"}},
+        {TMergeVariant::Item, TDB2Order::VariantDefault, {"x", "y", "z"}},
+        {TMergeVariant::List, TDB2Order::FirstToLast, {"x", "y", "z"}},
+        {TMergeVariant::Item, TDB2Order::LastToFirst, {"z", "y", "x"}},
+    };
+    for (const Case& c : cases) {
+        Exec(db2(), "delete from SyncInfo");
+        kind = ThingKind();
+        kind.order = c.order;
+        kind.put(TSyncSide::DB2, 101, "x", 10);
+        kind.put(TSyncSide::DB2, 102, "y", 10);
+        kind.put(TSyncSide::DB2, 103, "z", 10);
+        ASSERT_EQ(runKind(c.variant, dirBoth), TStepResult::Done);
+        EXPECT_EQ(kind.log.filter(">DB1"), (QStringList{"copy " + c.copies[0] + ">DB1", "copy " + c.copies[1] + ">DB1",
+                                                        "copy " + c.copies[2] + ">DB1"}));
+    }
+    // A ">>" run: DB2's surplus goes before anything is copied when the kind asks for it.
+    for (bool first : {false, true}) {
+        Exec(db2(), "delete from SyncInfo");
+        kind = ThingKind();
+        kind.deletionsFirst = first;
+        kind.put(TSyncSide::DB1, 1, "new", 10);
+        kind.put(TSyncSide::DB1, 2, "common", 10);
+        kind.put(TSyncSide::DB2, 102, "common", 10);
+        kind.put(TSyncSide::DB2, 101, "surplus", 10);
+        ASSERT_EQ(runKind(TMergeVariant::List, dirTo2), TStepResult::Done);
+        const QStringList writes = kind.log.filter(QRegularExpression("^(copy|delete) "));
+        const QStringList expected = first ? QStringList{"delete surplus@DB2", "copy new>DB2"}
+                                           : QStringList{"copy new>DB2", "delete surplus@DB2"};
+        EXPECT_EQ(writes, expected);
+    }
+}
+
+TEST_P(MergeSkeletonTest, StartingTheHeldTransactionIsAnErrorNotARollback) {
+    // A copy that starts write transaction 1 of its destination while the merge holds it would
+    // roll back what the merge wrote before; it fails instead, and nothing of the step is kept.
+    pairedThree();
+    backdateRecords();
+    kind.stored[0][1].content = "new";
+    kind.stored[0][1].changed = after;
+    kind.inTransaction = true;
+    TDB& two = db2();
+    kind.onCopy = [&two](TSyncSide to) {
+        if (to == TSyncSide::DB2)
+            two.ExecWriteSQL(1, "update DBParams set DBVersions='touched'", false);
+    };
+#ifdef NDEBUG
+    EXPECT_THROW(runKind(TMergeVariant::Item, dirBoth), EKivoError);
+    EXPECT_FALSE(db2().InTransaction(1));
+    EXPECT_NE(Scalar(db2(), "select DBVersions from DBParams"), "touched");
+#else
+    EXPECT_DEATH(runKind(TMergeVariant::Item, dirBoth), "held write transaction");
+#endif
+}
+
+TEST_P(MergeSkeletonTest, WritingInsideTheHeldTransactionCommitsWithTheMerge) {
+    pairedThree();
+    backdateRecords();
+    kind.stored[0][1].content = "new";
+    kind.stored[0][1].changed = after;
+    kind.inTransaction = true;
+    TDB& two = db2();
+    TSyncRun* current = nullptr;
+    kind.onCopy = [&](TSyncSide to) {
+        ASSERT_TRUE(current && current->inMergeTransaction(to));
+        two.ExecWriteSQL(1, "update DBParams set DBVersions='written in the merge'", current->inMergeTransaction(to));
+    };
+    summary = TSyncSummary();
+    TSyncRun run(db1(), side1.rights, db2(), side2.rights, dirBoth, defaultOptions(), summary);
+    current = &run;
+    TSyncInfoList& list = run.records(thingCode);
+    kind.setRecords(&list);
+    ASSERT_EQ(RunItemSync<Thing>(run, TSyncKindId::Templates, kind, list), TStepResult::Done);
+    kind.setRecords(nullptr);
+    EXPECT_FALSE(run.inMergeTransaction(TSyncSide::DB2));
+    EXPECT_EQ(Scalar(db2(), "select DBVersions from DBParams"), "written in the merge");
+}
+
+TEST_P(MergeSkeletonTest, ACopyThatChangesNothingIsRecordedButNotCounted) {
+    pairedThree();
+    backdateRecords();
+    kind.stored[0][1].changed = after;  // touched on both sides, to the same content
+    kind.stored[1][101].changed = after;
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    EXPECT_EQ(counts().side(TSyncSide::DB1).updated + counts().side(TSyncSide::DB2).updated, 0);
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    EXPECT_TRUE(counts().side(TSyncSide::DB1).empty() && counts().side(TSyncSide::DB2).empty());
+}
+
+TEST_P(MergeSkeletonTest, APartOfAKindHasItsOwnRowAndItsOwnRefusal) {
+    pairedThree();
+    kind.stored[1].clear();
+    summary = TSyncSummary();
+    TSyncRun run(db1(), side1.rights, db2(), side2.rights, dirBoth, defaultOptions(), summary);
+    TSyncInfoList& list = run.records(thingCode);
+    kind.setRecords(&list);
+    ScriptedUserInterface ui;
+    TSyncCounter part(run.kindSummary(TSyncKindId::Contacts), "contactFields", "Contact fields");
+    EXPECT_EQ(RunListSync<Thing>(run, part, kind, list), TStepResult::Refused);
+    kind.setRecords(nullptr);
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messageTexts()[0].startsWith("Contact fields: ")) << ui.messageTexts()[0].toStdString();
+    const TSyncKindSummary& contacts = summary.kind(TSyncKindId::Contacts);
+    ASSERT_EQ(contacts.parts.size(), 1u);
+    EXPECT_EQ(contacts.parts[0].state, TSyncKindState::Refused);
+    EXPECT_TRUE(contacts.refused());
+    EXPECT_TRUE(summary.anyRefused());
+    const QJsonObject json = contacts.toJson();
+    EXPECT_EQ(json["parts"].toArray()[0].toObject()["part"].toString(), "contactFields");
+    EXPECT_EQ(json["parts"].toArray()[0].toObject()["state"].toString(), "refused");
+    EXPECT_EQ(summary.toJson()["refused"].toArray(), QJsonArray{"contacts"});
+}
+
+TEST_P(MergeSkeletonTest, APartCountsIntoItsKindToo) {
+    kind.put(TSyncSide::DB1, 1, "a", 10);
+    summary = TSyncSummary();
+    TSyncRun run(db1(), side1.rights, db2(), side2.rights, dirBoth, defaultOptions(), summary);
+    TSyncInfoList& list = run.records(thingCode);
+    kind.setRecords(&list);
+    summary.kind(TSyncKindId::Notes).state = TSyncKindState::Done;
+    ASSERT_EQ(RunListSync<Thing>(run, TSyncCounter(run.kindSummary(TSyncKindId::Notes), "noteIcons", "Note icons"),
+                                 kind, list),
+              TStepResult::Done);
+    kind.setRecords(nullptr);
+    const TSyncKindSummary& notes = summary.kind(TSyncKindId::Notes);
+    EXPECT_EQ(notes.side(TSyncSide::DB2).copied, 1);
+    ASSERT_NE(notes.findPart("noteIcons"), nullptr);
+    EXPECT_EQ(notes.findPart("noteIcons")->side(TSyncSide::DB2).copied, 1);
+    EXPECT_EQ(notes.findPart("noteIcons")->state, TSyncKindState::Done);
+    EXPECT_TRUE(summary.toText().contains("  Note icons: DB2 1 copied")) << summary.toText().join("\n").toStdString();
 }
 
 KIVO_INSTANTIATE_EMBEDDED(MergeSkeletonTest);

@@ -54,12 +54,16 @@ QStringList CategoryNames(TDB& db);          // "id:name:color" for every catego
 int SyncRecordCount(TDB& db, int code = 0);  // 0: every kind
 
 class SyncTest : public BackendTest {
+public:
+    // Runs Synchronization(db1, db2) and keeps the summary; errors are left to the test.
+    TSyncOutcome sync(TSyncDirection direction, TSyncOptions options = defaultOptions());
+    TDB& db1() { return *side1.db; }
+    TDB& db2() { return *side2.db; }
+
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs Synchronization(db1, db2) and keeps the summary; errors are left to the test.
-    TSyncOutcome sync(TSyncDirection direction, TSyncOptions options = defaultOptions());
     // The same with the two databases named the other way round.
     TSyncOutcome syncSwapped(TSyncDirection direction, TSyncOptions options = defaultOptions());
     static TSyncOptions defaultOptions();
@@ -67,9 +71,6 @@ protected:
         side1.open(location());
         side2.open(location());
     }
-
-    TDB& db1() { return *side1.db; }
-    TDB& db2() { return *side2.db; }
 
     SyncTestSide side1;
     SyncTestSide side2;

@@ -49,9 +49,16 @@ public:
 
     bool isEqual(const TSyncTestGroup& x1, const TSyncTestGroup& x2) const override;
     QString matchKey(const TSyncTestGroup& group) const override { return group.Subject(); }
-    bool mergesInTransaction() const override { return true; }
+    TMergeTransactions transactions() const override { return mode; }
+
+    TMergeTransactions mode = TMergeTransactions::Merge;
+    int listsMade = 0;  // lists made through the kind's factory
 
 protected:
+    std::unique_ptr<TSyncTestGroupList> makeList(TSyncSide side) override {
+        ++listsMade;
+        return TKivoItemSyncKind<TSyncTestGroup, TSyncTestGroupList>::makeList(side);
+    }
     void copyContent(const TSyncTestGroup& source, TSyncTestGroup& dest, TSyncSide to) override;
 
 private:

@@ -3,13 +3,16 @@
 
 #include "StatusRecorder.h"
 #include "SyncTestDatabases.h"
+#include "db/DatabaseIdentity.h"
 #include "db/NewDatabase.h"
 #include "shell/KivoError.h"
 #include "shell/Status.h"
 #include "sync/SyncTypes.h"
 #include "sync/Synchronization.h"
 
+#include <unistd.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 
 using namespace kivo;
@@ -178,20 +181,115 @@ TEST_P(SynchronizationTest, ByteCopyGetsANewIdAndIsMatchedAfresh) {
     EXPECT_TRUE(summary.total(TSyncSide::DB1).empty());
 }
 
-TEST_P(SynchronizationTest, OneDatabaseNamedTwiceIsRefused) {
-    AddCategory(db1(), 900, "Mine", 1, 40000);
-    SyncTestSide again;
-    again.descriptor = side1.descriptor;
-    again.open(location());
-    EXPECT_THROW(Synchronization(db1(), side1.rights, *again.db, again.rights, dirBoth, TSyncOptions{}, summary),
-                 EKivoError);
-    EXPECT_EQ(summary.outcome, TSyncOutcome::Failed);
-    EXPECT_EQ(Count(db1(), "select count(*) from Categories where Name='Mine'"), 1);
-    EXPECT_EQ(SyncRecordCount(db1()), 0);
-    again.close();
+KIVO_INSTANTIATE_EMBEDDED(SynchronizationTest);
+
+// Every row of every table of a database, as text: two dumps are equal when nothing was written.
+QStringList dumpDatabase(TDB& db) {
+    QStringList tables;
+    {
+        TSQL* q = db.ExecReadSQL(
+            "select trim(rdb$relation_name) from rdb$relations where rdb$system_flag=0 and rdb$view_blr is null "
+            "order by 1");
+        TSQLCloser closer(q);
+        for (; !q->Eof(); q->Next())
+            tables << q->AsString(0);
+    }
+    QStringList rows;
+    for (const QString& table : tables) {
+        TSQL* q = db.ExecReadSQL(QStringLiteral("select * from %1").arg(table));
+        TSQLCloser closer(q);
+        QStringList tableRows;
+        for (; !q->Eof(); q->Next()) {
+            QStringList values;
+            for (int c = 0; c < q->FieldCount(); ++c)
+                values << (q->IsNull(c) ? QStringLiteral("<null>") : QString::fromLatin1(q->AsRawBytes(c).toHex()));
+            tableRows << values.join(',');
+        }
+        tableRows.sort();
+        rows << table + ": " + QString::number(tableRows.size());
+        rows += tableRows;
+    }
+    return rows;
 }
 
-KIVO_INSTANTIATE_EMBEDDED(SynchronizationTest);
+// One database named twice: whatever the spelling of its name, the run is refused before anything
+// is written, on either side.
+class SameDatabaseTest : public SyncTest {};
+
+TEST_P(SameDatabaseTest, OneDatabaseNamedTwiceIsRefusedBeforeAnythingIsWritten) {
+    AddCategory(db1(), 900, "Mine", 1, 40000);
+    AddUser(db1(), "ANNA", 2);
+    // Records about a partner, which a new ID would orphan.
+    Exec(db1(),
+         "insert into SyncInfoView (SyncType,idDevice,idDatabase,idRecord,Hash,idLocalRecord) "
+         "values(5,12345,8,900,0,900)");
+    const QString path = TDB::ExtractDBFileName(side1.descriptor);
+    const QString server = TDB::ExtractServerName(side1.descriptor);
+    struct Name {
+        QString what;
+        QString descriptor;
+    };
+    std::vector<Name> names{{"the same name", side1.descriptor}};
+    if (server.isEmpty()) {
+        const QString folder = QFileInfo(path).absolutePath();
+        names.push_back({"another spelling", folder + "/./" + QFileInfo(path).fileName()});
+        const QString hardLink = folder + "/hard-link.kivo";
+        const QString symLink = folder + "/symbolic-link.kivo";
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(hardLink).constData()), 0);
+        ASSERT_TRUE(QFile::link(path, symLink));
+        names.push_back({"a hard link", hardLink});
+        names.push_back({"a symbolic link", symLink});
+    } else {
+        names.push_back(
+            {"another spelling of the server", (server == "localhost" ? "127.0.0.1" : server) + ":" + path});
+    }
+    const QStringList before = dumpDatabase(db1());
+    for (const Name& name : names) {
+        SCOPED_TRACE(name.what.toStdString());
+        SyncTestSide again;
+        again.descriptor = name.descriptor;
+        again.open(location());
+        EXPECT_TRUE(SameDatabase(db1(), *again.db));
+        EXPECT_TRUE(SameDatabase(*again.db, db1()));
+        for (bool swapped : {false, true}) {
+            TSyncSummary runSummary;
+            TDB& a = swapped ? *again.db : db1();
+            TDB& b = swapped ? db1() : *again.db;
+            const TUserRights& ra = swapped ? again.rights : side1.rights;
+            const TUserRights& rb = swapped ? side1.rights : again.rights;
+            EXPECT_THROW(Synchronization(a, ra, b, rb, dirBoth, TSyncOptions{}, runSummary), EKivoError);
+            EXPECT_EQ(runSummary.outcome, TSyncOutcome::Failed);
+        }
+        EXPECT_EQ(dumpDatabase(*again.db), before);
+        again.close();
+        side1.open(location());
+        EXPECT_EQ(dumpDatabase(db1()), before);
+    }
+    // Two different databases are not the same, even with one ID (a byte copy is one case).
+    EXPECT_FALSE(SameDatabase(db1(), db2()));
+    Exec(db2(), QStringLiteral("update DBParams set ID=%1").arg(db1().idDB()));
+    side2.open(location());
+    EXPECT_FALSE(SameDatabase(db1(), db2()));
+}
+
+KIVO_INSTANTIATE_BACKENDS(SameDatabaseTest);
+
+TEST(SameLocalFileTest, NamesOfOneFile) {
+    TempFolder folder;
+    const QString a = folder.file("a.kivo");
+    const QString b = folder.file("b.kivo");
+    for (const QString& f : {a, b}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ASSERT_TRUE(QFile::link(a, folder.file("link.kivo")));
+    EXPECT_TRUE(SameLocalFile(a, a));
+    EXPECT_TRUE(SameLocalFile(a, folder.path() + "/../" + QFileInfo(folder.path()).fileName() + "/a.kivo"));
+    EXPECT_TRUE(SameLocalFile(a, folder.file("link.kivo")));
+    EXPECT_FALSE(SameLocalFile(a, b));
+    EXPECT_FALSE(SameLocalFile(a, folder.file("missing.kivo")));
+}
 
 // The first database a local file, the second on the loopback server. Each was created by a
 // different login, so each administrator becomes a user of the other database.
@@ -223,7 +321,7 @@ TEST(MixedBackendServerTest, LocalFileWithServerDatabase) {
               TSyncOutcome::Finished);
     EXPECT_EQ(UserNames(db2), (QStringList{server.login, "SYSDBA"}));
     EXPECT_EQ(UserNames(db1), UserNames(db2));
-    EXPECT_EQ(summary.kind(TSyncKindId::Users).side(TSyncSide::DB2).skipped[int(TSkipReason::NoRight)], 1);
+    EXPECT_EQ(summary.kind(TSyncKindId::Users).side(TSyncSide::DB2).skipped[int(TSkipReason::Protected)], 1);
 
     // And once more in the other order: nothing to do.
     ASSERT_EQ(Synchronization(db2, side2.rights, db1, side1.rights, dirBoth, TSyncOptions{}, summary),

@@ -3,6 +3,7 @@
 #include "SyncTestDatabases.h"
 #include "db/GrantScript.h"
 #include "items/TUserList.h"
+#include "items/UserAccess.h"
 #include "sync/SyncRun.h"
 #include "sync/SyncTypes.h"
 #include "sync/UserSync.h"
@@ -148,6 +149,7 @@ TEST_P(UsersSyncTest, DatabasesGivenInTheOtherOrderKeepEveryPair) {
     AddUser(db1(), "ANNA", 2);
     AddUser(db2(), "BEN", 2);
     AddCategory(db2(), 700, "Garden", 3, 40000);
+    AddCategory(db2(), 701, "Shed", 4, 40000);  // stays, so that deleting "Garden" needs no confirmation
     ASSERT_EQ(sync(dirBoth), TSyncOutcome::Finished);
     const QStringList users = UserNames(db1());
     const QStringList categories = CategoryNames(db1());
@@ -201,7 +203,10 @@ TEST_P(UsersSyncTest, DeletedUserFollowsOnlyWithAllowDelete) {
 TEST_P(UsersSyncTest, OneWayRunsDeleteUsersTheSourceLacks) {
     AddUser(db1(), "ANNA", 2);
     AddUser(db2(), "BEN", 2);
-    ASSERT_EQ(sync(dirTo2, usersOnly()), TSyncOutcome::Finished);
+    // BEN is every user of DB2 that a run may delete: only a confirmed run deletes him.
+    TSyncOptions confirmed = usersOnly();
+    confirmed.ForceDelete = true;
+    ASSERT_EQ(sync(dirTo2, confirmed), TSyncOutcome::Finished);
     EXPECT_EQ(UserNames(db2()), (QStringList{"ANNA", location().login()}));
     EXPECT_EQ(UserNames(db1()), (QStringList{"ANNA", location().login()}));
 
@@ -209,6 +214,54 @@ TEST_P(UsersSyncTest, OneWayRunsDeleteUsersTheSourceLacks) {
     ASSERT_EQ(sync(dirTo1, usersOnly()), TSyncOutcome::Finished);
     EXPECT_EQ(userRow(db1(), "CARL"), "");
     EXPECT_EQ(UserNames(db1()), UserNames(db2()));
+}
+
+TEST_P(UsersSyncTest, ACopyNeverLowersTheRightsOfTheAdministrator) {
+    // User 1 of both databases is the login that made them; a change of its row in one database
+    // that would lower its rights is not copied onto the other database's user 1.
+    const QString admin = location().login();
+    struct Case {
+        const char* change;  // SQL assignments for user 1's row in the source
+        const char* what;
+    } cases[] = {
+        {"UserActive=0", "inactive"},
+        {"WriteAccessMask=0", "read-only"},
+        {"FullAccess=0", "without full access"},
+        {"EditCategory=0", "without the category right"},
+    };
+    ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+    for (const Case& c : cases) {
+        for (TSyncSide source : {TSyncSide::DB1, TSyncSide::DB2}) {
+            TDB& from = source == TSyncSide::DB1 ? db1() : db2();
+            TDB& to = source == TSyncSide::DB1 ? db2() : db1();
+            const QString before = userRow(to, admin);
+            const QString flagsBefore =
+                Scalar(to, "select UserActive||FullAccess||EditCategory from Users where idUser=1");
+            backdateRecords(db2());
+            Exec(to, "update Users set LastChanged='2010-01-01' where idUser=1");
+            Exec(from, QStringLiteral("update Users set %1,FullName='changed',LastChanged='2015-01-01' where idUser=1")
+                           .arg(QString::fromLatin1(c.change)));
+            ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+            EXPECT_EQ(userRow(to, admin), before) << c.what;
+            EXPECT_EQ(Scalar(to, "select UserActive||FullAccess||EditCategory from Users where idUser=1"), flagsBefore)
+                << c.what;
+            EXPECT_EQ(summary.kind(TSyncKindId::Users).side(otherSide(source)).skipped[int(TSkipReason::Protected)], 1)
+                << c.what << " " << summary.toText().join("\n").toStdString();
+            // The protected database still lets its administrator in.
+            TConnectedUser connected = ReadConnectedUser(to);
+            EXPECT_TRUE(connected.Found && connected.Active) << c.what;
+            // Put the source back the way it was, newer, so that both agree again.
+            Exec(from, QStringLiteral("update Users set UserActive=1,WriteAccessMask=ReadAccessMask,FullAccess=1,"
+                                      "EditCategory=1,FullName='',LastChanged='2016-01-01' where idUser=1"));
+            Exec(to, "update Users set FullName='',LastChanged='2016-01-01' where idUser=1");
+        }
+    }
+    // A change that takes no right away is copied as any other.
+    backdateRecords(db2());
+    Exec(db2(), "update Users set LastChanged='2010-01-01' where idUser=1");
+    Exec(db1(), "update Users set FullName='The administrator',LastChanged='2017-01-01' where idUser=1");
+    ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(userRow(db2(), admin).section(':', 3), "The administrator");
 }
 
 // A second login exists only on the embedded engine (the server tests have one login).

@@ -1,0 +1,27 @@
+#include "db/WriteFaults.h"
+
+#include "db/DatabaseError.h"
+
+#include <unistd.h>
+
+namespace kivo {
+
+namespace write_fault_detail {
+std::atomic<TWriteFaultHook*> installed{nullptr};
+}
+
+TWriteFaultHook* SetWriteFaultHook(TWriteFaultHook* hook) {
+    return write_fault_detail::installed.exchange(hook, std::memory_order_acq_rel);
+}
+
+void TCountingWriteFault::beforeWrite(TDB&, int, TWriteStep step, const QString& sqlText) {
+    if (fired_ || ++count_ != failAt_)
+        return;
+    fired_ = true;
+    if (action_ == Action::Exit)
+        _exit(exitCode_);
+    const QString what = step == TWriteStep::Commit ? QStringLiteral("commit") : sqlText.left(80);
+    throw EDatabaseError(QStringLiteral("Injected write fault at write %1 (%2)").arg(count_).arg(what));
+}
+
+}  // namespace kivo
