@@ -5,6 +5,7 @@
 #include "app/LangWidgets.h"
 #include "app/LinkLabel.h"
 #include "shell/LangStr.h"
+#include "shell/ProgramVersion.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -16,7 +17,6 @@
 namespace kivo {
 
 namespace {
-const char kVersion[] = "7.2";
 constexpr int kOkText = 10;
 }  // namespace
 
@@ -71,7 +71,7 @@ AboutForm::AboutForm(QWidget* parent) : QDialog(parent) {
 
 QString AboutForm::nameText(const QString& applicationTitle) {
     return applicationTitle + (applicationTitle.size() > 15 ? QStringLiteral("  v. ") : QStringLiteral("  Version ")) +
-           QLatin1String(kVersion);
+           QLatin1String(ProgramVersion);
 }
 
 void AboutForm::updateTexts() {

@@ -1,6 +1,7 @@
 #include "app/ExternalLinks.h"
 
 #include "shell/DataPaths.h"
+#include "shell/ProgramVersion.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -9,7 +10,6 @@ namespace kivo {
 
 namespace {
 
-const char kVersion[] = "7.2";
 const char kSupportAddress[] = "support@kivosync.example.org";
 
 UrlOpener& urlOpener() {
@@ -52,7 +52,7 @@ bool openHelpPage() {
 QUrl supportMailUrl() {
     // Already percent-encoded; "%20" and "%0A" must reach the mail program as they are.
     const QString link = QStringLiteral("mailto:") + QLatin1String(kSupportAddress) +
-                         QStringLiteral("?subject=KivoSync%20v.%20") + QLatin1String(kVersion) +
+                         QStringLiteral("?subject=KivoSync%20v.%20") + QLatin1String(ProgramVersion) +
                          QStringLiteral("&body=Dear%20Support,%0A%0AProblem%20description:");
     return QUrl(link, QUrl::TolerantMode);
 }

@@ -40,12 +40,7 @@ private:
 class LoginSecretsWiper {
 public:
     LoginSecretsWiper() = default;
-    ~LoginSecretsWiper() {
-        TLoginState& login = loginState();
-        login.DBPassword.clear();
-        login.DBDataPassword.clear();
-        login.CurrentPassword.clear();
-    }
+    ~LoginSecretsWiper() { loginState().forgetSecrets(); }
     LoginSecretsWiper(const LoginSecretsWiper&) = delete;
     LoginSecretsWiper& operator=(const LoginSecretsWiper&) = delete;
 };
@@ -104,12 +99,7 @@ QString sideName(const TDatabaseSettings& side) {
 SyncStarter::SyncStarter(SummaryViewer showSummary) : showSummary_(std::move(showSummary)) {}
 
 TSyncOptions SyncStarter::optionsFromSettings() {
-    const TSettings& s = Settings();
-    TSyncOptions options;
-    options.SyncItems = TItemTypes(static_cast<uint16_t>(s.SyncItems));
-    options.AllowDelete = s.AllowDelete;
-    options.IncludePrivate = s.IncludePrivate;
-    return options;
+    return SyncOptionsFromSettings(Settings());
 }
 
 TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& second, TSyncDirection direction,

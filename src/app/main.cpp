@@ -8,6 +8,7 @@
 #include "app/QtUserInterface.h"
 #include "app/StatusWindow.h"
 #include "shell/LangStr.h"
+#include "shell/ProgramVersion.h"
 #include "shell/Settings.h"
 #include "shell/Status.h"
 #include "shell/UserInterface.h"
@@ -18,7 +19,7 @@
 int main(int argc, char** argv) {
     kivo::KivoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kivosync"));
-    QApplication::setApplicationVersion(QStringLiteral("7.2"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kivo::ProgramVersion));
 
     kivo::InitParam();
     try {

@@ -1,8 +1,17 @@
 #pragma once
-// The commands of kivosync-cli. Each takes the arguments after the command word and returns the
-// process exit status: 0 finished, 1 failed (reason on stderr), 2 usage, 3 cancelled, 4 finished
+// The commands of kivosync-cli and what they share. Each command takes the arguments after the
+// command word and returns the process exit status: 0 finished, 1 failed (reason on stderr),
+// 2 usage (one line on stderr), 3 cancelled (by SIGINT or SIGTERM, one line saying so), 4 finished
 // with a kind refused (nothing of it was synchronised; the reason on stderr).
+//
+// Help goes to standard output. With --json a command prints exactly one JSON object on standard
+// output whatever happens after its arguments were understood: what it did, or
+// {"outcome":"failed","error":…} / {"outcome":"cancelled"}.
+//
+// Main thread only.
 
+#include <QJsonObject>
+#include <QString>
 #include <QStringList>
 
 namespace kivo::cli {
@@ -12,5 +21,27 @@ enum ExitStatus { exitOk = 0, exitFailed = 1, exitUsage = 2, exitCancelled = 3, 
 int runCreate(const QStringList& args);
 int runInfo(const QStringList& args);
 int runSync(const QStringList& args);
+
+// The version line of --version: the program's version and the database schema it works with.
+QString versionText();
+
+// A usage error of `command` ("" for the program itself): one line on stderr (and the JSON
+// object when `json`), exit status 2.
+int usageError(const QString& command, const QString& problem, bool json = false);
+
+// What every command needs once its arguments are understood: the language texts of the
+// messages of the database code and the user's settings (read only, never written).
+void prepareRuntime();
+
+// Ends a command that failed: the reason on stderr (and as the JSON object when `json`).
+int failed(const QString& reason, bool json);
+// Ends a command that a signal cancelled: one line on stderr (and the JSON object when `json`).
+int cancelled(bool json);
+// Prints `object` as one line of JSON on standard output.
+void printJson(const QJsonObject& object);
+
+// The descriptor's login and password for create and info: KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD.
+// False (with `reason`) when a server database has no login.
+bool serverCredentials(const QString& descriptor, QString& login, QString& password, QString& reason);
 
 }  // namespace kivo::cli

@@ -1,56 +1,51 @@
 // kivosync-cli info DB: schema version, database ID, cipher, users and item counts.
 
 #include "cli/CliCommand.h"
+#include "cli/TerminalScope.h"
 #include "db/OpenFailure.h"
 #include "db/SchemaInfo.h"
 #include "db/TDB.h"
 
+#include <QJsonArray>
 #include <QTextStream>
 
 namespace kivo::cli {
 
 namespace {
 
-void printInfoUsage(QTextStream& err) {
-    err << "Usage: kivosync-cli info DB\n"
-           "  DB is a local file (path.kivo) or host:/path on a Firebird server; for a server the\n"
-           "  login and password are taken from KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD.\n";
+void printInfoUsage() {
+    QTextStream(stdout) << "Usage: kivosync-cli info DB [--json]\n"
+                           "  DB is a local file (path.kivo) or host:/path on a Firebird server; for a server the\n"
+                           "  login and password are taken from KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD.\n"
+                           "  Nothing is written to the database. --json prints one JSON object.\n";
 }
 
-}  // namespace
+QJsonObject infoJson(const QString& descriptor, const SchemaInfo& info) {
+    QJsonArray users;
+    for (const SchemaUserInfo& user : info.users)
+        users.append(QJsonObject{{"id", user.idUser},
+                                 {"name", user.name},
+                                 {"administrator", user.idUser == 1},
+                                 {"fullAccess", user.fullAccess},
+                                 {"active", user.active}});
+    QJsonObject rows;
+    for (const SchemaTableCount& table : info.tables)
+        rows.insert(table.table, double(table.rows));
+    QJsonObject result{{"outcome", "finished"},
+                       {"database", descriptor},
+                       {"schemaVersion", info.versionText()},
+                       {"subVersion", info.subVersion},
+                       {"databaseId", int(info.databaseId)},
+                       {"enciphered", info.enciphered()},
+                       {"users", users},
+                       {"rows", rows}};
+    if (info.enciphered())
+        result.insert("cipher", info.cryptoAlgName());
+    return result;
+}
 
-int runInfo(const QStringList& args) {
+void printInfoText(const QString& descriptor, const SchemaInfo& info) {
     QTextStream out(stdout);
-    QTextStream err(stderr);
-    if (args.size() == 1 && (args.first() == "--help" || args.first() == "-h")) {
-        printInfoUsage(out);
-        return exitOk;
-    }
-    if (args.size() != 1 || args.first().startsWith("-")) {
-        printInfoUsage(err);
-        return exitUsage;
-    }
-    const QString descriptor = args.first();
-
-    TDB db;
-    if (TDB::IsServerDescriptor(descriptor)) {
-        const QString login = qEnvironmentVariable("KIVOSYNC_LOGIN").trimmed().toUpper();
-        if (login.isEmpty()) {
-            err << "kivosync-cli: a database on a server needs KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD\n";
-            return exitFailed;
-        }
-        db.DBParams() << "User_Name=" + login << "Password=" + qEnvironmentVariable("KIVOSYNC_PASSWORD");
-    }
-    SchemaInfo info;
-    try {
-        db.Open(descriptor);
-        info = ReadSchemaInfo(db);
-        db.Close();
-    } catch (const std::exception& e) {
-        err << "kivosync-cli: " << DescribeOpenFailure(e, descriptor) << "\n";
-        return exitFailed;
-    }
-
     out << "Database: " << descriptor << "\n";
     out << "Schema version: " << info.versionText() << " (sub-version " << info.subVersion << ")\n";
     out << "Database ID: " << info.databaseId << "\n";
@@ -71,6 +66,59 @@ int runInfo(const QStringList& args) {
     out << "Rows:\n";
     for (const SchemaTableCount& table : info.tables)
         out << "  " << table.table.leftJustified(14) << " " << table.rows << "\n";
+}
+
+}  // namespace
+
+int runInfo(const QStringList& args) {
+    QString descriptor;
+    const bool jsonAsked = args.contains("--json");
+    bool json = false;
+    for (const QString& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            printInfoUsage();
+            return exitOk;
+        }
+        if (arg == "--json")
+            json = true;
+        else if (arg.startsWith("-"))
+            return usageError("info", QString("unknown option '%1'").arg(arg), jsonAsked);
+        else if (!descriptor.isEmpty())
+            return usageError("info", "info takes one database", jsonAsked);
+        else
+            descriptor = arg;
+    }
+    if (descriptor.isEmpty())
+        return usageError("info", "the database to describe is missing", jsonAsked);
+
+    SchemaInfo info;
+    try {
+        prepareRuntime();
+        QString login;
+        QString password;
+        QString reason;
+        if (!serverCredentials(descriptor, login, password, reason))
+            return failed(reason, json);
+        TerminalScope terminal(PromptVariables::withSuffix({}));
+        terminal.show(QString("Opening %1").arg(descriptor));
+        TDB db;
+        if (!login.isEmpty())
+            db.DBParams() << "User_Name=" + login << "Password=" + password;
+        db.Open(descriptor);
+        terminal.show(QString("Reading %1").arg(descriptor));
+        info = ReadSchemaInfo(db);
+        db.Close();
+    } catch (const std::exception& e) {
+        if (CancelSignals::received())
+            return cancelled(json);
+        return failed(DescribeOpenFailure(e, descriptor), json);
+    }
+    if (CancelSignals::received())
+        return cancelled(json);
+    if (json)
+        printJson(infoJson(descriptor, info));
+    else
+        printInfoText(descriptor, info);
     return exitOk;
 }
 

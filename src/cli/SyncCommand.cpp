@@ -1,45 +1,23 @@
 // kivosync-cli sync DB1 DB2: one synchronisation run from the command line.
 
 #include "cli/CliCommand.h"
-#include "cli/SyncCancelSignals.h"
 #include "cli/SyncCommandLine.h"
-#include "cli/TerminalStatusView.h"
-#include "cli/TerminalUserInterface.h"
+#include "cli/TerminalScope.h"
 #include "db/DatabaseIdentity.h"
 #include "db/SessionState.h"
 #include "db/TDatabase.h"
+#include "shell/ErrorText.h"
 #include "shell/KivoError.h"
+#include "shell/Settings.h"
 #include "shell/Status.h"
-#include "shell/UserInterface.h"
 #include "sync/Synchronization.h"
 
-#include <QJsonDocument>
 #include <QTextStream>
+#include <optional>
 
 namespace kivo::cli {
 
 namespace {
-
-// Installs an interface or a view for one scope.
-class InstalledUserInterface {
-public:
-    explicit InstalledUserInterface(UserInterface& ui) { setUserInterface(&ui); }
-    ~InstalledUserInterface() { setUserInterface(nullptr); }
-};
-
-class InstalledStatusView {
-public:
-    explicit InstalledStatusView(StatusView& view) { setStatusView(&view); }
-    ~InstalledStatusView() { setStatusView(nullptr); }
-};
-
-// The passwords of the login state are needed only while a database opens.
-void forgetSecrets() {
-    TLoginState& state = loginState();
-    state.DBPassword.clear();
-    state.DBDataPassword.clear();
-    state.CurrentPassword.clear();
-}
 
 // Two local files that are one file (through any path or link). The opened connections are
 // compared again once both are open (SameDatabase), which also covers server databases.
@@ -48,33 +26,43 @@ bool sameLocalFile(const QString& a, const QString& b) {
 }
 
 // Opens one side with the credentials of its variables (KIVOSYNC_LOGIN1 …); nothing of the other
-// side's credentials is carried over.
-bool openSide(TDatabase& db, const QString& descriptor, int side, TerminalUserInterface& ui, QTextStream& err) {
+// side's credentials is carried over. False with the reason when the side could not be opened.
+bool openSide(TDatabase& db, const QString& descriptor, int side, TerminalScope& terminal, QString& reason) {
+    TerminalUserInterface& ui = terminal.ui();
     ui.setVariables(PromptVariables::withSuffix(QString::number(side)));
     TLoginState& state = loginState();
     state.DBLogin.clear();
-    forgetSecrets();
+    state.forgetSecrets();
     ui.fillLoginState(state);
+    const qsizetype errorsBefore = ui.errors().size();
+    terminal.show(QString("Opening DB%1 %2").arg(side).arg(descriptor));
     QString name = descriptor;
     bool opened = false;
     try {
         opened = db.Open(name);
-    } catch (const EKivoError& e) {
-        forgetSecrets();
-        err << "kivosync-cli: DB" << side << " (" << descriptor << "): " << e.message() << "\n";
+    } catch (...) {
+        state.forgetSecrets();
+        terminal.hide();
+        reason = QString("DB%1 (%2): %3").arg(side).arg(descriptor, currentErrorText());
         return false;
     }
-    forgetSecrets();
-    if (!opened)
-        err << "kivosync-cli: DB" << side << " (" << descriptor << ") could not be opened\n";
+    state.forgetSecrets();
+    terminal.hide();
+    if (!opened) {
+        const QStringList shown = ui.errors().mid(errorsBefore);
+        reason = QString("DB%1 (%2) could not be opened").arg(side).arg(descriptor);
+        if (!shown.isEmpty())
+            reason += ": " + shown.join(' ');
+    }
     return opened;
 }
 
-void printSummary(QTextStream& out, const TSyncSummary& summary, bool json) {
+void printSummary(const TSyncSummary& summary, bool json) {
     if (json) {
-        out << QJsonDocument(summary.toJson()).toJson(QJsonDocument::Compact) << "\n";
+        printJson(summary.toJson());
         return;
     }
+    QTextStream out(stdout);
     switch (summary.outcome) {
         case TSyncOutcome::Finished:
             out << "Synchronisation finished.\n";
@@ -92,67 +80,88 @@ void printSummary(QTextStream& out, const TSyncSummary& summary, bool json) {
         out << "  " << line << "\n";
 }
 
+void closeQuietly(TDatabase& db) {
+    try {
+        db.Close();
+    } catch (...) {
+        // Closing ends the connection whatever fails; the run's outcome is what counts.
+    }
+}
+
 }  // namespace
 
 int runSync(const QStringList& args) {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
     SyncCommandLine line;
     QString error;
-    if (!ParseSyncCommandLine(args, line, error)) {
-        err << "kivosync-cli sync: " << error << "\n" << SyncUsageText();
-        return exitUsage;
-    }
+    const bool jsonAsked = args.contains("--json");
+    // The arguments are understood first: help and usage errors need nothing else.
+    if (!ParseSyncCommandLine(args, line, error))
+        return usageError("sync", error, jsonAsked);
     if (line.help) {
-        out << SyncUsageText();
+        QTextStream(stdout) << SyncUsageText();
         return exitOk;
     }
-    if (sameLocalFile(line.db1, line.db2)) {
-        err << "kivosync-cli: DB1 and DB2 name the same database\n";
-        return exitFailed;
+    try {
+        prepareRuntime();
+    } catch (...) {
+        return failed(currentErrorText(), line.json);
     }
+    // The defaults of a run are the window's options; what the command line says wins.
+    ParseSyncCommandLine(args, SyncOptionsFromSettings(Settings()), line, error);
+    if (sameLocalFile(line.db1, line.db2))
+        return failed("DB1 and DB2 name the same database", line.json);
 
-    TerminalUserInterface ui(PromptVariables::withSuffix("1"));
-    InstalledUserInterface installedUi(ui);
+    TerminalScope terminal(PromptVariables::withSuffix("1"));
     TDatabase db1;
     TDatabase db2;
-    if (!openSide(db1, line.db1, 1, ui, err))
-        return exitFailed;
-    if (!openSide(db2, line.db2, 2, ui, err))
-        return exitFailed;
+    QString reason;
+    const auto stopAfterOpen = [&](bool opened) -> std::optional<int> {
+        if (CancelSignals::received()) {
+            closeQuietly(db1);
+            closeQuietly(db2);
+            return cancelled(line.json);
+        }
+        if (!opened) {
+            closeQuietly(db1);
+            closeQuietly(db2);
+            return failed(reason, line.json);
+        }
+        return std::nullopt;
+    };
+    if (const auto stop = stopAfterOpen(openSide(db1, line.db1, 1, terminal, reason)))
+        return *stop;
+    if (const auto stop = stopAfterOpen(openSide(db2, line.db2, 2, terminal, reason)))
+        return *stop;
     try {
-        if (SameDatabase(db1, db2)) {
-            err << "kivosync-cli: DB1 and DB2 name the same database\n";
-            return exitFailed;
-        }
-    } catch (const EKivoError& e) {
-        err << "kivosync-cli: " << e.message() << "\n";
-        return exitFailed;
+        if (SameDatabase(db1, db2))
+            reason = "DB1 and DB2 name the same database";
+    } catch (...) {
+        reason = currentErrorText();
+    }
+    if (!reason.isEmpty()) {
+        closeQuietly(db1);
+        closeQuietly(db2);
+        return failed(reason, line.json);
     }
 
-    TerminalStatusView terminal(stderr);
-    SyncProgressView view(terminal);
-    InstalledStatusView installedView(view);
     TSyncSummary summary;
-    {
-        SyncCancelSignals cancelSignals;
-        ShowStatus(QStringLiteral("kivosync-cli"), 0, true);
-        try {
-            Synchronization(db1, db2, line.direction, line.options, summary);
-        } catch (const EKivoError& e) {
-            summary.outcome = TSyncOutcome::Failed;
-            summary.error = e.message();
-        } catch (const std::exception& e) {
-            summary.outcome = TSyncOutcome::Failed;
-            summary.error = QString::fromLocal8Bit(e.what());
-        }
-        HideStatus();
+    ShowStatus(QStringLiteral("kivosync-cli"), 0, true);
+    try {
+        Synchronization(db1, db2, line.direction, line.options, summary);
+    } catch (...) {
+        summary.outcome = TSyncOutcome::Failed;
+        if (summary.error.isEmpty())
+            summary.error = currentErrorText();
     }
-    db1.Close();
-    db2.Close();
+    HideStatus();
+    closeQuietly(db1);
+    closeQuietly(db2);
+    // A signal after the last step came too late to stop anything: the summary tells what was
+    // done, and the exit status that the command was cancelled.
+    const bool lateCancel = CancelSignals::received() && summary.outcome == TSyncOutcome::Finished;
 
-    printSummary(out, summary, line.json);
-    out.flush();
+    printSummary(summary, line.json);
+    QTextStream err(stderr);
     for (const auto& kind : summary.kinds()) {
         if (kind.state == TSyncKindState::Refused)
             err << "kivosync-cli: " << syncKindName(kind.kind) << " not synchronised: " << kind.note
@@ -162,11 +171,16 @@ int runSync(const QStringList& args) {
                 err << "kivosync-cli: " << syncKindName(kind.kind) << ", " << part.name
                     << " not synchronised: " << part.note << " (--force-delete allows it)\n";
     }
+    if (lateCancel) {
+        err << "kivosync-cli: cancelled after the synchronisation had finished\n";
+        return exitCancelled;
+    }
     switch (summary.outcome) {
         case TSyncOutcome::Finished:
             // A refused kind wrote nothing: a script must see that the databases are not in step.
             return summary.anyRefused() ? exitRefused : exitOk;
         case TSyncOutcome::Cancelled:
+            err << "kivosync-cli: cancelled\n";
             return exitCancelled;
         default:
             err << "kivosync-cli: " << summary.error << "\n";

@@ -39,7 +39,14 @@ bool ParseSyncKinds(const QString& list, TItemTypes& kinds, QString& error) {
 }
 
 bool ParseSyncCommandLine(const QStringList& args, SyncCommandLine& line, QString& error) {
+    return ParseSyncCommandLine(args, TSyncOptions(), line, error);
+}
+
+bool ParseSyncCommandLine(const QStringList& args, const TSyncOptions& defaults, SyncCommandLine& line,
+                          QString& error) {
     line = SyncCommandLine();
+    line.options = defaults;
+    line.options.ForceDelete = false;
     QStringList positional;
     bool to1 = false;
     bool to2 = false;
@@ -60,8 +67,12 @@ bool ParseSyncCommandLine(const QStringList& args, SyncCommandLine& line, QStrin
             to1 = true;
         } else if (arg == QLatin1String("--no-delete")) {
             line.options.AllowDelete = false;
+        } else if (arg == QLatin1String("--delete")) {
+            line.options.AllowDelete = true;
         } else if (arg == QLatin1String("--no-private")) {
             line.options.IncludePrivate = false;
+        } else if (arg == QLatin1String("--private")) {
+            line.options.IncludePrivate = true;
         } else if (arg == QLatin1String("--force-delete")) {
             line.options.ForceDelete = true;
         } else if (arg == QLatin1String("--json")) {
@@ -92,7 +103,8 @@ bool ParseSyncCommandLine(const QStringList& args, SyncCommandLine& line, QStrin
     }
     line.direction = to2 ? dirTo2 : to1 ? dirTo1 : dirBoth;
     if (positional.size() != 2) {
-        error = QStringLiteral("two databases are needed");
+        error = positional.size() < 2 ? QStringLiteral("two databases are needed")
+                                      : QStringLiteral("only two databases can be given");
         return false;
     }
     line.db1 = positional[0];
@@ -108,14 +120,20 @@ QString SyncUsageText() {
         "  --to2            one way, from DB1 to DB2 (\">>\")\n"
         "  --to1            one way, from DB2 to DB1 (\"<<\")\n"
         "                   neither: both ways\n"
-        "  --kinds LIST     comma-separated: contacts, notes, tasks, todos, mail, passwords\n"
-        "                   (default: contacts, notes, tasks, todos, mail, passwords);\n"
+        "  --kinds LIST     comma-separated: contacts, notes, tasks, todos, mail, passwords;\n"
         "                   users, links, thread parameters, templates and PGP keys always run\n"
         "  --no-delete      do not carry deletions over, and do not delete in one-way runs\n"
+        "  --delete         carry deletions over\n"
         "  --no-private     leave private items out\n"
+        "  --private        include private items\n"
         "  --force-delete   allow a kind to delete every item of one side that it may\n"
         "                   delete, without asking\n"
-        "  --json           print the summary as one JSON object on standard output\n"
+        "  --json           print the summary as one JSON object on standard output (also when\n"
+        "                   the run fails or is cancelled)\n"
+        "Without --kinds, --[no-]delete and --[no-]private a run takes the options of the window's\n"
+        "settings (~/.config/Kivo Synchronizer/Kivo Synchronizer.ini), as do date formats and work\n"
+        "days; the built-in defaults are every kind, deletions carried over and private items\n"
+        "included.\n"
         "Credentials (per side, from the environment; a missing server password is asked for\n"
         "on a terminal):\n"
         "  KIVOSYNC_LOGIN1, KIVOSYNC_PASSWORD1, KIVOSYNC_DATA_PASSWORD1 for DB1\n"

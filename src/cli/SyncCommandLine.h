@@ -16,12 +16,15 @@ struct SyncCommandLine {
     QString db1;
     QString db2;
     TSyncDirection direction = dirBoth;  // --to2: ">>", --to1: "<<"
-    TSyncOptions options;                // --kinds, --no-delete, --no-private, --force-delete
+    TSyncOptions options;                // --kinds, --[no-]delete, --[no-]private, --force-delete
     bool json = false;                   // --json
     bool help = false;                   // --help / -h
 };
 
-// Parses the arguments after the command word. False on a usage error, with `error` telling why.
+// Parses the arguments after the command word, starting from `defaults` (the settings' options:
+// what the command line says wins). False on a usage error, with `error` telling why in one line.
+bool ParseSyncCommandLine(const QStringList& args, const TSyncOptions& defaults, SyncCommandLine& line, QString& error);
+// The same from the built-in defaults.
 bool ParseSyncCommandLine(const QStringList& args, SyncCommandLine& line, QString& error);
 
 // "contacts,notes,…" (any order, blanks allowed, empty for none) into the kinds of a run.

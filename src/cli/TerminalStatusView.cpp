@@ -8,12 +8,6 @@ namespace kivo::cli {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void onInterrupt(int) {
-    interrupted = 1;
-}
-
 constexpr int kMaxLineWidth = 79;
 
 }  // namespace
@@ -21,10 +15,6 @@ constexpr int kMaxLineWidth = 79;
 TerminalStatusView::TerminalStatusView(FILE* stream) : TerminalStatusView(stream, isatty(fileno(stream)) == 1) {}
 
 TerminalStatusView::TerminalStatusView(FILE* stream, bool interactive) : stream_(stream), interactive_(interactive) {}
-
-TerminalStatusView::~TerminalStatusView() {
-    restoreInterruptHandler();
-}
 
 int TerminalStatusView::percentDone(const TStatus& status) {
     if (status.ProgressCount <= 0)
@@ -61,9 +51,7 @@ void TerminalStatusView::draw(const TStatus& status) {
     shownWidth_ = width;
 }
 
-void TerminalStatusView::statusShown(const TStatus& status, bool canCancel) {
-    if (canCancel)
-        installInterruptHandler();
+void TerminalStatusView::statusShown(const TStatus& status, bool) {
     draw(status);
 }
 
@@ -72,38 +60,12 @@ void TerminalStatusView::statusChanged(const TStatus& status) {
 }
 
 void TerminalStatusView::statusHidden() {
-    restoreInterruptHandler();
     if (interactive_ && shownWidth_ > 0) {
         const QByteArray blank = ("\r" + QString(shownWidth_, ' ') + "\r").toLocal8Bit();
         std::fwrite(blank.constData(), 1, size_t(blank.size()), stream_);
         std::fflush(stream_);
     }
     shownWidth_ = 0;
-}
-
-void TerminalStatusView::processEvents() {
-    if (interrupted) {
-        interrupted = 0;
-        CancelBtnClick();
-    }
-}
-
-void TerminalStatusView::installInterruptHandler() {
-    if (handlerInstalled_)
-        return;
-    interrupted = 0;
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    handlerInstalled_ = sigaction(SIGINT, &action, &previous_) == 0;
-}
-
-void TerminalStatusView::restoreInterruptHandler() {
-    if (!handlerInstalled_)
-        return;
-    sigaction(SIGINT, &previous_, nullptr);
-    handlerInstalled_ = false;
 }
 
 }  // namespace kivo::cli

@@ -1,12 +1,16 @@
 #include "cli/TerminalUserInterface.h"
 
+#include "cli/CancelSignals.h"
 #include "db/SessionState.h"
+#include "shell/SecretWipe.h"
+#include "shell/Status.h"
 
+#include <errno.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #include <QTextStream>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -43,6 +47,32 @@ private:
     bool active_ = false;
 };
 
+// Reads one line from standard input without buffering past it (a line typed ahead for the next
+// question stays for it), polling so that a cancelling signal ends the wait. False at the end of
+// input before a line, or when a signal cancelled the read.
+bool readStandardInputLine(std::string& line) {
+    line.clear();
+    for (;;) {
+        if (CancelSignals::received())
+            return false;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&input, 1, 100);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready <= 0)
+            continue;
+        char c = 0;
+        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return !line.empty();
+        if (c == '\n')
+            return true;
+        line.push_back(c);
+    }
+}
+
 QString oneLine(QString text) {
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
@@ -65,11 +95,16 @@ TerminalUserInterface::Terminal TerminalUserInterface::standardTerminal() {
             // visible is read, never flushed away by the switch.
             std::unique_ptr<EchoOff> echo = secret ? std::make_unique<EchoOff>() : nullptr;
             err() << prompt << Qt::flush;
-            ok = bool(std::getline(std::cin, input));
+            ok = readStandardInputLine(input);
         }
-        if (secret)
-            err() << "\n" << Qt::flush;  // the typed Enter was not echoed
+        if (secret || !ok)
+            err() << "\n" << Qt::flush;  // the typed Enter was not echoed, or none came
+        // A prompt ended by a signal cancels the work it belongs to at once, not at the next
+        // progress report: the question's answer does not decide anything any more.
+        if (!ok && CancelSignals::take())
+            CancelBtnClick();
         line = QString::fromLocal8Bit(input);
+        wipe(input);
         return ok;
     };
     return terminal;
@@ -104,9 +139,11 @@ bool TerminalUserInterface::takeVariable(const QString& name, bool& used, QStrin
     return true;
 }
 
-MessageResult TerminalUserInterface::showMessage(const QString& caption, const QString& text, MessageIcon,
+MessageResult TerminalUserInterface::showMessage(const QString& caption, const QString& text, MessageIcon icon,
                                                  MessageButtons buttons) {
     err() << "kivosync-cli: " << (caption.isEmpty() ? QString() : caption + ": ") << oneLine(text) << "\n" << Qt::flush;
+    if (icon == MessageIcon::Error)
+        errors_ << text;
     if (buttons == MessageButtons::Ok)
         return MessageResult::Ok;
     const bool yesNo = buttons == MessageButtons::YesNo;

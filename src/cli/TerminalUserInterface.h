@@ -5,7 +5,9 @@
 //
 // Each variable answers once: a prompt that comes again (the core asks again after a wrong entry)
 // goes to the terminal, or is cancelled, so a wrong password in the environment cannot loop.
-// Secrets are held only in the strings handed to the caller and are never printed.
+// Secrets are held only in the strings handed to the caller and are never printed; what was typed
+// is wiped once handed over. A cancelling signal (cli/CancelSignals.h) ends a prompt that waits
+// for input, as if the input had ended.
 //
 // Main thread only.
 
@@ -16,6 +18,7 @@ struct TLoginState;
 }
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace kivo::cli {
@@ -61,6 +64,9 @@ public:
     // Connection errors are always worth telling on the command line.
     bool mainWindowVisible() const override { return true; }
 
+    // The texts of the error messages shown so far, in order (for a JSON report).
+    const QStringList& errors() const { return errors_; }
+
     static Terminal standardTerminal();
 
 private:
@@ -72,6 +78,7 @@ private:
     bool loginUsed_ = false;
     bool passwordUsed_ = false;
     bool dataPasswordUsed_ = false;
+    QStringList errors_;
 };
 
 }  // namespace kivo::cli

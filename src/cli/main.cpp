@@ -1,51 +1,60 @@
 // kivosync-cli: the command-line synchroniser and database tool.
 
+#include "cli/CancelSignals.h"
 #include "cli/CliCommand.h"
-#include "shell/KivoError.h"
-#include "shell/LangStr.h"
+#include "shell/ErrorText.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
-#include <cstdio>
 
 namespace {
 
 void printUsage() {
-    QTextStream err(stderr);
-    err << "Usage: kivosync-cli COMMAND [OPTIONS]\n"
+    QTextStream(stdout)
+        << "Usage: kivosync-cli COMMAND [OPTIONS]\n"
            "Commands:\n"
-           "  create DB [--cipher NAME]  make a new, empty database (local file or host:/path)\n"
-           "  info DB                    show the schema version, database ID, users and item counts\n"
-           "  sync DB1 DB2 [OPTIONS]     synchronise two databases (see 'kivosync-cli sync --help')\n";
+           "  create DB [--cipher NAME] [--json]   make a new, empty database (local file or host:/path)\n"
+           "  info DB [--json]                     show the schema version, database ID, users and item counts\n"
+           "  sync DB1 DB2 [OPTIONS]               synchronise two databases\n"
+           "Each command explains itself with --help ('kivosync-cli sync --help').\n"
+           "  --help, -h        this text\n"
+           "  --version         the program's version and the database schema it works with\n"
+           "Exit status: 0 finished, 1 failed, 2 usage error, 3 cancelled (Ctrl+C or SIGTERM).\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else, and before any thread exists: a signal at any moment stops the
+    // command cleanly.
+    const kivo::cli::CancelSignals cancelSignals;
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
+    if (args.isEmpty())
+        return kivo::cli::usageError({}, "no command given");
+    const QString first = args.first();
+    if (first == "--help" || first == "-h") {
         printUsage();
-        return args.isEmpty() ? kivo::cli::exitUsage : kivo::cli::exitOk;
+        return kivo::cli::exitOk;
     }
+    if (first == "--version") {
+        QTextStream(stdout) << kivo::cli::versionText() << "\n";
+        return kivo::cli::exitOk;
+    }
+    if (first.startsWith('-'))
+        return kivo::cli::usageError({}, QString("unknown option '%1'").arg(first));
     const QString command = args.takeFirst();
     try {
-        // Messages of the database code (wrong password, refused user, ...) are language texts.
-        kivo::InitLang();
         if (command == "create")
             return kivo::cli::runCreate(args);
         if (command == "info")
             return kivo::cli::runInfo(args);
         if (command == "sync")
             return kivo::cli::runSync(args);
-    } catch (const kivo::EKivoError& e) {
-        QTextStream(stderr) << "kivosync-cli: " << e.message() << "\n";
-        return kivo::cli::exitFailed;
-    } catch (const std::exception& e) {
-        QTextStream(stderr) << "kivosync-cli: " << e.what() << "\n";
+    } catch (...) {
+        // Commands report their own failures; this is what none of them expected.
+        QTextStream(stderr) << "kivosync-cli: " << kivo::currentErrorText() << "\n";
         return kivo::cli::exitFailed;
     }
-    QTextStream(stderr) << "kivosync-cli: unknown command '" << command << "'\n";
-    printUsage();
-    return kivo::cli::exitUsage;
+    return kivo::cli::usageError({}, QString("unknown command '%1'").arg(command));
 }

@@ -35,6 +35,14 @@ QString cryptoAlgorithmName(TABSCryptoAlgorithm algorithm) {
     return {};
 }
 
+QString cryptoAlgorithmShortName(TABSCryptoAlgorithm algorithm) {
+    for (const AlgorithmNames& names : kNames) {
+        if (names.algorithm == algorithm)
+            return QLatin1String(names.shortName);
+    }
+    return {};
+}
+
 std::optional<TABSCryptoAlgorithm> cryptoAlgorithmFromName(const QString& name) {
     const QString text = name.trimmed();
     for (const AlgorithmNames& names : kNames) {

@@ -13,6 +13,10 @@ namespace kivo {
 // The enumerator name, e.g. "craRijndael_128"; "" for an ordinal outside the eight algorithms.
 QString cryptoAlgorithmName(TABSCryptoAlgorithm algorithm);
 
+// The short form that --cipher accepts and that the command line shows, e.g. "aes128"; "" for an
+// ordinal outside the eight algorithms.
+QString cryptoAlgorithmShortName(TABSCryptoAlgorithm algorithm);
+
 // Parses an enumerator name or a short form ("rijndael128", "rijndael256", "aes128", "aes256",
 // "des", "3des", "blowfish", "twofish128", "twofish256", "square"); case-insensitive, surrounding
 // blanks ignored. Nothing for an unknown name.

@@ -10,7 +10,7 @@ QString SchemaInfo::versionText() const {
 }
 
 QString SchemaInfo::cryptoAlgName() const {
-    const QString name = cryptoAlgorithmName(static_cast<TABSCryptoAlgorithm>(cryptoAlg));
+    const QString name = cryptoAlgorithmShortName(static_cast<TABSCryptoAlgorithm>(cryptoAlg));
     return name.isEmpty() ? QString("unknown (%1)").arg(cryptoAlg) : name;
 }
 

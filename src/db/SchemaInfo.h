@@ -42,7 +42,8 @@ struct SchemaInfo {
     bool enciphered() const { return passwordHash != 0; }
     // "7.2" from the version code (high four bits major, low four bits minor).
     QString versionText() const;
-    // The algorithm's enumerator name; "unknown (n)" for an ordinal outside the eight.
+    // The algorithm's short name as --cipher takes it ("aes128"); "unknown (n)" for an ordinal
+    // outside the eight.
     QString cryptoAlgName() const;
 };
 

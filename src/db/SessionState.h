@@ -29,6 +29,10 @@ struct TLoginState {
     QString DBDataPassword;   // data password offered for an enciphered database
     QString CurrentLogin;     // login actually used ("SYSDBA" for a local file)
     QString CurrentPassword;  // password actually used (empty for a local file)
+
+    // Wipes the passwords (DBPassword, DBDataPassword, CurrentPassword): they are needed only
+    // while a database opens.
+    void forgetSecrets();
 };
 
 // The process-wide copies.

@@ -16,6 +16,7 @@
 #include "db/DatabaseError.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
+#include "shell/ProgramVersion.h"
 
 #include <QString>
 #include <functional>
@@ -23,9 +24,8 @@
 
 namespace kivo {
 
-// The version text of this program and the schema version code it works with (high four bits
-// major, low four bits minor).
-inline constexpr char ProgramVersion[] = "7.2";
+// The schema version code this program works with (high four bits major, low four bits minor);
+// the program's own version text is ProgramVersion.
 inline constexpr int kCurrentDBVersion = 0x72;
 // The version before it (7.1): anything newer than this that an open refuses needs a newer program.
 inline constexpr int kPreviousDBVersion = 0x71;

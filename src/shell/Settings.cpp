@@ -140,13 +140,17 @@ void InitParam() {
     InitParam(defaultSettingsFolder());
 }
 
-void InitParam(const QString& folder, std::shared_ptr<SecretStore> secrets) {
+namespace {
+
+void loadSettings(const QString& folder, std::shared_ptr<SecretStore> secrets, bool writable) {
     SettingsFile& file = settingsFile();
-    file.initialized = true;
+    file.initialized = writable;
     file.folder = folder;
     file.path = settingsFilePath(folder);
-    file.secrets = secrets ? std::move(secrets) : createDefaultSecretStore(folder);
-    preparePrivateFolder(folder);
+    file.secrets = std::move(secrets);
+    file.ini = IniFile();
+    if (writable)
+        preparePrivateFolder(folder);
 
     TSettings& s = Settings();
     s = TSettings();
@@ -168,6 +172,20 @@ void InitParam(const QString& folder, std::shared_ptr<SecretStore> secrets) {
     ReadHistory(kServers, s.ServerHistory);
     ReadHistory(kFiles, s.FileHistory);
     ReadHistory(kLogins, s.LoginHistory);
+}
+
+}  // namespace
+
+void InitParam(const QString& folder, std::shared_ptr<SecretStore> secrets) {
+    loadSettings(folder, secrets ? std::move(secrets) : createDefaultSecretStore(folder), /*writable=*/true);
+}
+
+void ReadParam() {
+    ReadParam(defaultSettingsFolder());
+}
+
+void ReadParam(const QString& folder) {
+    loadSettings(folder, nullptr, /*writable=*/false);
 }
 
 bool SaveParam() {

@@ -77,6 +77,12 @@ QString settingsFilePath(const QString& folder);
 void InitParam();
 void InitParam(const QString& folder, std::shared_ptr<SecretStore> secrets = {});
 
+// Reads the settings of `folder` for a program that only uses them (the command line): nothing is
+// created or written (SaveParam refuses afterwards), and remembered secrets are not opened (they
+// read as empty), so no keyring is asked. The first form reads the default folder.
+void ReadParam();
+void ReadParam(const QString& folder);
+
 // Writes every key of "Options" and the three histories into the in-memory file and flushes it
 // to disk. False when the file could not be written.
 bool SaveParam();

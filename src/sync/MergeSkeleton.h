@@ -145,8 +145,9 @@ public:
         index(TSyncSide::DB2);
         planVanishedPairs();
         planMerge();
+        // A question ended by a cancel (Ctrl+C at the prompt) is a cancel, not a refusal.
         if (!guardAllows())
-            return TStepResult::Refused;
+            return run_.cancelled() ? TStepResult::Cancelled : TStepResult::Refused;
         if (!removeVanishedPairs())
             return TStepResult::Cancelled;
 

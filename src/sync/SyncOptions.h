@@ -7,6 +7,8 @@
 
 namespace kivo {
 
+struct TSettings;
+
 struct TSyncOptions {
     // The kinds that take part. The run looks at contacts (with groups and, together with mail,
     // collected addresses), notes, tasks, to-dos, mail and password entries (with groups); users,
@@ -20,5 +22,9 @@ struct TSyncOptions {
     // of one side that had a sync record then runs without asking.
     bool ForceDelete = false;
 };
+
+// The options the settings hold ("SyncItems", "AllowDelete", "IncludePrivate"), the same for the
+// window and the command line.
+TSyncOptions SyncOptionsFromSettings(const TSettings& settings);
 
 }  // namespace kivo

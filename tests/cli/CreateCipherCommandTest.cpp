@@ -41,7 +41,9 @@ TEST(CreateCipherCommandTest, EnciphersTheNewDatabase) {
     const QString name = folder.file("secret.kivo");
     const CliResult run = create({name, "--cipher", "twofish128"}, "open sesame");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("craTwofish_128")) << run.out.toStdString();
+    // Named the way --cipher takes it, never by an internal name.
+    EXPECT_TRUE(run.out.contains("enciphered with twofish128")) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("cra")) << run.out.toStdString();
     EXPECT_FALSE(run.out.contains("open sesame"));
     EXPECT_FALSE(run.err.contains("open sesame"));
 

@@ -86,8 +86,14 @@ TEST(CreateCommandTest, RejectsBadArguments) {
     TempFolder folder;
     for (const QStringList& args : {QStringList{"create"}, QStringList{"create", "a.kivo", "b.kivo"},
                                     QStringList{"create", "--bogus", folder.file("a.kivo")}, QStringList{"info"},
-                                    QStringList{"info", "a.kivo", "b.kivo"}})
-        EXPECT_EQ(runCli(args).exitCode, 2) << args.join(' ').toStdString();
+                                    QStringList{"info", "a.kivo", "b.kivo"}}) {
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+        // One line that says what is wrong and where help is.
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("--help")) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
     EXPECT_FALSE(QFile::exists(folder.file("a.kivo")));
 }
 
@@ -103,7 +109,7 @@ TEST(InfoCommandTest, ReportsTheCipherOfAnEncipheredDatabase) {
     }
     const CliRun info = runCli({"info", name});
     ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
-    EXPECT_TRUE(info.out.contains("Enciphered: yes (craRijndael_256)")) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains("Enciphered: yes (aes256)")) << info.out.toStdString();
 }
 
 TEST(InfoCommandTest, FailsClearlyForAMissingFile) {

@@ -1,6 +1,7 @@
-// Parsing the arguments of "kivosync-cli sync", and the signal path that cancels a run.
+// Parsing the arguments of "kivosync-cli sync", and the path from a cancelling signal to the cancel
+// button (the signals themselves are sent to real processes in CliSignalsTest).
 
-#include "cli/SyncCancelSignals.h"
+#include "cli/CancelSignals.h"
 #include "cli/SyncCommandLine.h"
 #include "shell/Status.h"
 
@@ -48,6 +49,34 @@ TEST(SyncCommandLineTest, ReadsDirectionsKindsAndSwitches) {
     }
 }
 
+TEST(SyncCommandLineTest, SettingsGiveTheDefaultsAndTheCommandLineWins) {
+    TSyncOptions settings;
+    settings.SyncItems = TItemTypes{itNote};
+    settings.AllowDelete = false;
+    settings.IncludePrivate = false;
+    settings.ForceDelete = true;  // never taken from anywhere but the command line
+    struct Case {
+        QStringList args;
+        TItemTypes kinds;
+        bool allowDelete;
+        bool includePrivate;
+    } cases[] = {
+        {{"a", "b"}, TItemTypes{itNote}, false, false},
+        {{"a", "b", "--delete", "--private"}, TItemTypes{itNote}, true, true},
+        {{"a", "b", "--kinds", "contacts,tasks"}, TItemTypes{itContact, itTask}, false, false},
+        {{"a", "b", "--private", "--no-private"}, TItemTypes{itNote}, false, false},
+    };
+    for (const Case& c : cases) {
+        SyncCommandLine line;
+        QString error;
+        ASSERT_TRUE(ParseSyncCommandLine(c.args, settings, line, error)) << error.toStdString();
+        EXPECT_EQ(line.options.SyncItems, c.kinds) << c.args.join(' ').toStdString();
+        EXPECT_EQ(line.options.AllowDelete, c.allowDelete) << c.args.join(' ').toStdString();
+        EXPECT_EQ(line.options.IncludePrivate, c.includePrivate) << c.args.join(' ').toStdString();
+        EXPECT_FALSE(line.options.ForceDelete);
+    }
+}
+
 TEST(SyncCommandLineTest, RefusesWhatIsNotUnderstood) {
     const QStringList bad[] = {
         {},
@@ -78,22 +107,23 @@ public:
 
 }  // namespace
 
-TEST(SyncCancelSignalsTest, TerminationSignalPressesTheCancelButtonAtTheNextProgressReport) {
-    for (int signal : {SIGTERM, SIGINT}) {
-        SilentView inner;
-        SyncProgressView view(inner);
-        setStatusView(&view);
-        {
-            SyncCancelSignals handlers;
-            ShowStatus("run", 1, true);
-            std::raise(signal);  // handled: the process goes on
-            EXPECT_TRUE(SyncCancelSignals::pending());
-            EXPECT_FALSE(StatusCancel());  // nothing happens inside the handler
-            StatusProgress(1, 10);
-            EXPECT_TRUE(StatusCancel());
-            EXPECT_FALSE(SyncCancelSignals::pending());
-            HideStatus();
-        }
-        setStatusView(nullptr);
+TEST(CancellingStatusViewTest, SignalPressesTheCancelButtonOnceAtTheNextProgressReport) {
+    SilentView inner;
+    CancellingStatusView view(inner);
+    setStatusView(&view);
+    for (int round = 0; round < 2; ++round) {
+        ShowStatus("run", 1, true);
+        EXPECT_FALSE(StatusCancel());
+        CancelSignals::notify();  // what the signal thread does
+        EXPECT_TRUE(CancelSignals::received());
+        EXPECT_FALSE(StatusCancel());  // nothing happens until the run reports progress
+        StatusProgress(1, 10);
+        EXPECT_TRUE(StatusCancel());
+        // Taken once: a new status is not cancelled by the same signal again.
+        ShowStatus("next", 1, true);
+        StatusProgress(2, 10);
+        EXPECT_FALSE(StatusCancel());
+        HideStatus();
     }
+    setStatusView(nullptr);
 }

@@ -146,7 +146,9 @@ TEST_F(SyncCommandTest, UsageErrorsExitWithTwo) {
     for (const QStringList& args : bad) {
         const CliRun run = runSync(args);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
-        EXPECT_TRUE(run.err.contains("Usage: kivosync-cli sync")) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith("kivosync-cli sync: ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("'kivosync-cli sync --help'")) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
     const CliRun help = runSync({"--help"});
@@ -262,7 +264,7 @@ TEST_F(SyncCommandTest, HelpDocumentsTheExitStatusOfARefusedKind) {
     EXPECT_TRUE(help.out.contains("4 finished but a kind was refused")) << help.out.toStdString();
 }
 
-TEST_F(SyncCommandTest, SigtermCancelsTheRunLikeTheCancelButton) {
+TEST_F(SyncCommandTest, SigtermAtTheQuestionCancelsTheRunAndDeletesNothing) {
     threeCategoriesDeletedInTwo(one, two);
     PseudoTerminal terminal;
     ASSERT_TRUE(terminal.ok());
@@ -271,24 +273,22 @@ TEST_F(SyncCommandTest, SigtermCancelsTheRunLikeTheCancelButton) {
     process.setStandardInputFile(terminal.slavePath());
     process.start(KIVOSYNC_CLI_PATH, {"sync", one, two, "--json"});
     ASSERT_TRUE(process.waitForStarted());
-    // The guard asks on the terminal; while it waits, the run is told to stop, then confirmed.
+    // The guard asks on the terminal; the signal ends the question without an answer.
     QString err;
     ASSERT_TRUE(waitForError(process, err, "[y/n]")) << err.toStdString();
     ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
-    terminal.type("y\n");
     ASSERT_TRUE(process.waitForFinished(300000));
     err += QString::fromUtf8(process.readAllStandardError());
     ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << err.toStdString();
     EXPECT_EQ(process.exitCode(), 3) << err.toStdString();
+    EXPECT_EQ(err.count("kivosync-cli: cancelled\n"), 1) << err.toStdString();
     const QJsonObject summary = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
     EXPECT_EQ(summary["outcome"].toString(), "cancelled");
     EXPECT_EQ(kindOf(summary, "users")["state"].toString(), "done");
     EXPECT_EQ(kindOf(summary, "categories")["state"].toString(), "cancelled");
     EXPECT_EQ(kindOf(summary, "links")["state"].toString(), "pending");
-    // Whatever records were removed before the stop, their categories went before them.
-    const int left = countOn(one, "select count(*) from Categories");
-    const int records = countOn(two, "select count(*) from SyncInfo where idDatabase=8");
-    EXPECT_EQ(left, records);
+    // Nothing was deleted on the strength of a question nobody answered.
+    EXPECT_EQ(countOn(one, "select count(*) from Categories where idCategory>=100"), 3);
 }
 
 TEST(SyncCommandServerTest, ServerCredentialsComeFromTheEnvironmentOrTheTerminal) {

@@ -182,17 +182,4 @@ TEST(TerminalStatusViewTest, WritesNothingWhenNotATerminal) {
     std::fclose(file);
 }
 
-TEST(TerminalStatusViewTest, InterruptPressesCancelOnTheNextReport) {
-    TerminalStatusView view(stderr, false);
-    setStatusView(&view);
-    ShowStatus("", 1, true);
-    std::raise(SIGINT);  // handled: only a flag
-    EXPECT_FALSE(StatusCancel());
-    StatusNextStep();
-    StatusProgress(1, 2);
-    EXPECT_TRUE(StatusCancel());
-    HideStatus();
-    setStatusView(nullptr);
-}
-
 }  // namespace

@@ -1,0 +1,32 @@
+#include "cli/TerminalScope.h"
+
+#include "shell/Status.h"
+#include "shell/UserInterface.h"
+
+namespace kivo::cli {
+
+TerminalScope::TerminalScope(PromptVariables variables)
+    : ui_(std::move(variables)), terminal_(stderr), view_(terminal_) {
+    setUserInterface(&ui_);
+    setStatusView(&view_);
+}
+
+TerminalScope::~TerminalScope() {
+    try {
+        HideStatus();
+    } catch (...) {
+        // Only the progress line could be left standing.
+    }
+    setStatusView(nullptr);
+    setUserInterface(nullptr);
+}
+
+void TerminalScope::show(const QString& text) {
+    ShowStatusText(QString(), text, true);
+}
+
+void TerminalScope::hide() {
+    HideStatus();
+}
+
+}  // namespace kivo::cli

@@ -1,0 +1,106 @@
+#pragma once
+// Running the built kivosync-cli as a process in the CLI tests: its exit status and output, an
+// environment without the caller's credentials and settings, and a pseudo-terminal to type into
+// or to read its progress line from.
+
+#include "TestEnv.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace kivo::test {
+
+struct CliRun {
+    int exitCode = -1;  // -1: ended by a signal
+    QString out;
+    QString err;
+};
+
+// The caller's environment without credentials, with settings of its own (an empty folder unless
+// `configHome` names one).
+inline QProcessEnvironment cliEnvironment(const QString& configHome = {}) {
+    static TempFolder emptyConfig;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"KIVOSYNC_LOGIN", "KIVOSYNC_PASSWORD", "KIVOSYNC_DATA_PASSWORD", "KIVOSYNC_LOGIN1", "KIVOSYNC_PASSWORD1",
+          "KIVOSYNC_DATA_PASSWORD1", "KIVOSYNC_LOGIN2", "KIVOSYNC_PASSWORD2", "KIVOSYNC_DATA_PASSWORD2"})
+        env.remove(name);
+    env.insert("XDG_CONFIG_HOME", configHome.isEmpty() ? emptyConfig.path() : configHome);
+    return env;
+}
+
+inline CliRun runCliProgram(const QString& program, const QStringList& args,
+                            const QProcessEnvironment& env = cliEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    process.waitForFinished(300000);
+    CliRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+inline CliRun runCli(const QStringList& args, const QProcessEnvironment& env = cliEnvironment()) {
+    return runCliProgram(KIVOSYNC_CLI_PATH, args, env);
+}
+
+// A pseudo-terminal: a child process gets its slave end as standard input (to be asked) and/or
+// standard error (to draw its progress line); the test types into and reads from the master.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
+            char name[128];
+            if (ptsname_r(master_, name, sizeof name) == 0)
+                slave_ = QString::fromLocal8Bit(name);
+            ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        }
+    }
+    ~PseudoTerminal() {
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool ok() const { return !slave_.isEmpty(); }
+    QString slavePath() const { return slave_; }
+    void type(const QByteArray& text) {
+        ASSERT_EQ(::write(master_, text.constData(), size_t(text.size())), text.size());
+    }
+    // Everything written to the terminal so far.
+    const QString& seen() {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(master_, buffer, sizeof buffer)) > 0;)
+            seen_ += QString::fromLocal8Bit(buffer, int(got));
+        return seen_;
+    }
+    // Waits until `marker` was written to the terminal (or `process` ended, or two minutes passed).
+    bool waitFor(const QString& marker, QProcess& process) {
+        QDeadlineTimer deadline(120000);
+        while (!seen().contains(marker)) {
+            if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+                return seen().contains(marker);
+            process.waitForFinished(50);
+        }
+        return true;
+    }
+
+private:
+    int master_ = -1;
+    QString slave_;
+    QString seen_;
+};
+
+}  // namespace kivo::test
