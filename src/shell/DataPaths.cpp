@@ -19,12 +19,22 @@ QString runningProgramFolder() {
 
 QString programDataFolder() {
     const QString folder = runningProgramFolder();
-    if (!folder.isEmpty()) {
-        const QDir dir(folder);
-        if (dir.exists(QStringLiteral("Languages")) || dir.exists(QStringLiteral("schema")))
-            return folder;
-    }
-    return QStringLiteral(KIVO_SOURCE_DATA_DIR);
+    if (folder.isEmpty())
+        return QStringLiteral(KIVO_SOURCE_DATA_DIR);
+    const auto holdsData = [](const QString& candidate) {
+        const QDir dir(candidate);
+        return dir.exists(QStringLiteral("Languages")) || dir.exists(QStringLiteral("schema"));
+    };
+    if (holdsData(folder))
+        return folder;
+    const QString installed = QDir::cleanPath(folder + QStringLiteral("/../share/kivosync"));
+    if (holdsData(installed))
+        return installed;
+    const QString buildTree = QDir::cleanPath(QStringLiteral(KIVO_BUILD_TREE));
+    if (folder == buildTree || folder.startsWith(buildTree + QLatin1Char('/')))
+        return QStringLiteral(KIVO_SOURCE_DATA_DIR);
+    // Where an installed program's data belongs: a missing file is reported under this name.
+    return installed;
 }
 
 QString languagesFolder() {
