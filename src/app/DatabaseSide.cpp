@@ -34,9 +34,9 @@ QString databaseDescriptor(const TDatabaseSettings& side) {
 
 void rememberOpenedDatabase(const TDatabaseSettings& side, TSettings& settings) {
     if (side.DBType == 0) {
+        // The data password of a local database is remembered with its side (LocPass), never
+        // as a login history entry.
         AddToHistory(settings.FileHistory, side.LocDBFile);
-        if (side.LocRememb)
-            AddToHistory(settings.LoginHistory, localLoginEntry(side.LocPass));
         return;
     }
     AddToHistory(settings.ServerHistory, side.Server);

@@ -24,8 +24,8 @@ QString serverFilePath(const QString& typedFile);
 QString databaseDescriptor(const TDatabaseSettings& side);
 
 // Puts a side that was opened successfully into the histories of `settings`:
-// local: the file into the file history and, when remembered, "||" + data password into the login
-// history; server: the server as typed into the server history, the file into the file history,
+// local: the file into the file history (its data password is remembered with the side, never in
+// the login history); server: the server as typed into the server history, the file into the file history,
 // and the login's entry (with its passwords when remembered) at the top of the login history,
 // replacing the login's older entry.
 void rememberOpenedDatabase(const TDatabaseSettings& side, TSettings& settings);

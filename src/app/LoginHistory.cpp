@@ -42,12 +42,6 @@ QString serverLoginEntry(const QString& login, const QString& password, const QS
     return login + kSeparator + password + kSeparator + dataPassword;
 }
 
-QString localLoginEntry(const QString& dataPassword) {
-    if (dataPassword.isEmpty())
-        return {};
-    return QString(kSeparator) + kSeparator + dataPassword;
-}
-
 void DeleteLogin(QStringList& history, const QString& login) {
     for (int i = 0; i < history.size(); ++i) {
         if (splitLoginEntry(history.at(i)).Login == login) {

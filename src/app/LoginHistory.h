@@ -3,9 +3,9 @@
 //
 // An entry is one of:
 // - a bare login name ("ANNA"): a server login remembered without its passwords;
-// - login "|" password "|" data password: a server login remembered with its passwords;
-// - "||" followed by a data password: the remembered data password of a local database. Its login
-//   is empty, so it is never offered in a login drop-down.
+// - login "|" password "|" data password: a server login remembered with its passwords.
+// (Older versions also kept "||" + the data password of a local database; the settings drop such
+// entries when they are read.)
 // The list is most recent first. Plain functions, no state; main thread only like the settings.
 
 #include <QString>
@@ -35,10 +35,6 @@ QVector<TLoginChoice> loginChoices(const QStringList& history);
 // so such a login is remembered bare (the side's own remembered password is not affected). A login
 // holding "|" cannot be remembered at all: the result is empty.
 QString serverLoginEntry(const QString& login, const QString& password, const QString& dataPassword, bool remember);
-
-// The entry remembered for a local database's data password: "||" + data password; empty (nothing
-// to remember) for an empty data password.
-QString localLoginEntry(const QString& dataPassword);
 
 // Removes the first entry whose login equals `login` (exact comparison; logins are upper case).
 // Nothing happens when there is none.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 
 namespace kivo {
@@ -28,6 +29,16 @@ struct SettingsFile {
     QString path;
     IniFile ini;
     std::shared_ptr<SecretStore> secrets;
+    // What each sealed key held when the file was read and what it opened to. A secret written
+    // back unchanged keeps its stored text, so that a keyring that was locked or too slow at
+    // start (every secret opening as empty) never has its entries replaced by empty values.
+    struct OpenedSecret {
+        QString stored;
+        QString value;
+    };
+    QHash<QString, OpenedSecret> opened;
+    // Some "Logins" entry did not open: the section is written back as it was read.
+    bool loginsUnopened = false;
 };
 
 SettingsFile& settingsFile() {
@@ -54,21 +65,37 @@ QString readSecret(const QString& section, const QString& key) {
     const QString stored = file.ini.readString(section, key);
     if (stored.isEmpty() || !file.secrets)
         return {};
-    return file.secrets->unseal(secretName(section, key), stored);
+    const QString name = secretName(section, key);
+    const QString value = file.secrets->unseal(name, stored);
+    file.opened.insert(name, {stored, value});
+    return value;
 }
 
-void writeSecret(const QString& section, const QString& key, const QString& value) {
+// Writes `value` sealed under the key. Unchanged since it was read: the stored text stays as it
+// is (also when it could not be opened). Emptied, or `forget` (a remember box turned off): the
+// store drops what it held (the keyring deletes its entry) and the key is written empty.
+void writeSecret(const QString& section, const QString& key, const QString& value, bool forget = false) {
     SettingsFile& file = settingsFile();
+    const QString name = secretName(section, key);
+    const auto known = file.opened.constFind(name);
+    if (!forget && known != file.opened.cend() && known->value == value && !known->stored.isEmpty()) {
+        file.ini.writeString(section, key, known->stored);
+        return;
+    }
+    const bool held =
+        (known != file.opened.cend() && !known->stored.isEmpty()) || !file.ini.readString(section, key).isEmpty();
+    const QString wanted = forget ? QString() : value;
     QString sealed;
-    if (!value.isEmpty() && file.secrets) {
+    if (file.secrets && (!wanted.isEmpty() || held)) {
         try {
-            sealed = file.secrets->seal(secretName(section, key), value);
+            sealed = file.secrets->seal(name, wanted);
         } catch (const EKivoError& error) {
             // Never fall back to clear text: the secret is simply not remembered.
             qWarning("A remembered password could not be stored: %s", error.what());
         }
     }
     file.ini.writeString(section, key, sealed);
+    file.opened.insert(name, {sealed, wanted});
 }
 
 void readOptions(const IniFile& ini, TSettings& s) {
@@ -99,12 +126,12 @@ void writeOptions(IniFile& ini, const TSettings& s) {
         const TDatabaseSettings& db = s.Database[side];
         ini.writeInteger(kOptions, sideKey("DBType", side), db.DBType);
         ini.writeString(kOptions, sideKey("LocDBFile", side), db.LocDBFile);
-        writeSecret(kOptions, sideKey("LocPass", side), db.LocRememb ? db.LocPass : QString());
+        writeSecret(kOptions, sideKey("LocPass", side), db.LocPass, /*forget=*/!db.LocRememb);
         ini.writeString(kOptions, sideKey("Server", side), db.Server);
         ini.writeString(kOptions, sideKey("NetFile", side), db.NetFile);
         writeSecret(kOptions, sideKey("NetLogin", side), db.NetLogin);
-        writeSecret(kOptions, sideKey("NetPass", side), db.NetRememb ? db.NetPass : QString());
-        writeSecret(kOptions, sideKey("NetDataPass", side), db.NetRememb ? db.NetDataPass : QString());
+        writeSecret(kOptions, sideKey("NetPass", side), db.NetPass, /*forget=*/!db.NetRememb);
+        writeSecret(kOptions, sideKey("NetDataPass", side), db.NetDataPass, /*forget=*/!db.NetRememb);
         ini.writeBool(kOptions, sideKey("LocRememb", side), db.LocRememb);
         ini.writeBool(kOptions, sideKey("NetRememb", side), db.NetRememb);
     }
@@ -149,6 +176,8 @@ void loadSettings(const QString& folder, std::shared_ptr<SecretStore> secrets, b
     file.path = settingsFilePath(folder);
     file.secrets = std::move(secrets);
     file.ini = IniFile();
+    file.opened.clear();
+    file.loginsUnopened = false;
     if (writable)
         preparePrivateFolder(folder);
 
@@ -209,24 +238,37 @@ bool SaveParam() {
 
 void ReadHistory(const QString& section, QStringList& list) {
     list.clear();
-    const IniFile& ini = settingsFile().ini;
+    SettingsFile& file = settingsFile();
     const bool sealed = isSealedSection(section);
     for (int n = 1;; ++n) {
         const QString key = QString::number(n);
-        const QString stored = ini.readString(section, key);
+        const QString stored = file.ini.readString(section, key);
         if (stored.isEmpty())
             break;
         const QString entry = sealed ? readSecret(section, key) : stored;
-        // An entry that no longer opens (another machine) is of no use in a drop-down.
-        if (!entry.isEmpty())
-            list.append(entry);
+        if (entry.isEmpty()) {
+            // Of no use in a drop-down (another machine, a keyring that did not answer), but
+            // perhaps still good for the store: kept as it is.
+            if (sealed && file.secrets)
+                file.loginsUnopened = true;
+            continue;
+        }
+        // A login history holds logins: an entry without one (the hidden data password of a
+        // local database, as older versions kept it) is dropped, so it can never push a server
+        // login out of the history.
+        if (sealed && entry.startsWith(QLatin1Char('|')))
+            continue;
+        list.append(entry);
     }
 }
 
 void WriteHistory(const QString& section, const QStringList& list, int maxCount) {
-    IniFile& ini = settingsFile().ini;
-    ini.eraseSection(section);
+    SettingsFile& file = settingsFile();
     const bool sealed = isSealedSection(section);
+    if (sealed && file.loginsUnopened)
+        return;
+    IniFile& ini = file.ini;
+    ini.eraseSection(section);
     const qsizetype count = std::min<qsizetype>(list.size(), maxCount);
     for (qsizetype i = 0; i < count; ++i) {
         const QString key = QString::number(i + 1);

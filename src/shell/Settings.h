@@ -11,7 +11,11 @@
 //
 // Remembered secrets ("LocPass*", "NetLogin*", "NetPass*", "NetDataPass*" and every "Logins"
 // entry) go through a SecretStore and never reach the file in clear. A password whose remember
-// box is off is written as empty.
+// box is off is written as empty and dropped from the store (the keyring deletes its entry). A
+// secret is written back only when it was changed: one that could not be opened at start (a
+// keyring locked or too slow) keeps its stored text, and when a "Logins" entry could not be
+// opened the whole section is kept as it was read. "Logins" holds server logins only: entries
+// without a login are dropped when read.
 //
 // A missing, unreadable or corrupt file gives the defaults (a corrupt or unreadable one with a
 // warning); the file is not touched before `SaveParam`. Errors while writing are not reported to
@@ -89,7 +93,7 @@ bool SaveParam();
 
 // The history rules: reading takes "1", "2", … up to the first missing or empty key; writing
 // erases the section and writes the first `maxCount` entries under "1" … The "Logins" section is
-// sealed entry by entry.
+// sealed entry by entry, and not rewritten when one of its entries did not open.
 void ReadHistory(const QString& section, QStringList& list);
 void WriteHistory(const QString& section, const QStringList& list, int maxCount);
 

@@ -80,8 +80,6 @@ TEST(LoginHistoryTest, EntriesThatCouldNotBeSplitBackAreNotRemembered) {
     EXPECT_EQ(serverLoginEntry("ANNA", "p|w", "data", true), "ANNA") << "a '|' in the password would split wrongly";
     EXPECT_EQ(serverLoginEntry("ANNA", "pw", "da|ta", true), "ANNA|pw|da|ta") << "the last field may hold '|'";
     EXPECT_EQ(serverLoginEntry("AN|NA", "pw", "", true), "");
-    EXPECT_EQ(localLoginEntry("data"), "||data");
-    EXPECT_EQ(localLoginEntry(""), "");
 }
 
 TEST(DatabaseSideTest, DescriptorJoinsServerAndFile) {
@@ -108,10 +106,10 @@ TEST(DatabaseSideTest, OpenedLocalDatabaseGoesIntoTheFileHistory) {
     EXPECT_EQ(s.FileHistory, QStringList({"/a.kivo", "/b.kivo"}));
     EXPECT_TRUE(s.LoginHistory.isEmpty()) << "not remembered";
 
+    // A remembered data password stays with its side: no hidden entry that could push server
+    // logins out of the login history.
     rememberOpenedDatabase(localSide("/a.kivo", "secret", true), s);
-    EXPECT_EQ(s.LoginHistory, QStringList({"||secret"}));
-    rememberOpenedDatabase(localSide("/a.kivo", "secret", true), s);
-    EXPECT_EQ(s.LoginHistory, QStringList({"||secret"})) << "no second equal entry";
+    EXPECT_TRUE(s.LoginHistory.isEmpty());
     EXPECT_TRUE(s.ServerHistory.isEmpty());
 }
 

@@ -181,8 +181,7 @@ TEST_F(MainWindowRunTest, EachButtonRunsInItsDirection) {
     }
     EXPECT_EQ(ui_.messageTexts(), QStringList(3, GetLangStr(1717)));
     EXPECT_EQ(Settings().FileHistory, QStringList({second_, first_}));
-    EXPECT_EQ(Settings().LoginHistory, QStringList({"||kept local password"}))
-        << "the remembered data password of a local database, once";
+    EXPECT_TRUE(Settings().LoginHistory.isEmpty()) << "a local data password is no login";
     expectUsable();
 }
 

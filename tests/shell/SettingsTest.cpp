@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QStringList>
 
 #include <sys/stat.h>
@@ -154,7 +155,8 @@ TEST(Settings, EveryKeySurvivesARoundTrip) {
     EXPECT_EQ(s.SyncItems, written.SyncItems);
     EXPECT_EQ(s.ServerHistory, written.ServerHistory);
     EXPECT_EQ(s.FileHistory, written.FileHistory);
-    EXPECT_EQ(s.LoginHistory, written.LoginHistory);
+    EXPECT_EQ(s.LoginHistory, QStringList({"SYSDBA|masterpw|datapw", "BARE"}))
+        << "an entry without a login (an older version's local data password) is dropped";
 }
 
 TEST(Settings, FileIsAPlainIniWithSecretsSealed) {
@@ -374,4 +376,115 @@ TEST(Settings, BackupFolderAndItemKinds) {
     EXPECT_EQ(kivo::GetBackupFolder("main.kivo"), QDir::currentPath() + "/");
     for (int kind = 0; kind < 16; ++kind)
         EXPECT_TRUE(kivo::IsItemEnabled(kind));
+}
+
+namespace {
+
+// Behaves like the desktop keyring store where it matters: the settings file holds only a
+// reference and the secret lives in the keyring; an empty value deletes the keyring's entry; a
+// keyring that is locked (or answers too late) opens every reference as empty, and what is
+// sealed meanwhile goes to the key file instead.
+class FakeKeyring : public kivo::SecretStore {
+public:
+    explicit FakeKeyring(const QString& folder) : fallback_(folder) {}
+
+    QString seal(const QString& name, const QString& value) override {
+        if (locked)
+            return fallback_.seal(name, value);
+        if (value.isEmpty()) {
+            entries.remove(name);
+            return {};
+        }
+        entries.insert(name, value);
+        return "keyring:" + name;
+    }
+    QString unseal(const QString& name, const QString& stored) override {
+        if (!stored.startsWith("keyring:"))
+            return fallback_.unseal(name, stored);
+        if (locked || stored.mid(8) != name)
+            return {};
+        return entries.value(name);
+    }
+
+    bool locked = false;
+    QMap<QString, QString> entries;
+
+private:
+    kivo::FileKeySecretStore fallback_;
+};
+
+}  // namespace
+
+TEST(Settings, AKeyringLockedAtStartLosesNoRememberedSecret) {
+    kivo::test::TempFolder folder;
+    auto keyring = std::make_shared<FakeKeyring>(folder.path());
+    kivo::InitParam(folder.path(), keyring);
+    fillEveryOption(Settings());
+    ASSERT_TRUE(kivo::SaveParam());
+    const QMap<QString, QString> remembered = keyring->entries;
+    ASSERT_TRUE(remembered.contains("Options/NetPass1"));
+
+    // Locked at start: every secret reads as empty; the run changes other settings only.
+    keyring->locked = true;
+    kivo::InitParam(folder.path(), keyring);
+    EXPECT_EQ(Settings().Database[0].NetPass, "");
+    EXPECT_TRUE(Settings().LoginHistory.isEmpty());
+    Settings().FileHistory.prepend("/new.kivo");
+    ASSERT_TRUE(kivo::SaveParam());
+
+    // Unlocked later: everything is still there, and the other change was kept.
+    keyring->locked = false;
+    EXPECT_EQ(keyring->entries, remembered);
+    kivo::InitParam(folder.path(), keyring);
+    const TSettings& s = Settings();
+    EXPECT_EQ(s.Database[0].NetPass, "net pass 1");
+    EXPECT_EQ(s.Database[1].LocPass, "local pass 2");
+    EXPECT_EQ(s.Database[1].NetDataPass, "data pass 2");
+    EXPECT_EQ(s.LoginHistory, QStringList({"SYSDBA|masterpw|datapw", "BARE"}));
+    EXPECT_EQ(s.FileHistory.first(), "/new.kivo");
+}
+
+TEST(Settings, TurningRememberOffDeletesTheSecretFromTheKeyring) {
+    kivo::test::TempFolder folder;
+    auto keyring = std::make_shared<FakeKeyring>(folder.path());
+    kivo::InitParam(folder.path(), keyring);
+    fillEveryOption(Settings());
+    ASSERT_TRUE(kivo::SaveParam());
+    ASSERT_TRUE(keyring->entries.contains("Options/LocPass1"));
+    ASSERT_TRUE(keyring->entries.contains("Options/NetPass2"));
+
+    kivo::InitParam(folder.path(), keyring);
+    Settings().Database[0].LocRememb = false;
+    Settings().Database[1].NetRememb = false;
+    ASSERT_TRUE(kivo::SaveParam());
+    EXPECT_FALSE(keyring->entries.contains("Options/LocPass1"));
+    EXPECT_FALSE(keyring->entries.contains("Options/NetPass2"));
+    EXPECT_FALSE(keyring->entries.contains("Options/NetDataPass2"));
+    EXPECT_TRUE(keyring->entries.contains("Options/NetLogin2")) << "the login itself is kept";
+    EXPECT_TRUE(keyring->entries.contains("Options/LocPass2")) << "the other side is untouched";
+
+    // A password emptied by hand goes too.
+    kivo::InitParam(folder.path(), keyring);
+    Settings().Database[1].LocPass.clear();
+    ASSERT_TRUE(kivo::SaveParam());
+    EXPECT_FALSE(keyring->entries.contains("Options/LocPass2"));
+}
+
+TEST(Settings, EntriesWithoutALoginNeverPushServerLoginsOut) {
+    kivo::test::TempFolder folder;
+    initWithKeyFile(folder.path());
+    QStringList logins{"||local one", "||local two"};
+    for (int i = 1; i <= 8; ++i)
+        logins.append(QStringLiteral("LOGIN%1").arg(i));
+    Settings().LoginHistory = logins;
+    ASSERT_TRUE(kivo::SaveParam());
+
+    // An older file with hidden entries: they are dropped when read; the logins stay, and a new
+    // login joins them without pushing one out.
+    initWithKeyFile(folder.path());
+    EXPECT_EQ(Settings().LoginHistory, logins.mid(2));
+    kivo::AddToHistory(Settings().LoginHistory, "NEW");
+    ASSERT_TRUE(kivo::SaveParam());
+    initWithKeyFile(folder.path());
+    EXPECT_EQ(Settings().LoginHistory, QStringList({"NEW"}) + logins.mid(2));
 }
