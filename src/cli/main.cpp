@@ -19,7 +19,8 @@ void printUsage() {
            "Each command explains itself with --help ('kivosync-cli sync --help').\n"
            "  --help, -h        this text\n"
            "  --version         the program's version and the database schema it works with\n"
-           "Exit status: 0 finished, 1 failed, 2 usage error, 3 cancelled (Ctrl+C or SIGTERM).\n";
+           "Exit status: 0 finished, 1 failed, 2 usage error, 3 cancelled (Ctrl+C or SIGTERM),\n"
+           "  4 sync finished but a kind was refused (see 'kivosync-cli sync --help').\n";
 }
 
 }  // namespace
