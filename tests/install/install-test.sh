@@ -54,21 +54,18 @@ grep -q '"outcome":"finished"' "$work/info.out" || fail "info printed: $(cat "$w
 grep -q '"schemaVersion"' "$work/info.out" || fail "info printed no schema version"
 
 # The Debian package: the same files under /usr, and the Debian runtime packages as dependencies.
-if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
-    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 || {
-        cat "$work/cpack.log" >&2
-        fail "cpack -G DEB failed"
-    }
-    deb="$(ls "$work"/package/kivosync_*.deb)"
-    contents="$(dpkg-deb -c "$deb")"
-    for file in "${installed[@]}"; do
-        grep -q "\./usr/$file\$" <<<"$contents" || fail "the package lacks /usr/$file"
-    done
-    depends="$(dpkg-deb -f "$deb" Depends)"
-    for package in libqt6core6 libqt6widgets6 libfbclient2 firebird3.0-server-core; do
-        grep -q "$package" <<<"$depends" || fail "the package does not depend on $package: $depends"
-    done
-else
-    echo "install test: dpkg-deb or dpkg-shlibdeps missing, the package was not made" >&2
-fi
+command -v dpkg-shlibdeps >/dev/null || fail "dpkg-shlibdeps is missing (package dpkg-dev, which scripts/setup installs)"
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log" >&2
+    fail "cpack -G DEB failed"
+}
+deb="$(ls "$work"/package/kivosync_*.deb)"
+contents="$(dpkg-deb -c "$deb")"
+for file in "${installed[@]}"; do
+    grep -q "\./usr/$file\$" <<<"$contents" || fail "the package lacks /usr/$file"
+done
+depends="$(dpkg-deb -f "$deb" Depends)"
+for package in libqt6core6 libqt6widgets6 libfbclient2 firebird3.0-server-core; do
+    grep -q "$package" <<<"$depends" || fail "the package does not depend on $package: $depends"
+done
 echo "install test: passed"
