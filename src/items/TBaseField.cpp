@@ -48,7 +48,7 @@ TBaseField::TBaseField(TBaseFieldList& list) : FList(&list) {
 
 TBaseField::~TBaseField() = default;
 
-void TBaseField::Stamp() {
+void TBaseField::MarkChanged() {
     FLastChanged = NowDayCount();
     FModified = true;
 }
@@ -56,14 +56,12 @@ void TBaseField::Stamp() {
 void TBaseField::SetName(const QString& value) {
     if (value == GetName())
         return;
-    ChangeDefinition(FName, value);
+    ChangeContent(FName, value);
 }
 
 void TBaseField::SetFieldType(TFieldType value) {
-    if (value == GetFieldType())
-        return;
-    FType = value;
-    Stamp();
+    if (value != GetFieldType())
+        ChangeContent(FType, value);
 }
 
 void TBaseField::SetIndex(int32_t value) {
@@ -74,7 +72,7 @@ void TBaseField::SetIndex(int32_t value) {
 }
 
 void TBaseField::SetValues(const QStringList& values) {
-    ChangeDefinition(FValues, values);
+    ChangeContent(FValues, values);
 }
 
 void TBaseField::SetLastChanged(double value) {
@@ -85,13 +83,13 @@ void TBaseField::SetLastChanged(double value) {
 }
 
 void TBaseField::SetEnabled(int8_t value) {
-    ChangeDefinition(FEnabled, value);
+    ChangeContent(FEnabled, value);
 }
 
 void TBaseField::Assign(const TBaseField& field) {
     // The stored name, not the shown one: a built-in definition keeps its (normally empty) name
     // and so its language text.
-    ChangeDefinition(FName, field.FName);
+    ChangeContent(FName, field.FName);
     SetValues(field.FValues);
     SetFieldType(field.GetFieldType());
 }

@@ -5,8 +5,9 @@
 // stored name is empty); user fields have random IDs from 1000 up. The kinds: contact fields
 // (TContactField), task and to-do fields (TTaskField), password-entry fields (TPassEntryField).
 //
-// Change tracking: a setter does nothing when the value does not really change; otherwise it
-// assigns, stamps LastChanged with the current local time and sets Modified. The display
+// Change tracking: a setter goes through ChangeContent (items/ChangeTracked.h): nothing when the
+// value does not really change; otherwise it assigns, stamps LastChanged with the current local
+// time and sets Modified. The display
 // position (Index) is per-user data: it sets UserDataModified and stamps nothing.
 //
 // Ownership: a field belongs to exactly one TBaseFieldList (its List), which creates, owns and
@@ -17,6 +18,8 @@
 // field definitions in the list's database only the user's position is written; changed
 // definitions stay Modified. Errors: EDatabaseError from the SQL, with the field named. Thread:
 // the list's TDB thread only.
+
+#include "items/ChangeTracked.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,7 +52,7 @@ QString ValuesToText(const QStringList& values);
 // The lines of a FIELDVALUES text (CR LF, LF or CR end a line; a last line break adds no line).
 QStringList TextToValues(const QString& text);
 
-class TBaseField {
+class TBaseField : public ChangeTracked<TBaseField> {
 public:
     // A disabled field (Enabled -1: never stored as enabled) of type text with ID 0, changed now.
     // The list gives new definitions their ID (TBaseFieldList::NewField).
@@ -112,16 +115,9 @@ public:
 
 protected:
     friend class TBaseFieldList;
-    // The shared setter pattern: nothing when equal, else assign and stamp.
-    template <typename T>
-    bool ChangeDefinition(T& field, const T& value) {
-        if (field == value)
-            return false;
-        field = value;
-        Stamp();
-        return true;
-    }
-    void Stamp();
+    friend class ChangeTracked<TBaseField>;
+    // LastChanged := now, Modified.
+    void MarkChanged();
     // Enables or disables the definition (the list keeps its order and count).
     void SetEnabled(int8_t value);
     // Reads the shared columns by position; the kinds call it from LoadFromQuery.

@@ -28,7 +28,7 @@ TCategory::TCategory(TCategoryList* list) : FList(list) {
     FIndex = -1;
 }
 
-void TCategory::Stamp() {
+void TCategory::MarkChanged() {
     FLastChanged = NowDayCount();
     FModified = true;
 }
@@ -40,12 +40,8 @@ QString TCategory::Name() const {
 }
 
 void TCategory::SetidCategory(int32_t value) {
-    if (value == FidCategory)
-        return;
-    FidCategory = value;
-    if (value == 0)
+    if (ChangeContent(FidCategory, value) && value == 0)
         FColor = clWindow;
-    Stamp();
 }
 
 void TCategory::SetidCategoryPlain(int32_t value) {
@@ -56,31 +52,12 @@ void TCategory::SetidCategoryPlain(int32_t value) {
 }
 
 void TCategory::SetName(const QString& value) {
-    if (value == Name())
-        return;
-    FName = value;
-    Stamp();
+    if (value != Name())
+        ChangeContent(FName, value);
 }
 
 void TCategory::SetStoredName(const QString& value) {
-    if (value == FName)
-        return;
-    FName = value;
-    Stamp();
-}
-
-void TCategory::SetColor(int32_t value) {
-    if (value == FColor)
-        return;
-    FColor = value;
-    Stamp();
-}
-
-void TCategory::SetIndex(int32_t value) {
-    if (value == FIndex)
-        return;
-    FIndex = value;
-    Stamp();
+    ChangeContent(FName, value);
 }
 
 void TCategory::Assign(const TCategory& category, bool FullCopy) {

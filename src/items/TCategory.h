@@ -6,6 +6,8 @@
 // Ownership: belongs to its TCategoryList, or to nobody (a task's category object). Errors:
 // EDatabaseError from the SQL. Thread: the list's TDB thread.
 
+#include "items/ChangeTracked.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -17,7 +19,7 @@ class TSQL;
 // The system window colour, in the stored colour form of the format (a system-colour reference).
 inline constexpr int32_t clWindow = int32_t(0xFF000005u);
 
-class TCategory {
+class TCategory : public ChangeTracked<TCategory> {
 public:
     // Colour: the window colour; LastChanged: now; Index: -1. `list` may be null.
     explicit TCategory(TCategoryList* list = nullptr);
@@ -33,15 +35,16 @@ public:
     int32_t Color() const { return FColor; }
     int32_t Index() const { return FIndex; }
 
-    // Each setter assigns a differing value, stamps LastChanged with now and sets Modified.
-    // Setting the ID to 0 also resets the colour to the window colour. SetName compares with Name().
+    // Each setter assigns a differing value, stamps LastChanged with now and sets Modified
+    // (ChangeContent). Setting the ID to 0 also resets the colour to the window colour. SetName
+    // compares with Name(): a built-in category's language name is no change.
     void SetidCategory(int32_t value);
     void SetName(const QString& value);
     // The stored name as it is (empty for a built-in category that shows its language name),
     // compared with the stored name.
     void SetStoredName(const QString& value);
-    void SetColor(int32_t value);
-    void SetIndex(int32_t value);
+    void SetColor(int32_t value) { ChangeContent(FColor, value); }
+    void SetIndex(int32_t value) { ChangeContent(FIndex, value); }
     // Plain assignment (the sync engine gives a copy its source's change time this way).
     void SetLastChanged(double value) { FLastChanged = value; }
     // The ID as an item row holds it, or as a copy sets it when it keeps its source's change
@@ -65,7 +68,9 @@ public:
 
 private:
     friend class TCategoryList;
-    void Stamp();
+    friend class ChangeTracked<TCategory>;
+    // LastChanged := now, Modified.
+    void MarkChanged();
 
     TCategoryList* FList;
     bool FModified = false;

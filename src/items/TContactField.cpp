@@ -105,7 +105,7 @@ void TContactField::SetAddressName(const QString& value) {
     const int32_t head = idParent();
     TContactField* headField = head == idField() ? this : ContactList().FindField(head);
     if (headField)
-        headField->ChangeDefinition(headField->FName, value);
+        headField->ChangeContent(headField->FName, value);
 }
 
 QString TContactField::DefaultComponentName() const {

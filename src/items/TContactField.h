@@ -60,9 +60,9 @@ public:
 
     // The category of the anniversary tasks made from a date field (-1 none).
     int32_t TaskCategory() const { return FTaskCategory; }
-    void SetTaskCategory(int32_t value) { ChangeDefinition(FTaskCategory, value); }
+    void SetTaskCategory(int32_t value) { ChangeContent(FTaskCategory, value); }
     bool ShowAtBottom() const { return FShowAtBottom; }
-    void SetShowAtBottom(bool value) { ChangeDefinition(FShowAtBottom, value); }
+    void SetShowAtBottom(bool value) { ChangeContent(FShowAtBottom, value); }
 
 private:
     TContactFieldList& ContactList() const;

@@ -8,11 +8,11 @@
 // Ownership: an item belongs to exactly one TKivoItemList (its List), which creates it (AddNew),
 // owns and frees it. The item owns its link table and attachment list.
 //
-// Change tracking: a content setter does nothing when the item is network-read-only or the value
-// does not really change; otherwise it calls the list's before-change hook, assigns, stamps
-// LastChanged with the current local time and sets Modified. Per-user display values (Index,
-// expanded state, selection) set UserDataModified instead and stamp nothing. SetLastChanged
-// assigns without stamping: this is how a copy receives its source's change time.
+// Change tracking: a content setter goes through ChangeContent (items/ChangeTracked.h): nothing
+// when the item is network-read-only or the value does not really change; otherwise the list's
+// before-change hook, the assignment, LastChanged stamped with the current local time, Modified. Per-user display
+// values (Index, expanded state, selection) set UserDataModified instead and stamp nothing. SetLastChanged assigns
+// without stamping: this is how a copy receives its source's change time.
 //
 // Rights: the read-only tests use the connected user's rights of the list's database
 // (TKivoItemList::Rights), never the process-wide copy. Whether private items take part is the
@@ -22,6 +22,7 @@
 // item in its message. A transaction that Store started itself is rolled back before the error
 // leaves; a transaction of the caller is left to the caller. Thread: the list's TDB thread only.
 
+#include "items/ChangeTracked.h"
 #include "items/ItemAttachments.h"
 #include "items/ItemLinks.h"
 #include "items/ItemTypes.h"
@@ -40,7 +41,7 @@ class TSQL;
 class TKivoItemList;
 struct TUserRights;
 
-class TKivoItem {
+class TKivoItem : public ChangeTracked<TKivoItem> {
 public:
     // A new item of this kind for `list` (not added to it; the kinds' AddNew append): a new ID,
     // Modified, Created and LastChanged now, editor = the connected user. On a server database
@@ -143,6 +144,8 @@ public:
     // The connected user may not change the item (masks, editor, rights of the list's database).
     bool NetworkReadOnly() const;
     bool ReadOnly() const { return StatusReadOnly() && NetworkReadOnly(); }
+    // Content setters change nothing on an item the connected user may not change.
+    bool AcceptsChange() const { return !NetworkReadOnly(); }
 
     bool Modified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
@@ -218,18 +221,8 @@ protected:
     // Attachments (when the list was created), then the kind's own dependent objects.
     virtual void StoreDependents(bool InTransaction);
 
-    // The shared setter pattern for content fields: false (and nothing done) when the item is
-    // network-read-only or the value is equal; otherwise before-change hook, assign, stamp.
-    template <typename T>
-    bool ChangeContent(T& field, const T& value) {
-        if (NetworkReadOnly() || field == value)
-            return false;
-        DoBeforeChange();
-        field = value;
-        MarkChanged();
-        return true;
-    }
-    // The same for per-user display values: assign and set UserDataModified.
+    // Content fields change through ChangeContent (ChangeTracked). Per-user display values
+    // change through ChangeUserData: assign and set UserDataModified, no stamp.
     template <typename T>
     bool ChangeUserData(T& field, const T& value) {
         if (field == value)

@@ -21,14 +21,6 @@ const QString kDeleteItemReminders = QStringLiteral("delete from ReminderEditVie
 
 constexpr int kReminderColumns = 7;
 
-template <typename T>
-bool changeValue(T& field, const T& value) {
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
 }  // namespace
 
 TReminder::TReminder(TKivoItem* parentItem) : FParentItem(parentItem) {
@@ -46,31 +38,6 @@ void TReminder::MarkChanged() {
     FModified = true;
     if (FParentItem)
         FParentItem->MarkChanged();
-}
-
-void TReminder::SetTime(double value) {
-    if (changeValue(FTime, value))
-        MarkChanged();
-}
-void TReminder::SetSoundType(int8_t value) {
-    if (changeValue(FSoundType, value))
-        MarkChanged();
-}
-void TReminder::SetSoundFile(const QString& value) {
-    if (changeValue(FSoundFile, value))
-        MarkChanged();
-}
-void TReminder::SetMessageType(int8_t value) {
-    if (changeValue(FMessageType, value))
-        MarkChanged();
-}
-void TReminder::SetMessageText(const QString& value) {
-    if (changeValue(FMessageText, value))
-        MarkChanged();
-}
-void TReminder::SetRunProgram(const QString& value) {
-    if (changeValue(FRunProgram, value))
-        MarkChanged();
 }
 
 void TReminder::Assign(const TReminder& reminder, bool FullCopy) {

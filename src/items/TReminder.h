@@ -7,6 +7,8 @@
 // owned. A change through a setter is a change of the parent item (its LastChanged is stamped).
 // Errors: EDatabaseError. Thread: the parent item's TDB thread.
 
+#include "items/ChangeTracked.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -16,7 +18,7 @@ class TDB;
 class TKivoItem;
 class TSQL;
 
-class TReminder {
+class TReminder : public ChangeTracked<TReminder> {
 public:
     // A random ID and no time.
     explicit TReminder(TKivoItem* parentItem);
@@ -37,13 +39,14 @@ public:
     // Time 0, no sound, no sound file; the message and program stay.
     void Reset();
 
-    // Each setter assigns a differing value, sets Modified and stamps the parent item.
-    void SetTime(double value);
-    void SetSoundType(int8_t value);
-    void SetSoundFile(const QString& value);
-    void SetMessageType(int8_t value);
-    void SetMessageText(const QString& value);
-    void SetRunProgram(const QString& value);
+    // Each setter assigns a differing value, sets Modified and stamps the parent item
+    // (ChangeContent).
+    void SetTime(double value) { ChangeContent(FTime, value); }
+    void SetSoundType(int8_t value) { ChangeContent(FSoundType, value); }
+    void SetSoundFile(const QString& value) { ChangeContent(FSoundFile, value); }
+    void SetMessageType(int8_t value) { ChangeContent(FMessageType, value); }
+    void SetMessageText(const QString& value) { ChangeContent(FMessageText, value); }
+    void SetRunProgram(const QString& value) { ChangeContent(FRunProgram, value); }
 
     // The six values through the setters; with FullCopy also the ID and Modified.
     void Assign(const TReminder& reminder, bool FullCopy);
@@ -66,7 +69,9 @@ public:
 protected:
     // Binds P1 … P7 (time, sound type, sound file, message type, message text, program, ID).
     void BindValues(TSQL& statement) const;
+    // Modified, and the parent item's LastChanged stamped: a reminder is part of its item.
     void MarkChanged();
+    friend class ChangeTracked<TReminder>;
 
     int64_t FidReminder = 0;
     TKivoItem* FParentItem;

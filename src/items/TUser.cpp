@@ -20,58 +20,13 @@ const QString kInsertUser = QStringLiteral(
     "FullAccess,UserActive,FullName,UserMask) values(:P0,:P1,:P2,:P3,:P4,:P5,:P6,:P7,:P8,:P9,:P10) /*$NoCr*/");
 const QString kNewUserID = QStringLiteral("select idUser from Users where Name=:P0 /*$NoCr*/");
 
-template <typename T>
-bool changeValue(T& field, const T& value) {
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
 }  // namespace
 
 TUser::TUser(TUserList& list) : FList(&list) {}
 
-void TUser::Stamp() {
+void TUser::MarkChanged() {
     FLastChanged = NowDayCount();
     FModified = true;
-}
-
-void TUser::SetReadAccessMask(TAccessMask value) {
-    if (changeValue(FReadAccessMask, value))
-        Stamp();
-}
-void TUser::SetWriteAccessMask(TAccessMask value) {
-    if (changeValue(FWriteAccessMask, value))
-        Stamp();
-}
-void TUser::SetName(const QString& value) {
-    if (changeValue(FName, value))
-        Stamp();
-}
-void TUser::SetEditCategory(bool value) {
-    if (changeValue(FEditCategory, value))
-        Stamp();
-}
-void TUser::SetEditContField(bool value) {
-    if (changeValue(FEditContField, value))
-        Stamp();
-}
-void TUser::SetEditNoteIcon(bool value) {
-    if (changeValue(FEditNoteIcon, value))
-        Stamp();
-}
-void TUser::SetFullAccess(bool value) {
-    if (changeValue(FFullAccess, value))
-        Stamp();
-}
-void TUser::SetActive(int32_t value) {
-    if (changeValue(FActive, value))
-        Stamp();
-}
-void TUser::SetFullName(const QString& value) {
-    if (changeValue(FFullName, value))
-        Stamp();
 }
 
 bool TUser::WouldWrite() const {

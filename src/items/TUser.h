@@ -7,6 +7,7 @@
 // refused write); EKivoError when the connected user is not the administrator or no user bit is
 // free. Thread: the list's TDB thread.
 
+#include "items/ChangeTracked.h"
 #include "items/ItemTypes.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ namespace kivo {
 class TUserList;
 class TSQL;
 
-class TUser {
+class TUser : public ChangeTracked<TUser> {
 public:
     explicit TUser(TUserList& list);
 
@@ -37,16 +38,16 @@ public:
     const QString& FullName() const { return FFullName; }
 
     // Each setter stores a differing value, stamps LastChanged with now and sets Modified; an
-    // equal value changes nothing.
-    void SetReadAccessMask(TAccessMask value);
-    void SetWriteAccessMask(TAccessMask value);
-    void SetName(const QString& value);
-    void SetEditCategory(bool value);
-    void SetEditContField(bool value);
-    void SetEditNoteIcon(bool value);
-    void SetFullAccess(bool value);
-    void SetActive(int32_t value);
-    void SetFullName(const QString& value);
+    // equal value changes nothing (ChangeContent).
+    void SetReadAccessMask(TAccessMask value) { ChangeContent(FReadAccessMask, value); }
+    void SetWriteAccessMask(TAccessMask value) { ChangeContent(FWriteAccessMask, value); }
+    void SetName(const QString& value) { ChangeContent(FName, value); }
+    void SetEditCategory(bool value) { ChangeContent(FEditCategory, value); }
+    void SetEditContField(bool value) { ChangeContent(FEditContField, value); }
+    void SetEditNoteIcon(bool value) { ChangeContent(FEditNoteIcon, value); }
+    void SetFullAccess(bool value) { ChangeContent(FFullAccess, value); }
+    void SetActive(int32_t value) { ChangeContent(FActive, value); }
+    void SetFullName(const QString& value) { ChangeContent(FFullName, value); }
 
     // Writes the user. A new user (idUser 0) first receives a free user bit as Mask and reads
     // only that bit; every user's write mask becomes 0 (ReadOnly) or its read mask. Nothing is
@@ -63,8 +64,10 @@ public:
 
 private:
     friend class TUserList;
+    friend class ChangeTracked<TUser>;
     void LoadFromQuery(TSQL& query);
-    void Stamp();
+    // LastChanged := now, Modified.
+    void MarkChanged();
     // Whether Store would write anything (after its mask rules).
     bool WouldWrite() const;
 
