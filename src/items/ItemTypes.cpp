@@ -1,72 +1,128 @@
 #include "items/ItemTypes.h"
 
-#include <array>
-
 namespace kivo {
 
-namespace {
-
-TItemKindInfo kind(const char* linkWord, const char* idColumn, const char* parentColumn, const char* editView,
-                   const char* fullView, const char* infoView, const char* loadFields) {
-    return {QString::fromLatin1(linkWord),  QString::fromLatin1(idColumn), QString::fromLatin1(parentColumn),
-            QString::fromLatin1(editView),  QString::fromLatin1(fullView), QString::fromLatin1(infoView),
-            QString::fromLatin1(loadFields)};
-}
-
-const std::array<TItemKindInfo, kItemTypeCount>& kindTable() {
-    static const std::array<TItemKindInfo, kItemTypeCount> table = {
-        kind("contacts", "idContact", "", "ContactEditView", "ContactFullView C", "ContactEditView",
-             "C.idContact,Created,LastChanged,Subject,FieldsData,Picture,idEditor,ReadAccess,WriteAccess,"
-             "FieldsData2,Tags"),
-        kind("contacts", "idContact", "idParent", "GroupEditView", "GroupFullView C", "GroupEditView",
-             "C.idContact,Created,LastChanged,Subject,FieldsData,Picture,idEditor,ReadAccess,WriteAccess,"
-             "FieldsData2,Tags,idParent,GroupIndex,Expanded"),
-        kind("notes", "idNote", "idParent", "NoteEditView", "NoteFullView", "NoteFullView",
-             "idNote,idParent,idNoteTree,Created,LastChanged,Title,Expanded,IconIndex,SelectedTab,NoteIndex,"
-             "idEditor,ReadAccess,WriteAccess,Tags"),
-        kind("tasks", "idTask", "idParent", "TaskEditView", "TaskFullView", "TaskFullView",
-             "idTask,idParent,Created,LastChanged,StartTime,EndTime,Title,Location,Text,Priority,Completion,"
-             "Exclusive,Repeating,AllDay,Completed,Category,idContact,idField,idEditor,ReadAccess,WriteAccess,"
-             "Text2,Tags,FieldsData,FieldsData2,idReminder,ShowTime,SoundType,SoundFile,MessageType,"
-             "MessageText,RunProgram"),
-        kind("todos", "idToDo", "idParent", "ToDoEditView", "ToDoFullView", "ToDoFullView",
-             "idToDo,idParent,idList,Created,LastChanged,Title,Text,StartTime,EndTime,Location,Priority,"
-             "Completion,Completed,Category,Expanded,ToDoIndex,ShowInSch,idEditor,ReadAccess,WriteAccess,Text2,"
-             "Tags,FieldsData,FieldsData2,idReminder,ShowTime,SoundType,SoundFile,MessageType,MessageText,"
-             "RunProgram"),
-        kind("", "idAttachment", "idParent", "AttachmentEditView", "", "AttachmentFullView", ""),
-        kind("", "idNoteTab", "idNote", "NoteTabEditView", "NoteTabFullView", "NoteTabEditView",
-             "idNoteTab,LastChanged,Name,Text,FormatedText,CarPos,Color,TabIndex,idEditor,ReadAccess,WriteAccess,"
-             "Text2"),
-        kind("mails", "idMessage", "", "MessageView", "MessageView", "MessageView",
-             "idMessage,idParent,idFolder,idAccount,Created,Subject,LastChanged,Sent,Received,Status,Unread,"
-             "MsgSize,CharSet,char_length(Body),Flagged,Tags,PGPFlags,MDNSent,idMessageStr,idThread"),
-        kind("", "", "", "", "MailFolderView", "",
-             "idFolder,idParent,LastChanged,Name,FolderIndex,Expanded,SyncType,InToday"),
-        kind("", "", "", "", "", "", ""),
-        kind("passwords", "idPassEntry", "", "PassEntryEditView", "PassEntryFullView", "PassEntryEditView",
-             "idPassEntry,Created,LastChanged,Subject,FieldsData,idEditor,ReadAccess,WriteAccess,FieldsData2,"
-             "Tags"),
-        kind("passwords", "idPassGroup", "idParent", "PassGroupEditView", "PassGroupFullView", "PassGroupEditView",
-             "idPassGroup,idParent,Created,LastChanged,Subject,IconIndex,Expanded,GroupIndex,idEditor,ReadAccess,"
-             "WriteAccess"),
-        kind("", "idNoteTree", "", "NoteTreeEditView", "NoteTreeFullView", "NoteTreeEditView",
-             "idNoteTree,LastChanged,Name,Color,SelectedNote,TreeIndex,idEditor,ReadAccess,WriteAccess"),
-        kind("", "idToDoList", "", "ToDoListEditView", "ToDoListFullView", "ToDoListEditView",
-             "idToDoList,LastChanged,Name,Color,SelectedToDo,ListIndex,idEditor,ReadAccess,WriteAccess"),
-        kind("", "idIdentity", "", "", "MailIdentityView", "MailIdentityView",
-             "idIdentity,idAccount,LastChanged,UserName,Organization,Email,Reply,Signature,SignatureHTML"),
-        kind("", "idServer", "", "", "MailSMTPServerView", "MailSMTPServerView",
-             "idServer,LastChanged,Server,Port,SSL,Login"),
-    };
-    return table;
-}
-
-}  // namespace
-
 const TItemKindInfo& ItemKindInfo(TItemType kind) {
+    // One entry per kind, in the order of TItemType.
+    static const TItemKindInfo table[kItemTypeCount] = {
+        // itContact
+        {.LinkWord = "contacts",
+         .IdColumn = "idContact",
+         .EditView = "ContactEditView",
+         .FullView = "ContactFullView C",
+         .InfoView = "ContactEditView",
+         .LoadFields = "C.idContact,Created,LastChanged,Subject,FieldsData,Picture,idEditor,ReadAccess,WriteAccess,"
+                       "FieldsData2,Tags"},
+        // itContGroup
+        {.LinkWord = "contacts",
+         .IdColumn = "idContact",
+         .ParentColumn = "idParent",
+         .EditView = "GroupEditView",
+         .FullView = "GroupFullView C",
+         .InfoView = "GroupEditView",
+         .LoadFields = "C.idContact,Created,LastChanged,Subject,FieldsData,Picture,idEditor,ReadAccess,WriteAccess,"
+                       "FieldsData2,Tags,idParent,GroupIndex,Expanded"},
+        // itNote
+        {.LinkWord = "notes",
+         .IdColumn = "idNote",
+         .ParentColumn = "idParent",
+         .EditView = "NoteEditView",
+         .FullView = "NoteFullView",
+         .InfoView = "NoteFullView",
+         .LoadFields = "idNote,idParent,idNoteTree,Created,LastChanged,Title,Expanded,IconIndex,SelectedTab,NoteIndex,"
+                       "idEditor,ReadAccess,WriteAccess,Tags"},
+        // itTask
+        {.LinkWord = "tasks",
+         .IdColumn = "idTask",
+         .ParentColumn = "idParent",
+         .EditView = "TaskEditView",
+         .FullView = "TaskFullView",
+         .InfoView = "TaskFullView",
+         .LoadFields =
+             "idTask,idParent,Created,LastChanged,StartTime,EndTime,Title,Location,Text,Priority,Completion,Exclusive,"
+             "Repeating,AllDay,Completed,Category,idContact,idField,idEditor,ReadAccess,WriteAccess,Text2,Tags,"
+             "FieldsData,"
+             "FieldsData2,idReminder,ShowTime,SoundType,SoundFile,MessageType,MessageText,RunProgram"},
+        // itToDo
+        {.LinkWord = "todos",
+         .IdColumn = "idToDo",
+         .ParentColumn = "idParent",
+         .EditView = "ToDoEditView",
+         .FullView = "ToDoFullView",
+         .InfoView = "ToDoFullView",
+         .LoadFields =
+             "idToDo,idParent,idList,Created,LastChanged,Title,Text,StartTime,EndTime,Location,Priority,Completion,"
+             "Completed,Category,Expanded,ToDoIndex,ShowInSch,idEditor,ReadAccess,WriteAccess,Text2,Tags,FieldsData,"
+             "FieldsData2,idReminder,ShowTime,SoundType,SoundFile,MessageType,MessageText,RunProgram"},
+        // itAttachment
+        {.IdColumn = "idAttachment",
+         .ParentColumn = "idParent",
+         .EditView = "AttachmentEditView",
+         .InfoView = "AttachmentFullView"},
+        // itNoteTab
+        {.IdColumn = "idNoteTab",
+         .ParentColumn = "idNote",
+         .EditView = "NoteTabEditView",
+         .FullView = "NoteTabFullView",
+         .InfoView = "NoteTabEditView",
+         .LoadFields = "idNoteTab,LastChanged,Name,Text,FormatedText,CarPos,Color,TabIndex,idEditor,ReadAccess,"
+                       "WriteAccess,Text2"},
+        // itMessage
+        {.LinkWord = "mails",
+         .IdColumn = "idMessage",
+         .EditView = "MessageView",
+         .FullView = "MessageView",
+         .InfoView = "MessageView",
+         .LoadFields = "idMessage,idParent,idFolder,idAccount,Created,Subject,LastChanged,Sent,Received,Status,Unread,"
+                       "MsgSize,CharSet,char_length(Body),Flagged,Tags,PGPFlags,MDNSent,idMessageStr,idThread"},
+        // itMailFolder
+        {.FullView = "MailFolderView",
+         .LoadFields = "idFolder,idParent,LastChanged,Name,FolderIndex,Expanded,SyncType,InToday"},
+        // itMailAccount: no names
+        {},
+        // itPassEntry
+        {.LinkWord = "passwords",
+         .IdColumn = "idPassEntry",
+         .EditView = "PassEntryEditView",
+         .FullView = "PassEntryFullView",
+         .InfoView = "PassEntryEditView",
+         .LoadFields =
+             "idPassEntry,Created,LastChanged,Subject,FieldsData,idEditor,ReadAccess,WriteAccess,FieldsData2,Tags"},
+        // itPassGroup
+        {.LinkWord = "passwords",
+         .IdColumn = "idPassGroup",
+         .ParentColumn = "idParent",
+         .EditView = "PassGroupEditView",
+         .FullView = "PassGroupFullView",
+         .InfoView = "PassGroupEditView",
+         .LoadFields =
+             "idPassGroup,idParent,Created,LastChanged,Subject,IconIndex,Expanded,GroupIndex,idEditor,ReadAccess,"
+             "WriteAccess"},
+        // itNoteTree
+        {.IdColumn = "idNoteTree",
+         .EditView = "NoteTreeEditView",
+         .FullView = "NoteTreeFullView",
+         .InfoView = "NoteTreeEditView",
+         .LoadFields = "idNoteTree,LastChanged,Name,Color,SelectedNote,TreeIndex,idEditor,ReadAccess,WriteAccess"},
+        // itToDoList
+        {.IdColumn = "idToDoList",
+         .EditView = "ToDoListEditView",
+         .FullView = "ToDoListFullView",
+         .InfoView = "ToDoListEditView",
+         .LoadFields = "idToDoList,LastChanged,Name,Color,SelectedToDo,ListIndex,idEditor,ReadAccess,WriteAccess"},
+        // itMailIdentity
+        {.IdColumn = "idIdentity",
+         .FullView = "MailIdentityView",
+         .InfoView = "MailIdentityView",
+         .LoadFields = "idIdentity,idAccount,LastChanged,UserName,Organization,Email,Reply,Signature,SignatureHTML"},
+        // itSMTPServer
+        {.IdColumn = "idServer",
+         .FullView = "MailSMTPServerView",
+         .InfoView = "MailSMTPServerView",
+         .LoadFields = "idServer,LastChanged,Server,Port,SSL,Login"},
+    };
     static const TItemKindInfo none;
-    return IsKnownItemType(kind) ? kindTable()[kind] : none;
+    return IsKnownItemType(kind) ? table[kind] : none;
 }
 
 QString ItemTypeName(TItemType kind) {

@@ -76,13 +76,14 @@ inline constexpr TItemStatus StatusOfReadAccess(TAccessMask readAccess) {
 
 // The names each kind's SQL is built from. An empty text means the kind has none.
 struct TItemKindInfo {
-    QString LinkWord;      // word in item links ("tasks")
-    QString IdColumn;      // "idTask"
-    QString ParentColumn;  // "idParent"
-    QString EditView;      // updatable view of the rows the user may see (existence, delete, trash)
-    QString FullView;      // load table of the kind's list, with the alias its load columns need
-    QString InfoView;      // the sync records' item information table
-    QString LoadFields;    // load columns, in the order the kinds read them
+    QString LinkWord = {};      // word in item links ("tasks")
+    QString IdColumn = {};      // "idTask"
+    QString ParentColumn = {};  // "idParent"
+    QString EditView = {};      // updatable view of the rows the user may see (existence, delete,
+                                // trash, and what the kind's list writes)
+    QString FullView = {};      // load table of the kind's list, with the alias its load columns need
+    QString InfoView = {};      // the sync records' item information table
+    QString LoadFields = {};    // load columns, read by name (TKivoItem::LoadRow)
 };
 
 // The names of a kind; an unknown value gives a record of empty texts.

@@ -2,6 +2,7 @@
 
 #include "db/AnsiCodec.h"
 #include "db/DatabaseError.h"
+#include "db/NamedColumns.h"
 #include "db/OwnTransaction.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
@@ -463,11 +464,56 @@ void TKivoItem::ExecuteNamingItem(TSQL& statement) {
     }
 }
 
-void TKivoItem::WriteRecord(TSQL&, bool) {
-    throw EKivoError(QStringLiteral("Storing a %1 is not supported here").arg(ItemTypeName(FList->ItemType())));
+void TKivoItem::LoadFromQuery(TSQL& query) {
+    LoadRow(NamedRow(query, FList->LoadColumns()));
+    FModified = false;
+    FUserDataModified = false;
 }
 
-void TKivoItem::BindUserData(TSQL&) {}
+void TKivoItem::LoadRow(const NamedRow& row) {
+    const TItemKindInfo& kind = ItemKindInfo(FList->ItemType());
+    if (row.Has(kind.IdColumn))
+        SetidItem(row.AsInt64(kind.IdColumn));
+    if (row.Has("Created"))
+        FCreated = row.AsDateTime("Created");
+    if (row.Has("LastChanged"))
+        FLastChanged = row.AsDateTime("LastChanged");
+    if (row.Has("idEditor"))
+        FidEditor = row.AsInteger("idEditor");
+    if (row.Has("ReadAccess"))
+        FReadAccess = TAccessMask(row.AsInt64("ReadAccess"));
+    if (row.Has("WriteAccess"))
+        FWriteAccess = TAccessMask(row.AsInt64("WriteAccess"));
+    if (row.Has("Tags"))
+        FTags = row.AsUTF8String("Tags");
+    if (!kind.ParentColumn.isEmpty() && row.Has(kind.ParentColumn))
+        FidParent = row.AsInt64(kind.ParentColumn);
+}
+
+void TKivoItem::WriteRecord(NamedRecord& record, bool) {
+    if (record.Has("Created"))
+        record.SetDateTime("Created", FCreated);
+    if (record.Has("LastChanged"))
+        record.SetDateTime("LastChanged", FLastChanged);
+    if (record.Has("ReadAccess"))
+        record.SetInt64("ReadAccess", int64_t(FReadAccess));
+    if (record.Has("WriteAccess"))
+        record.SetInt64("WriteAccess", int64_t(FWriteAccess));
+    if (record.Has("Tags"))
+        record.SetUTF8String("Tags", FTags);
+    const QString& parentColumn = ItemKindInfo(FList->ItemType()).ParentColumn;
+    if (!parentColumn.isEmpty() && record.Has(parentColumn))
+        record.SetInt64(parentColumn, FidParent);
+}
+
+void TKivoItem::BindUserData(NamedRecord&) {}
+
+void TKivoItem::bindUserData(TSQL& statement) {
+    NamedRecord record(statement, FList->Columns().UserData);
+    BindUserData(record);
+    record.CheckComplete();
+    statement.SetInt64(record.KeyParameter(), FidItem);
+}
 
 void TKivoItem::StoreDependents(bool InTransaction) {
     if (FAttachments)
@@ -483,21 +529,27 @@ void TKivoItem::Store(bool InTransaction) {
     try {
         TOwnTransaction transaction(DB(), InTransaction);
         if (FModified) {
-            const QString& sqlText = isNew ? FList->StoreNewSQL : FList->StoreUpdSQL;
+            const QString& sqlText = isNew ? FList->StoreNewSQL() : FList->StoreUpdSQL();
+            if (sqlText.isEmpty())
+                throw EKivoError(
+                    QStringLiteral("Storing a %1 is not supported here").arg(ItemTypeName(FList->ItemType())));
             StatementHold statement = DB().PrepareWriteSQL(1, sqlText);
-            WriteRecord(*statement, isNew);
+            NamedRecord record(*statement, FList->Columns().Stored);
+            WriteRecord(record, isNew);
+            record.CheckComplete();
+            statement->SetInt64(record.KeyParameter(), FidItem);
             ExecuteNamingItem(*statement);
             StoreLinks(isNew);
             FModified = false;
         }
         if (FUserDataModified) {
-            if (!FList->UserDataUpdSQL.isEmpty()) {
-                StatementHold update = DB().PrepareWriteSQL(1, FList->UserDataUpdSQL);
-                BindUserData(*update);
+            if (!FList->UserDataUpdSQL().isEmpty()) {
+                StatementHold update = DB().PrepareWriteSQL(1, FList->UserDataUpdSQL());
+                bindUserData(*update);
                 ExecuteNamingItem(*update);
-                if (update->RowsAffected() == 0 && !FList->UserDataNewSQL.isEmpty()) {
-                    StatementHold insert = DB().PrepareWriteSQL(1, FList->UserDataNewSQL);
-                    BindUserData(*insert);
+                if (update->RowsAffected() == 0 && !FList->UserDataNewSQL().isEmpty()) {
+                    StatementHold insert = DB().PrepareWriteSQL(1, FList->UserDataNewSQL());
+                    bindUserData(*insert);
                     ExecuteNamingItem(*insert);
                 }
             }

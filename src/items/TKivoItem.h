@@ -36,6 +36,8 @@ class QDataStream;
 
 namespace kivo {
 
+class NamedRecord;
+class NamedRow;
 class TDB;
 class TSQL;
 class TKivoItemList;
@@ -60,9 +62,10 @@ public:
     virtual void SetidItem(int64_t value);
     // isPrivate: read mask 0; isPublic: all bits; isCustom: nothing. Write mask untouched.
     virtual void SetStatus(TItemStatus value);
-    // Fills the item from the current row of a query over the kind's load columns; clears the
-    // change flags.
-    virtual void LoadFromQuery(TSQL& query) = 0;
+    // Fills the item from the current row of a query over the kind's load columns (the list's
+    // LoadFields) and clears the change flags. The default reads the row by column name through
+    // LoadRow.
+    virtual void LoadFromQuery(TSQL& query);
     // "\" for a root; the parent's path + the parent's subject + "\"; "" when the parent is not loaded.
     virtual QString GetPath() const;
     // All searchable text of the item.
@@ -86,9 +89,10 @@ public:
     //   2. when Modified, decide insert (not IsStored) or update, before DoStore sets the flag;
     //   3. DoStore;  4. start transaction 1 unless InTransaction;
     //   5. when Modified: prepare the list's StoreNewSQL or StoreUpdSQL, WriteRecord binds the
-    //      values (ID last), execute, StoreLinks(new), Modified := false;
+    //      declared columns by name, a column left unbound is refused (EKivoError), the ID is
+    //      bound last; execute, StoreLinks(new), Modified := false;
     //   6. when UserDataModified: the list's UserDataUpdSQL, and UserDataNewSQL when no row was
-    //      touched, both bound by BindUserData; UserDataModified := false;
+    //      touched, both bound by BindUserData in the same way; UserDataModified := false;
     //   7. StoreDependents (attachments, then the kind's own);  8. commit unless InTransaction.
     // Kinds with a different flow override it.
     virtual void Store(bool InTransaction);
@@ -210,14 +214,22 @@ public:
     QString DescribeForError() const;
 
 protected:
-    // ---- Hooks of the shared store protocol ----
+    // ---- Hooks of the load and store protocols ----
+    // Reads the columns every kind shares, where the load columns hold them: the kind's ID
+    // column, Created, LastChanged, idEditor, ReadAccess, WriteAccess, Tags and the kind's parent
+    // column. A kind overrides it, calls it first and reads its own columns by name.
+    virtual void LoadRow(const NamedRow& row);
     // The kind's own change flags (a changed picture, members, reminders).
     virtual bool HasKindChanges() const { return false; }
-    // Binds the item's values to the prepared insert or update statement, the ID last. The base
-    // executes it afterwards.
-    virtual void WriteRecord(TSQL& statement, bool isNew);
-    // Binds the per-user values to the per-user update and insert statements (same parameters).
-    virtual void BindUserData(TSQL& statement);
+    // Binds the item's values to the columns the list declared (ItemColumns::Stored), by name.
+    // The base binds the shared ones the kind declares (Created, LastChanged, ReadAccess,
+    // WriteAccess, Tags and the kind's parent column) as held; a kind overrides it, calls it
+    // first and binds its own columns (binding a shared one again replaces the value). The base
+    // binds the ID and executes the statement afterwards.
+    virtual void WriteRecord(NamedRecord& record, bool isNew);
+    // Binds the per-user values to the columns the list declared (ItemColumns::UserData), by
+    // name; the same for the update and the insert. The base binds nothing.
+    virtual void BindUserData(NamedRecord& record);
     // Attachments (when the list was created), then the kind's own dependent objects.
     virtual void StoreDependents(bool InTransaction);
 
@@ -270,6 +282,8 @@ private:
     bool FInList = false;  // kept by the list: the item is one of its entries
     // The kind of the table the item belongs to: its existence query asks that table.
     TItemType FTableKind;
+    // Binds the per-user values (BindUserData) and the ID to a per-user statement.
+    void bindUserData(TSQL& statement);
 };
 
 }  // namespace kivo

@@ -213,6 +213,49 @@ void TKivoItemList::LoadAll() {
     LoadFromQuery(*query);
 }
 
+void TKivoItemList::Load(const QString& ID) {
+    const std::vector<int64_t> ids = ParseIdList(ID);  // refuses anything but integers before any SQL
+    Clear();
+    QString sql = QStringLiteral("select %1 from %2 where ").arg(LoadFields, LoadTable);
+    if (!SelectStr.isEmpty())
+        sql += SelectStr + QStringLiteral(" and ");
+    sql += KindInfo().IdColumn + QStringLiteral("=:P0");
+    for (int64_t id : ids) {
+        TSQL* query = DB().PrepareReadSQL(sql);
+        TSQLCloser closer(query);
+        query->SetInt64(0, id);
+        query->ExecQuery();
+        LoadFromQuery(*query);
+    }
+}
+
+void TKivoItemList::LoadFromQuery(TSQL& query) {
+    const int readAccess = LoadColumns().IndexOf("ReadAccess");
+    for (; !query.Eof(); query.Next()) {
+        if (!LoadPrivate && readAccess >= 0 && query.AsInt64(readAccess) == 0)
+            continue;
+        AddNew()->LoadFromQuery(query);
+    }
+    query.Close();
+}
+
+const ColumnNames& TKivoItemList::LoadColumns() const {
+    if (FLoadColumnsOf != LoadFields || FLoadColumns.Count() == 0) {
+        FLoadColumns = ColumnNames(LoadFields);
+        FLoadColumnsOf = LoadFields;
+    }
+    return FLoadColumns;
+}
+
+void TKivoItemList::SetColumns(const ItemColumns& columns) {
+    FColumns = columns;
+    const TItemKindInfo& kind = KindInfo();
+    FStoreNewSQL = InsertStatement(kind.EditView, columns.Stored, kind.IdColumn);
+    FStoreUpdSQL = UpdateStatement(kind.EditView, columns.Stored, kind.IdColumn);
+    FUserDataNewSQL = InsertStatement(columns.UserDataView, columns.UserData, kind.IdColumn);
+    FUserDataUpdSQL = UpdateStatement(columns.UserDataView, columns.UserData, kind.IdColumn);
+}
+
 void TKivoItemList::LoadAttachments(bool LoadData) {
     for (const auto& item : FItems)
         if (TItemAttachments* attachments = item->Attachments())

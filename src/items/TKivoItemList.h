@@ -1,7 +1,24 @@
 #pragma once
-// TKivoItemList: the owning list of one kind's items of one database. Kinds derive from it, set
-// their SQL texts (SelectStr, StoreNewSQL, StoreUpdSQL, per-user statements) and create their
-// items in AddNew and LoadFromQuery.
+// TKivoItemList: the owning list of one kind's items of one database. A kind derives from it and
+// supplies only what differs from the shared behaviour:
+//   - AddNew: a new item of the kind's class;
+//   - in its constructor, SelectStr (the row filter) and SetColumns: the columns it writes,
+//     declared once by name (below);
+//   - Load and LoadFromQuery only when its rows are read differently (the defaults below).
+//
+// Columns: the kind table (items/ItemTypes.h) names the view written (EditView), the ID column,
+// the view read (LoadTable) and the columns read (LoadFields). The kind declares the rest once:
+//
+//     SetColumns({.Stored = {"Created", "LastChanged", "Subject", "ReadAccess", "WriteAccess", "Tags",
+//                            "idParent"},
+//                 .UserDataView = "GroupUserDataView",
+//                 .UserData = {"GroupIndex"}});
+//
+// and the statements follow from it: StoreNewSQL "insert into EditView (Stored...,IdColumn)
+// values(:P0,...)", StoreUpdSQL "update EditView set Stored...=:Pn where IdColumn=:Pn", and the
+// same two over UserDataView and UserData. Items bind their values by these names
+// (TKivoItem::WriteRecord, BindUserData) and read their rows by the names of LoadFields
+// (TKivoItem::LoadRow); the ID is bound last by the item base. See db/NamedColumns.h.
 //
 // Ownership: the list owns its items; Delete, Remove and Clear free them. Pointers to an item
 // stay valid until it is removed from the list.
@@ -16,6 +33,7 @@
 // and committed here unless InTransaction); a failing statement rolls back what the list started
 // and leaves a transaction of the caller to the caller. Thread: the TDB's thread only.
 
+#include "db/NamedColumns.h"
 #include "items/ItemTypes.h"
 #include "items/TKivoItem.h"
 
@@ -36,6 +54,13 @@ struct TUserRights;
 // The sort order of SortByLevel: 0 for the same object, else the difference of the levels, else
 // the difference of the display indexes.
 int CompareItemLevel(const TKivoItem* item1, const TKivoItem* item2);
+
+// The columns a kind writes, declared once by name (see the top of this file).
+struct ItemColumns {
+    QStringList Stored = {};    // content columns of the kind's EditView, in any order
+    QString UserDataView = {};  // the per-user view; empty: the kind has no per-user values
+    QStringList UserData = {};  // per-user columns of UserDataView
+};
 
 class TKivoItemList {
 public:
@@ -76,10 +101,13 @@ public:
     // ---- Loading ----
     // Clear, then "select <LoadFields> from <LoadTable>[ where <SelectStr>]" through LoadFromQuery.
     virtual void LoadAll();
-    // Loads the items whose IDs the comma-separated text lists (kinds: clear first or append).
-    virtual void Load(const QString& ID) = 0;
-    // Adds one item per row of the open query (skipping private rows unless LoadPrivate) and closes it.
-    virtual void LoadFromQuery(TSQL& query) = 0;
+    // Loads the items whose IDs the comma-separated text lists. The default clears the list, then
+    // runs "select <LoadFields> from <LoadTable> where [<SelectStr> and ]<IdColumn>=:P0" for each
+    // ID through LoadFromQuery. A text holding anything but integers is refused (EKivoError).
+    virtual void Load(const QString& ID);
+    // Adds one item per row of the open query and closes it. The default makes each item with
+    // AddNew and lets it read the row, skipping rows whose "ReadAccess" is 0 unless LoadPrivate.
+    virtual void LoadFromQuery(TSQL& query);
     // Reads every item's attachment list.
     void LoadAttachments(bool LoadData);
     // Marks every item's attachment names stale.
@@ -134,17 +162,24 @@ public:
     THandler OnStore;
     THandler OnDelete;
     QString LoadTable;
-    QString StoreUpdSQL;
-    QString StoreNewSQL;
     QString LoadFields;
     QString SelectStr;
-    QString UserDataUpdSQL;
-    QString UserDataNewSQL;
     bool LoadPrivate = true;
+
+    // The columns the kind writes and the statements made from them (empty until SetColumns).
+    const ItemColumns& Columns() const { return FColumns; }
+    const QString& StoreNewSQL() const { return FStoreNewSQL; }
+    const QString& StoreUpdSQL() const { return FStoreUpdSQL; }
+    const QString& UserDataNewSQL() const { return FUserDataNewSQL; }
+    const QString& UserDataUpdSQL() const { return FUserDataUpdSQL; }
+    // The names of LoadFields, as items read them.
+    const ColumnNames& LoadColumns() const;
 
 protected:
     // The names of the list's kind.
     const TItemKindInfo& KindInfo() const { return ItemKindInfo(FItemType); }
+    // Declares the columns the kind writes and makes its statements from them.
+    void SetColumns(const ItemColumns& columns);
 
 private:
     friend class TKivoItem;
@@ -167,6 +202,13 @@ private:
                                            TSQL* ASQL);
 
     TItemType FItemType;
+    ItemColumns FColumns;
+    QString FStoreNewSQL;
+    QString FStoreUpdSQL;
+    QString FUserDataNewSQL;
+    QString FUserDataUpdSQL;
+    mutable ColumnNames FLoadColumns;
+    mutable QString FLoadColumnsOf;  // the LoadFields text FLoadColumns was made from
     TDB* FDB;
     const TUserRights* FRights;
     std::vector<std::unique_ptr<TKivoItem>> FItems;

@@ -4,6 +4,7 @@
 #include "ItemsDatabase.h"
 #include "TestGroupKind.h"
 #include "db/DatabaseError.h"
+#include "db/NamedColumns.h"
 #include "items/ItemID.h"
 #include "items/ItemLinks.h"
 
@@ -122,6 +123,54 @@ TEST_P(ItemStoreTest, LoadingGivesBackWhatWasStored) {
     some.Load(QString::number(child->idItem()));
     ASSERT_EQ(some.Count(), 1);
     EXPECT_EQ(some.Get(0)->idItem(), child->idItem());
+}
+
+TEST_P(ItemStoreTest, LoadByIdClearsFirstAndSkipsUnknownIds) {
+    TTestGroupList list(db_, rights_);
+    const int64_t a = newGroup(list, "a")->idItem();
+    const int64_t b = newGroup(list, "b")->idItem();
+    newGroup(list, "c");
+    list.Store(false);
+
+    TTestGroupList some(db_, rights_);
+    some.LoadAll();
+    ASSERT_EQ(some.Count(), 3);
+    some.Load(QString("%1,%2,%3").arg(b).arg(CreateID(itContGroup)).arg(a));
+    ASSERT_EQ(some.Count(), 2);
+    EXPECT_EQ(some.Get(0)->Subject(), "b");
+    EXPECT_EQ(some.Get(1)->Subject(), "a");
+    EXPECT_THROW(some.Load("1,2 or 1=1"), EKivoError);
+    EXPECT_EQ(some.Count(), 2) << "a refused ID list changes nothing";
+}
+
+// A kind that forgets one of the columns it declared.
+class TForgetfulGroup : public TTestGroup {
+public:
+    using TTestGroup::TTestGroup;
+
+protected:
+    void WriteRecord(NamedRecord& record, bool isNew) override {
+        TKivoItem::WriteRecord(record, isNew);
+        record.SetUTF8String("Subject", Subject());
+        record.SetNull("FieldsData2");
+    }
+};
+
+TEST_P(ItemStoreTest, ADeclaredColumnLeftWithoutAValueRefusesTheStore) {
+    TTestGroupList list(db_, rights_);
+    newGroup(list, "complete")->Store(false);
+    auto* forgetful = static_cast<TTestGroup*>(list.Add(std::make_unique<TForgetfulGroup>(list)));
+    forgetful->SetSubject("forgetful");
+    try {
+        forgetful->Store(false);
+        ADD_FAILURE() << "stored without a value for FieldsData";
+    } catch (const EKivoError& e) {
+        EXPECT_TRUE(e.message().contains("FieldsData")) << e.message().toStdString();
+    }
+    db_.RollbackTransaction(1);
+    EXPECT_EQ(groupRows(), 1) << "the statement kept the values of the group stored before; it must not run";
+    EXPECT_TRUE(forgetful->Modified());
+    EXPECT_FALSE(forgetful->IsStored());
 }
 
 TEST_P(ItemStoreTest, PrivateRowsAreSkippedWhenAsked) {
@@ -325,8 +374,6 @@ TEST_P(ItemStoreTest, ReferencesAreFoundInAnEncipheredDatabase) {
     struct TNotes : TKivoItemList {
         TNotes(TDB& db, const TUserRights& rights) : TKivoItemList(db, rights, itNote) {}
         TKivoItem* AddNew() override { return Add(std::make_unique<TTestGroup>(*this)); }
-        void Load(const QString&) override {}
-        void LoadFromQuery(TSQL&) override {}
     } notes(db_, rights_);
     TKivoItem* note = notes.AddNew();
     note->SetidItem(144115188075855877);

@@ -19,7 +19,6 @@ public:
     bool Expanded() const { return FExpanded; }
     void SetExpanded(bool value) { ChangeUserData(FExpanded, value); }
 
-    void LoadFromQuery(TSQL& query) override;
     QString GetFullText() const override { return FSubject; }
 
     // The protected link helpers, for the tests.
@@ -31,8 +30,9 @@ public:
     const QString& HeldSubjectHTML() const { return FSubjectHTML; }
 
 protected:
-    void WriteRecord(TSQL& statement, bool isNew) override;
-    void BindUserData(TSQL& statement) override;
+    void LoadRow(const NamedRow& row) override;
+    void WriteRecord(NamedRecord& record, bool isNew) override;
+    void BindUserData(NamedRecord& record) override;
 
 private:
     bool FExpanded = false;
@@ -46,8 +46,6 @@ public:
     TTestGroup* FindGroup(int64_t id) const { return static_cast<TTestGroup*>(FindItem(id)); }
 
     TTestGroup* AddNew() override;
-    void Load(const QString& ID) override;
-    void LoadFromQuery(TSQL& query) override;
 };
 
 }  // namespace kivo::test

@@ -25,20 +25,18 @@ public:
     }
     void SetParentPlain(int64_t parent) { FidParent = parent; }
 
-    void LoadFromQuery(TSQL& query) override;
     QString GetFullText() const override { return FSubject; }
 
 protected:
-    void WriteRecord(TSQL& statement, bool isNew) override;
-    void BindUserData(TSQL& statement) override;
+    void LoadRow(const NamedRow& row) override;
+    void WriteRecord(NamedRecord& record, bool isNew) override;
+    void BindUserData(NamedRecord& record) override;
 };
 
 class TSyncTestGroupList : public TKivoItemList {
 public:
     TSyncTestGroupList(TDB& db, const TUserRights& rights);
     TSyncTestGroup* AddNew() override;
-    void Load(const QString& ID) override;
-    void LoadFromQuery(TSQL& query) override;
 };
 
 // The kind's strategy: the shared item part plus a matching test and a content copy.
