@@ -3,6 +3,7 @@
 #include "db/AnsiCodec.h"
 #include "db/AttachedLogins.h"
 #include "db/BackupRestore.h"
+#include "db/ConnectedUser.h"
 #include "db/DatabaseError.h"
 #include "db/OpenFailure.h"
 #include "db/OwnTransaction.h"
@@ -258,25 +259,17 @@ bool TDatabase::checkAttachedLogins() {
 }
 
 bool TDatabase::checkActiveUser() {
-    int32_t idUser = 0;
-    int active = 0;
-    bool found = false;
+    TConnectedUser user;
     try {
-        TSQL* sql = ExecReadSQL("select idUser,UserActive from Users where Name=USER");
-        TSQLCloser closer(sql);
-        found = !sql->Eof();
-        if (found) {
-            idUser = sql->AsInteger(0);
-            active = sql->AsInteger(1);
-        }
+        user = ReadConnectedUser(*this);
     } catch (const EDatabaseError& e) {
         if (e.has(isc_dsql_relation_err))
             throw e.withMessage(notADatabaseOfThisProgram(DatabaseName(), e.message()));
         throw;
     }
-    rights_.CurrentUserID = found ? idUser : 0;
+    rights_.CurrentUserID = user.idUser;
     currentRights().CurrentUserID = rights_.CurrentUserID;
-    if (found && active == 1)
+    if (user.Found && user.Active)
         return true;
     Close();
     showError(GetLangStr(kUserNotDefined));
@@ -344,20 +337,12 @@ bool TDatabase::checkSchema(const QString& fileName) {
 }
 
 void TDatabase::readRights() {
-    TSQL* sql = ExecReadSQL(
-        "select UserMask,WriteAccessMask,FullAccess,EditCategory,EditContField,EditNoteIcon from Users where "
-        "Name=USER");
-    TSQLCloser closer(sql);
-    if (sql->Eof())
+    const std::optional<TUserRights> rights = ReadUserRights(*this, rights_.CurrentUserID);
+    if (!rights)
         throw EKivoError(
             QString("The user %1 vanished from the database while it was opened.").arg(loginState().CurrentLogin));
-    TUserRights& r = rights_;
-    r.CurrentWriteAccessMask = sql->AsInt64(1);
-    r.CurrentFullAccess = sql->AsInteger(2) == 1;
-    r.NoEditCategory = sql->AsInteger(3) != 1;
-    r.NoEditContField = !r.CurrentFullAccess && sql->AsInteger(4) != 1;
-    r.NoEditNoteIcon = !r.CurrentFullAccess && sql->AsInteger(5) != 1;
-    currentRights() = r;
+    rights_ = *rights;
+    currentRights() = rights_;
 }
 
 void TDatabase::ensureParamViewRow() {

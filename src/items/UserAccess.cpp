@@ -58,38 +58,6 @@ void clearMaskBit(TDB& db, const QString& table, const QString& column, TAccessM
 
 }  // namespace
 
-TConnectedUser ReadConnectedUser(TDB& db) {
-    TConnectedUser user;
-    TSQL* query = db.PrepareReadSQL(QStringLiteral("select idUser,UserActive from Users where Name=USER"));
-    TSQLCloser closer(query);
-    query->ExecQuery();
-    if (!query->Eof()) {
-        user.Found = true;
-        user.idUser = query->AsInteger(0);
-        user.Active = !query->IsNull(1) && query->AsInteger(1) == 1;
-    }
-    return user;
-}
-
-TUserRights ReadUserRights(TDB& db, int32_t idUser) {
-    TUserRights rights;
-    rights.CurrentUserID = idUser;
-    TSQL* query = db.PrepareReadSQL(
-        QStringLiteral("select UserMask,WriteAccessMask,FullAccess,EditCategory,EditContField,EditNoteIcon from Users "
-                       "where Name=USER"));
-    TSQLCloser closer(query);
-    query->ExecQuery();
-    if (query->Eof())
-        return rights;
-    auto flag = [&](int column) { return !query->IsNull(column) && query->AsInteger(column) == 1; };
-    rights.CurrentWriteAccessMask = query->AsInt64(1);
-    rights.CurrentFullAccess = flag(2);
-    rights.NoEditCategory = !flag(3);
-    rights.NoEditContField = !rights.CurrentFullAccess && !flag(4);
-    rights.NoEditNoteIcon = !rights.CurrentFullAccess && !flag(5);
-    return rights;
-}
-
 const QStringList& MaskedItemTables() {
     static const QStringList tables = {QStringLiteral("Contacts"),    QStringLiteral("Groups"),
                                        QStringLiteral("Notes"),       QStringLiteral("NoteTabs"),

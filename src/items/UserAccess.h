@@ -1,10 +1,10 @@
 #pragma once
-// The database side of users: who the connected user is and what it may do (read when a
-// database is opened), and the removal of a user's data and bit (TDatabase::DeleteUser).
+// The database side of users that the item model needs: the tables whose rows carry item masks,
+// and the removal of a user's data and bit. (Who the connected user is and what it may do is read
+// by db/ConnectedUser.h.)
 //
 // Errors: EDatabaseError from the SQL. Thread: the TDB's thread.
 
-#include "db/SessionState.h"
 #include "items/ItemTypes.h"
 
 #include <QStringList>
@@ -13,23 +13,6 @@
 namespace kivo {
 
 class TDB;
-
-// The "Users" row whose NAME equals the connection's USER.
-struct TConnectedUser {
-    bool Found = false;   // a row matches
-    int32_t idUser = 0;   // IDUSER (0 when none)
-    bool Active = false;  // USERACTIVE is 1: only then may the user open the database
-};
-
-// "select idUser,UserActive from Users where Name=USER"
-TConnectedUser ReadConnectedUser(TDB& db);
-
-// The connected user's rights, from "select UserMask,WriteAccessMask,FullAccess,EditCategory,
-// EditContField,EditNoteIcon from Users where Name=USER": write mask, full access (= 1), and the
-// three "no edit" flags (categories: the flag is not 1; contact fields and note icons: not full
-// access and the flag is not 1). `idUser` becomes CurrentUserID. Without a row every right is
-// withheld.
-TUserRights ReadUserRights(TDB& db, int32_t idUser);
 
 // The tables whose rows carry ReadAccess and WriteAccess item masks.
 const QStringList& MaskedItemTables();

@@ -385,7 +385,7 @@ protected:
         name2_ = location().newDatabase("items2.kivo");
         location().setLogin(db2_);
         db2_.Open(name2_);
-        rights2_ = ReadUserRights(db2_, ReadConnectedUser(db2_).idUser);
+        rights2_ = ReadConnectedUserRights(db2_);
     }
     TDB db2_;
     TUserRights rights2_;

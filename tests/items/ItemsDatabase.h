@@ -3,10 +3,10 @@
 // the program opens it for items: the connected user's rights read from the "Users" table.
 
 #include "BackendTest.h"
+#include "db/ConnectedUser.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
-#include "items/UserAccess.h"
 
 namespace kivo::test {
 
@@ -19,9 +19,7 @@ protected:
         name_ = location().newDatabase("items.kivo");
         location().setLogin(db_);
         db_.Open(name_);
-        const TConnectedUser user = ReadConnectedUser(db_);
-        ASSERT_TRUE(user.Found);
-        rights_ = ReadUserRights(db_, user.idUser);
+        rights_ = ReadConnectedUserRights(db_);
     }
 
     // Runs statements in a write transaction of their own.

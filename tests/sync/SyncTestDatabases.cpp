@@ -1,8 +1,8 @@
 #include "SyncTestDatabases.h"
 
+#include "db/ConnectedUser.h"
 #include "db/TSQL.h"
 #include "items/ItemTime.h"
-#include "items/UserAccess.h"
 #include "sync/Synchronization.h"
 
 namespace kivo::test {
@@ -14,8 +14,7 @@ void SyncTestSide::open(const DatabaseLocation& location) {
     const QString pass = login.isEmpty() ? location.password() : password;
     db->DBParams() = QStringList{"User_Name=" + user, "Password=" + pass};
     db->Open(descriptor);
-    const TConnectedUser connected = ReadConnectedUser(*db);
-    rights = ReadUserRights(*db, connected.idUser);
+    rights = ReadConnectedUserRights(*db);
 }
 
 void SyncTestSide::close() {
