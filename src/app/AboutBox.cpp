@@ -6,6 +6,7 @@
 #include "app/LinkLabel.h"
 #include "shell/LangStr.h"
 #include "shell/ProgramVersion.h"
+#include "shell/LangTexts.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -15,10 +16,6 @@
 #include <QVBoxLayout>
 
 namespace kivo {
-
-namespace {
-constexpr int kOkText = 10;
-}  // namespace
 
 AboutForm::AboutForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutForm"));
@@ -46,7 +43,7 @@ AboutForm::AboutForm(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
     ok->setObjectName(QStringLiteral("OKBtn"));
-    setLangTag(ok, kOkText);
+    setLangTag(ok, LangText::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* texts = new QVBoxLayout;

@@ -1,6 +1,7 @@
 #include "app/AppTexts.h"
 
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 
 #include <QHash>
 
@@ -10,33 +11,33 @@ namespace {
 
 const QHash<int, QString>& englishTexts() {
     static const QHash<int, QString> texts = {
-        {AppText::SummaryTitle, QStringLiteral("Synchronization summary")},
-        {AppText::SummaryKind, QStringLiteral("Items")},
-        {AppText::SummaryFirst, QStringLiteral("First database")},
-        {AppText::SummarySecond, QStringLiteral("Second database")},
-        {AppText::SummarySkipped, QStringLiteral("Skipped")},
-        {AppText::SummaryResult, QStringLiteral("Result")},
-        {AppText::SummaryNew, QStringLiteral("%1 new")},
-        {AppText::SummaryChanged, QStringLiteral("%1 changed")},
-        {AppText::SummaryDeleted, QStringLiteral("%1 deleted")},
-        {AppText::SummaryNoChange, QStringLiteral("no changes")},
-        {AppText::SummaryStates,
+        {LangText::SummaryTitle, QStringLiteral("Synchronization summary")},
+        {LangText::SummaryKind, QStringLiteral("Items")},
+        {LangText::SummaryFirst, QStringLiteral("First database")},
+        {LangText::SummarySecond, QStringLiteral("Second database")},
+        {LangText::SummarySkipped, QStringLiteral("Skipped")},
+        {LangText::SummaryResult, QStringLiteral("Result")},
+        {LangText::SummaryNew, QStringLiteral("%1 new")},
+        {LangText::SummaryChanged, QStringLiteral("%1 changed")},
+        {LangText::SummaryDeleted, QStringLiteral("%1 deleted")},
+        {LangText::SummaryNoChange, QStringLiteral("no changes")},
+        {LangText::SummaryStates,
          QStringLiteral("Not selected|Not available yet|Not reached|Running|Done|Cancelled|Refused|Failed")},
-        {AppText::SummaryTotal, QStringLiteral("Total")},
-        {AppText::SummaryKinds,
+        {LangText::SummaryTotal, QStringLiteral("Total")},
+        {LangText::SyncKindNames,
          QStringLiteral("Users|Mail|Contacts|Collected addresses|Note icons|Notes|Categories|Tasks|To-dos|"
                         "Password entries|Links|Thread parameters|Templates|PGP keys")},
-        {AppText::SummaryReasons,
+        {LangText::SummaryReasons,
          QStringLiteral("read-only|no right|private|no partner|name in use|administrator or own login protected")},
-        {AppText::HelpMissing, QStringLiteral("The help page %1 was not found.")},
-        {AppText::OneWayTo2Hint, QStringLiteral("Copy the changes of the first database into the second one only")},
-        {AppText::OneWayTo1Hint, QStringLiteral("Copy the changes of the second database into the first one only")},
-        {AppText::SummaryError, QStringLiteral("The synchronization stopped with an error: %1")},
-        {AppText::SummarySameId,
+        {LangText::HelpMissing, QStringLiteral("The help page %1 was not found.")},
+        {LangText::OneWayTo2Hint, QStringLiteral("Copy the changes of the first database into the second one only")},
+        {LangText::OneWayTo1Hint, QStringLiteral("Copy the changes of the second database into the first one only")},
+        {LangText::SummaryError, QStringLiteral("The synchronization stopped with an error: %1")},
+        {LangText::SummarySameId,
          QStringLiteral("Both databases had the same identity (one is a copy of the other); the first one "
                         "received a new identity and the items were matched as if never synchronized.")},
-        {AppText::LinkFailed, QStringLiteral("The link %1 could not be opened.")},
-        {AppText::SameDatabase,
+        {LangText::LinkFailed, QStringLiteral("The link %1 could not be opened.")},
+        {LangText::SameDatabase,
          QStringLiteral("Both sides name the same database file, %1. Choose two different databases.")},
     };
     return texts;

@@ -6,6 +6,7 @@
 #include "app/LoginHistory.h"
 #include "app/UpperCaseValidator.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,16 +26,6 @@ namespace kivo {
 namespace {
 
 // Text numbers of the group's captions.
-constexpr int kLocalText = 5000;
-constexpr int kServerText = 5001;
-constexpr int kDataPasswordText = 5002;
-constexpr int kLoginText = 5003;
-constexpr int kPasswordText = 5004;
-constexpr int kRememberText = 94;
-constexpr int kServerNameText = 3301;
-constexpr int kFileText = 3302;
-constexpr int kLoginDataText = 3303;
-constexpr int kSelectServerText = 3304;
 
 constexpr int kLocalPage = 0;
 constexpr int kServerPage = 1;
@@ -60,10 +51,10 @@ DatabaseGroup::DatabaseGroup(int side, QWidget* parent) : QGroupBox(parent), sid
 
     localRB_ = new QRadioButton(this);
     localRB_->setObjectName(name("Local%1RB"));
-    setLangTag(localRB_, kLocalText);
+    setLangTag(localRB_, LangText::LocalFile);
     netRB_ = new QRadioButton(this);
     netRB_->setObjectName(name("Net%1RB"));
-    setLangTag(netRB_, kServerText);
+    setLangTag(netRB_, LangText::DatabaseServer);
     localRB_->setChecked(true);
 
     pages_ = new QStackedWidget(this);
@@ -123,12 +114,12 @@ void DatabaseGroup::buildLocalPage(QWidget* page) {
     locPassEd_->setObjectName(name("LocPass%1Ed"));
     locRememberCB_ = new QCheckBox(page);
     locRememberCB_->setObjectName(name("LocRemember%1CB"));
-    setLangTag(locRememberCB_, kRememberText);
+    setLangTag(locRememberCB_, LangText::RememberPassword);
 
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);
-    outerLabels_ << addLabel("LocFile%1Lab", kFileText, locFileCB_)
-                 << addLabel("LocPass%1Lab", kDataPasswordText, locPassEd_);
+    outerLabels_ << addLabel("LocFile%1Lab", LangText::DatabaseFileLabel, locFileCB_)
+                 << addLabel("LocPass%1Lab", LangText::DataPasswordLabel, locPassEd_);
     grid->addWidget(outerLabels_.at(0), 0, 0);
     grid->addWidget(locFileCB_, 0, 1);
     grid->addWidget(locSelFileBtn_, 0, 2);
@@ -151,7 +142,7 @@ void DatabaseGroup::buildServerPage(QWidget* page) {
 
     loginGroup_ = new QGroupBox(page);
     loginGroup_->setObjectName(side_ == 1 ? QStringLiteral("GroupBox2") : QStringLiteral("GroupBox4"));
-    setLangTag(loginGroup_, kLoginDataText);
+    setLangTag(loginGroup_, LangText::LoginData);
     loginCB_ = new HistoryComboBox(loginGroup_);
     loginCB_->setObjectName(name("Login%1CB"));
     loginCB_->setValidator(new UpperCaseValidator(loginCB_));
@@ -162,10 +153,11 @@ void DatabaseGroup::buildServerPage(QWidget* page) {
     netDataPassEd_->setObjectName(name("NetDataPass%1Ed"));
     netRememberCB_ = new QCheckBox(loginGroup_);
     netRememberCB_->setObjectName(name("NetRemember%1CB"));
-    setLangTag(netRememberCB_, kRememberText);
+    setLangTag(netRememberCB_, LangText::RememberPassword);
 
-    innerLabels_ << addLabel("Login%1Lab", kLoginText, loginCB_) << addLabel("NetPass%1Lab", kPasswordText, netPassEd_)
-                 << addLabel("NetDataPass%1Lab", kDataPasswordText, netDataPassEd_);
+    innerLabels_ << addLabel("Login%1Lab", LangText::ServerLoginLabel, loginCB_)
+                 << addLabel("NetPass%1Lab", LangText::ServerPasswordLabel, netPassEd_)
+                 << addLabel("NetDataPass%1Lab", LangText::DataPasswordLabel, netDataPassEd_);
     auto* login = new QGridLayout(loginGroup_);
     login->addWidget(innerLabels_.at(0), 0, 0);
     login->addWidget(loginCB_, 0, 1);
@@ -179,8 +171,8 @@ void DatabaseGroup::buildServerPage(QWidget* page) {
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);
     const int firstServerLabel = int(outerLabels_.size());
-    outerLabels_ << addLabel("Server%1Lab", kServerNameText, serverCB_)
-                 << addLabel("NetFile%1Lab", kFileText, netFileCB_);
+    outerLabels_ << addLabel("Server%1Lab", LangText::ServerLabel, serverCB_)
+                 << addLabel("NetFile%1Lab", LangText::DatabaseFileLabel, netFileCB_);
     grid->addWidget(outerLabels_.at(firstServerLabel), 0, 0);
     grid->addWidget(serverCB_, 0, 1);
     grid->addWidget(selServerBtn_, 0, 2);
@@ -295,7 +287,8 @@ void DatabaseGroup::selectLocalFile() {
 void DatabaseGroup::selectServer() {
     // There is no browser for the computers of the network here: the servers used before are offered.
     serverMenu_->clear();
-    QAction* title = serverMenu_->addAction(GetLangStr(kSelectServerText).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+    QAction* title =
+        serverMenu_->addAction(GetLangStr(LangText::SelectServer).replace(QLatin1Char('\r'), QLatin1Char(' ')));
     title->setEnabled(false);
     serverMenu_->addSeparator();
     const QString current = serverCB_->currentText();

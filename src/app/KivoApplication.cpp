@@ -2,15 +2,12 @@
 
 #include "shell/ErrorText.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 #include "shell/UserInterface.h"
 
 #include <exception>
 
 namespace kivo {
-
-namespace {
-constexpr int kErrorCaption = 80;
-}
 
 bool deliverGuarded(const std::function<bool()>& deliver) {
     QString message;
@@ -19,7 +16,7 @@ bool deliverGuarded(const std::function<bool()>& deliver) {
     } catch (...) {
         message = currentErrorText();
     }
-    userInterface().showMessage(GetLangStr(kErrorCaption), message, MessageIcon::Error, MessageButtons::Ok);
+    userInterface().showMessage(GetLangStr(LangText::ErrorCaption), message, MessageIcon::Error, MessageButtons::Ok);
     return false;
 }
 

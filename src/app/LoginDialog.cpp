@@ -1,6 +1,7 @@
 #include "app/LoginDialog.h"
 
 #include "app/LangWidgets.h"
+#include "shell/LangTexts.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -44,7 +45,7 @@ LoginDialog::LoginDialog(QWidget* parent)
     label1_ = new QLabel(groupBox1_);
     label1_->setObjectName("Label1");
     label1_->setGeometry(12, 30, 90, 17);
-    setLangTag(label1_, 97);
+    setLangTag(label1_, LangText::LoginLabel);
 
     loginEd_ = new QLineEdit(groupBox1_);
     loginEd_->setObjectName("LoginEd");
@@ -54,7 +55,7 @@ LoginDialog::LoginDialog(QWidget* parent)
     label2_ = new QLabel(groupBox1_);
     label2_->setObjectName("Label2");
     label2_->setGeometry(12, 64, 90, 17);
-    setLangTag(label2_, 91);
+    setLangTag(label2_, LangText::PasswordLabel);
 
     passwordEd_ = new QLineEdit(groupBox1_);
     passwordEd_->setObjectName("PasswordEd");
@@ -66,18 +67,18 @@ LoginDialog::LoginDialog(QWidget* parent)
     remembCB_ = new QCheckBox(groupBox1_);
     remembCB_->setObjectName("RemembCB");
     remembCB_->setGeometry(12, 98, 249, 21);
-    setLangTag(remembCB_, 94);
+    setLangTag(remembCB_, LangText::RememberPassword);
 
     okBtn_ = new QPushButton(this);
     okBtn_->setObjectName("OKBtn");
     okBtn_->setGeometry(118, 152, 78, 25);
     okBtn_->setDefault(true);
-    setLangTag(okBtn_, 10);
+    setLangTag(okBtn_, LangText::Ok);
 
     cancelBtn_ = new QPushButton(this);
     cancelBtn_->setObjectName("CancelBtn");
     cancelBtn_->setGeometry(203, 152, 78, 25);
-    setLangTag(cancelBtn_, 11);
+    setLangTag(cancelBtn_, LangText::Cancel);
 
     label1_->setBuddy(loginEd_);
     label2_->setBuddy(passwordEd_);

@@ -9,6 +9,7 @@
 #include "app/OptionsDialog.h"
 #include "app/RunSummaryView.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 #include "shell/Settings.h"
 #include "shell/UserInterface.h"
 
@@ -23,18 +24,6 @@
 namespace kivo {
 
 namespace {
-
-constexpr int kFileMenuText = 100;
-constexpr int kExitText = 109;
-constexpr int kToolsMenuText = 155;
-constexpr int kOptionsText = 156;
-constexpr int kLanguageMenuText = 158;
-constexpr int kHelpMenuText = 160;
-constexpr int kContentsText = 161;
-constexpr int kSupportMailText = 162;
-constexpr int kAboutText = 167;
-constexpr int kSyncText = 5005;
-constexpr int kErrorCaption = 80;
 
 QAction* addMenuAction(QMenu* menu, const char* name, int textNumber) {
     QAction* action = menu->addAction(QString());
@@ -63,7 +52,7 @@ MainWindow::MainWindow(QWidget* parent)
     group1_ = new DatabaseGroup(1, central);
     group2_ = new DatabaseGroup(2, central);
     syncBtn_ = addSyncButton(central, "SyncBtn", QString());
-    setLangTag(syncBtn_, kSyncText);
+    setLangTag(syncBtn_, LangText::SyncButton);
     syncZap2_ = addSyncButton(central, "SyncZap2", QStringLiteral(">>"));
     syncZap1_ = addSyncButton(central, "SyncZap1", QStringLiteral("<<"));
 
@@ -120,28 +109,30 @@ void MainWindow::buildMenu() {
 
     QMenu* fileMenu = bar->addMenu(QString());
     fileMenu->setObjectName(QStringLiteral("FileMI"));
-    setLangTag(fileMenu, kFileMenuText);
-    connect(addMenuAction(fileMenu, "FileExitMI", kExitText), &QAction::triggered, this, &QWidget::close);
+    setLangTag(fileMenu, LangText::FileMenu);
+    connect(addMenuAction(fileMenu, "FileExitMI", LangText::ExitMenuItem), &QAction::triggered, this, &QWidget::close);
 
     QMenu* toolsMenu = bar->addMenu(QString());
     toolsMenu->setObjectName(QStringLiteral("ToolsMI"));
-    setLangTag(toolsMenu, kToolsMenuText);
-    connect(addMenuAction(toolsMenu, "ToolsOptMI", kOptionsText), &QAction::triggered, this, &MainWindow::showOptions);
+    setLangTag(toolsMenu, LangText::ToolsMenu);
+    connect(addMenuAction(toolsMenu, "ToolsOptMI", LangText::OptionsMenuItem), &QAction::triggered, this,
+            &MainWindow::showOptions);
     languageMenu_ = toolsMenu->addMenu(QString());
     languageMenu_->setObjectName(QStringLiteral("ToolsLangMI"));
-    setLangTag(languageMenu_, kLanguageMenuText);
+    setLangTag(languageMenu_, LangText::LanguageMenu);
     CreateLanguagesMenu(languageMenu_, this, [this](int index) { switchLanguage(index); });
 
     QMenu* helpMenu = bar->addMenu(QString());
     helpMenu->setObjectName(QStringLiteral("HelpMI"));
-    setLangTag(helpMenu, kHelpMenuText);
-    QAction* contents = addMenuAction(helpMenu, "HelpContMI", kContentsText);
+    setLangTag(helpMenu, LangText::HelpMenu);
+    QAction* contents = addMenuAction(helpMenu, "HelpContMI", LangText::ContentsMenuItem);
     contents->setShortcut(QKeySequence::HelpContents);
     connect(contents, &QAction::triggered, this, &MainWindow::showHelp);
-    connect(addMenuAction(helpMenu, "HelpEmailMI", kSupportMailText), &QAction::triggered, this,
+    connect(addMenuAction(helpMenu, "HelpEmailMI", LangText::SupportMailMenuItem), &QAction::triggered, this,
             &MainWindow::writeToSupport);
     helpMenu->addSeparator();
-    connect(addMenuAction(helpMenu, "HelpAboutMI", kAboutText), &QAction::triggered, this, &MainWindow::showAbout);
+    connect(addMenuAction(helpMenu, "HelpAboutMI", LangText::AboutMenuItem), &QAction::triggered, this,
+            &MainWindow::showAbout);
 }
 
 void MainWindow::loadFromSettings() {
@@ -200,7 +191,7 @@ void MainWindow::switchLanguage(int languageIndex) {
 void MainWindow::showHelp() {
     if (openHelpPage())
         return;
-    userInterface().showMessage(GetLangStr(kErrorCaption), appText(AppText::HelpMissing).arg(helpPagePath()),
+    userInterface().showMessage(GetLangStr(LangText::ErrorCaption), appText(LangText::HelpMissing).arg(helpPagePath()),
                                 MessageIcon::Error, MessageButtons::Ok);
 }
 
@@ -208,7 +199,7 @@ void MainWindow::writeToSupport() {
     const QUrl url = supportMailUrl();
     if (openExternalUrl(url))
         return;
-    userInterface().showMessage(GetLangStr(kErrorCaption), appText(AppText::LinkFailed).arg(url.toString()),
+    userInterface().showMessage(GetLangStr(LangText::ErrorCaption), appText(LangText::LinkFailed).arg(url.toString()),
                                 MessageIcon::Error, MessageButtons::Ok);
 }
 
@@ -218,12 +209,12 @@ void MainWindow::showAbout() {
 
 void MainWindow::retranslate() {
     SetLangStr(this);
-    group1_->setTitle(appText(AppText::SummaryFirst));
-    group2_->setTitle(appText(AppText::SummarySecond));
+    group1_->setTitle(appText(LangText::SummaryFirst));
+    group2_->setTitle(appText(LangText::SummarySecond));
     group1_->alignColumns();
     group2_->alignColumns();
-    syncZap2_->setToolTip(appText(AppText::OneWayTo2Hint));
-    syncZap1_->setToolTip(appText(AppText::OneWayTo1Hint));
+    syncZap2_->setToolTip(appText(LangText::OneWayTo2Hint));
+    syncZap1_->setToolTip(appText(LangText::OneWayTo1Hint));
 }
 
 void MainWindow::setSummaryViewer(SyncStarter::SummaryViewer viewer) {

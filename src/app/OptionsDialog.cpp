@@ -1,6 +1,7 @@
 #include "app/OptionsDialog.h"
 
 #include "app/LangWidgets.h"
+#include "shell/LangTexts.h"
 #include "shell/Settings.h"
 
 #include <QCheckBox>
@@ -13,36 +14,27 @@
 
 namespace kivo {
 
-namespace {
-constexpr int kCaptionText = 1400;
-constexpr int kKindsGroupText = 1471;
-constexpr int kKindsLabelText = 1472;
-constexpr int kAllowDeleteText = 1470;
-constexpr int kIncludePrivateText = 5006;
-constexpr int kOkText = 10;
-constexpr int kCancelText = 11;
-}  // namespace
-
 OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("OptionsDialog"));
-    setLangTag(this, kCaptionText);
+    setLangTag(this, LangText::OptionsCaption);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     auto* kinds = new QGroupBox(this);
     kinds->setObjectName(QStringLiteral("GroupBox1"));
-    setLangTag(kinds, kKindsGroupText);
+    setLangTag(kinds, LangText::SyncGroup);
     auto* kindsLabel = new QLabel(kinds);
     kindsLabel->setObjectName(QStringLiteral("Label1"));
     kindsLabel->setWordWrap(true);
-    setLangTag(kindsLabel, kKindsLabelText);
+    setLangTag(kindsLabel, LangText::KindsToSync);
 
     const struct {
         const char* name;
         int text;
         int itemType;
     } kinds_[] = {
-        {"SyncTasksCB", 121, kTasks},   {"SyncToDosCB", 122, kToDos},       {"SyncNotesCB", 123, kNotes},
-        {"SyncContCB", 124, kContacts}, {"SyncMessagesCB", 127, kMessages}, {"SyncPassCB", 128, kPasswords},
+        {"SyncTasksCB", LangText::TasksKind, kTasks},          {"SyncToDosCB", LangText::ToDosKind, kToDos},
+        {"SyncNotesCB", LangText::NotesKind, kNotes},          {"SyncContCB", LangText::ContactsKind, kContacts},
+        {"SyncMessagesCB", LangText::MessagesKind, kMessages}, {"SyncPassCB", LangText::PasswordsKind, kPasswords},
     };
     kinds->setMinimumWidth(320);
     auto* kindsGrid = new QGridLayout(kinds);
@@ -62,16 +54,16 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
         }
     }
 
-    allowDeleteCB_ = addCheckBox("AllowDeleteCB", kAllowDeleteText);
-    inclPrivateCB_ = addCheckBox("InclPrivateCB", kIncludePrivateText);
+    allowDeleteCB_ = addCheckBox("AllowDeleteCB", LangText::SyncDeletions);
+    inclPrivateCB_ = addCheckBox("InclPrivateCB", LangText::IncludePrivate);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
     ok->setObjectName(QStringLiteral("OKBtn"));
-    setLangTag(ok, kOkText);
+    setLangTag(ok, LangText::Ok);
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setObjectName(QStringLiteral("CancelBtn"));
-    setLangTag(cancel, kCancelText);
+    setLangTag(cancel, LangText::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         storeToSettings();
         accept();

@@ -1,6 +1,7 @@
 #include "app/PasswordDialog.h"
 
 #include "app/LangWidgets.h"
+#include "shell/LangTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,7 +37,7 @@ PasswordDialog::PasswordDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint) {
     setObjectName("PasswordDialog");
-    setLangTag(this, 90);
+    setLangTag(this, LangText::PasswordCaption);
 
     label2_ = new QLabel(this);
     label2_->setObjectName("Label2");
@@ -44,7 +45,7 @@ PasswordDialog::PasswordDialog(QWidget* parent)
 
     label1_ = new QLabel(this);
     label1_->setObjectName("Label1");
-    setLangTag(label1_, 91);
+    setLangTag(label1_, LangText::PasswordLabel);
 
     passwordEd_ = new QLineEdit(this);
     passwordEd_->setObjectName("PasswordEd");
@@ -55,21 +56,21 @@ PasswordDialog::PasswordDialog(QWidget* parent)
 
     remembCB_ = new QCheckBox(this);
     remembCB_->setObjectName("RemembCB");
-    setLangTag(remembCB_, 94);
+    setLangTag(remembCB_, LangText::RememberPassword);
 
     remTimeCB_ = new QComboBox(this);
     remTimeCB_->setObjectName("RemTimeCB");
-    setLangTag(remTimeCB_, 89);
+    setLangTag(remTimeCB_, LangText::RememberPasswordFor);
 
     okBtn_ = new QPushButton(this);
     okBtn_->setObjectName("OKBtn");
     okBtn_->setDefault(true);
     okBtn_->setEnabled(false);
-    setLangTag(okBtn_, 10);
+    setLangTag(okBtn_, LangText::Ok);
 
     cancelBtn_ = new QPushButton(this);
     cancelBtn_->setObjectName("CancelBtn");
-    setLangTag(cancelBtn_, 11);
+    setLangTag(cancelBtn_, LangText::Cancel);
 
     connect(okBtn_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelBtn_, &QPushButton::clicked, this, &QDialog::reject);

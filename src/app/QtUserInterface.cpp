@@ -3,6 +3,7 @@
 #include "app/LoginDialog.h"
 #include "app/PasswordDialog.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -58,10 +59,10 @@ MessageResult QtUserInterface::showMessage(const QString& caption, const QString
             box.setDefaultButton(QMessageBox::Yes);
             break;
     }
-    translateButton(box, QMessageBox::Ok, GetLangStr(10));
-    translateButton(box, QMessageBox::Cancel, GetLangStr(11));
-    translateButton(box, QMessageBox::Yes, GetLangSubStr(27, 0));
-    translateButton(box, QMessageBox::No, GetLangSubStr(27, 1));
+    translateButton(box, QMessageBox::Ok, GetLangStr(LangText::Ok));
+    translateButton(box, QMessageBox::Cancel, GetLangStr(LangText::Cancel));
+    translateButton(box, QMessageBox::Yes, GetLangSubStr(LangText::YesNo, 0));
+    translateButton(box, QMessageBox::No, GetLangSubStr(LangText::YesNo, 1));
     switch (box.exec()) {
         case QMessageBox::Ok:
             return MessageResult::Ok;

@@ -2,6 +2,7 @@
 
 #include "app/AppTexts.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -14,9 +15,6 @@ namespace kivo {
 
 namespace {
 
-constexpr int kOkText = 10;
-constexpr int kFinishedText = 1717;
-constexpr int kCancelledText = 1719;
 const QString kNothing = QStringLiteral("–");
 
 QString line(QString text) {
@@ -27,7 +25,7 @@ QString skippedReasons(const TSyncSideCounts& counts) {
     QStringList parts;
     for (int i = 0; i < skipReasonCount; ++i)
         if (counts.skipped[i] > 0)
-            parts << QStringLiteral("%1 %2").arg(counts.skipped[i]).arg(appSubText(AppText::SummaryReasons, i));
+            parts << QStringLiteral("%1 %2").arg(counts.skipped[i]).arg(appSubText(LangText::SummaryReasons, i));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -36,9 +34,9 @@ void fillSkipped(TSummaryRow& row, const TSyncSideCounts& first, const TSyncSide
     row.skipped = total > 0 ? QString::number(total) : kNothing;
     QStringList hint;
     if (first.skippedTotal() > 0)
-        hint << line(appText(AppText::SummaryFirst)) + QStringLiteral(": ") + skippedReasons(first);
+        hint << line(appText(LangText::SummaryFirst)) + QStringLiteral(": ") + skippedReasons(first);
     if (second.skippedTotal() > 0)
-        hint << line(appText(AppText::SummarySecond)) + QStringLiteral(": ") + skippedReasons(second);
+        hint << line(appText(LangText::SummarySecond)) + QStringLiteral(": ") + skippedReasons(second);
     row.skippedHint = hint.join(QLatin1Char('\n'));
 }
 
@@ -47,11 +45,11 @@ void fillSkipped(TSummaryRow& row, const TSyncSideCounts& first, const TSyncSide
 QString sideCountsText(const TSyncSideCounts& counts) {
     QStringList parts;
     if (counts.copied)
-        parts << line(appText(AppText::SummaryNew)).arg(counts.copied);
+        parts << line(appText(LangText::SummaryNew)).arg(counts.copied);
     if (counts.updated)
-        parts << line(appText(AppText::SummaryChanged)).arg(counts.updated);
+        parts << line(appText(LangText::SummaryChanged)).arg(counts.updated);
     if (counts.deleted)
-        parts << line(appText(AppText::SummaryDeleted)).arg(counts.deleted);
+        parts << line(appText(LangText::SummaryDeleted)).arg(counts.deleted);
     return parts.isEmpty() ? kNothing : parts.join(QStringLiteral(", "));
 }
 
@@ -63,13 +61,13 @@ QVector<TSummaryRow> summaryRows(const TSyncSummary& summary) {
         const TSyncSideCounts& first = kind.side(TSyncSide::DB1);
         const TSyncSideCounts& second = kind.side(TSyncSide::DB2);
         TSummaryRow row;
-        row.kind = appSubText(AppText::SummaryKinds, int(kind.kind));
+        row.kind = appSubText(LangText::SyncKindNames, int(kind.kind));
         if (row.kind.isEmpty())
             row.kind = syncKindName(kind.kind);
         row.first = sideCountsText(first);
         row.second = sideCountsText(second);
         fillSkipped(row, first, second);
-        row.result = appSubText(AppText::SummaryStates, int(kind.state));
+        row.result = appSubText(LangText::SummaryStates, int(kind.state));
         row.resultHint = kind.note;
         rows.append(row);
         // A kind's parts, indented under it, so that a refusal or a skip says which part it was.
@@ -86,7 +84,7 @@ QVector<TSummaryRow> summaryRows(const TSyncSummary& summary) {
     }
     TSummaryRow total;
     total.total = true;
-    total.kind = line(appText(AppText::SummaryTotal));
+    total.kind = line(appText(LangText::SummaryTotal));
     const TSyncSideCounts first = summary.total(TSyncSide::DB1);
     const TSyncSideCounts second = summary.total(TSyncSide::DB2);
     total.first = sideCountsText(first);
@@ -100,25 +98,25 @@ QString summaryHeadline(const TSyncSummary& summary) {
     QString text;
     switch (summary.outcome) {
         case TSyncOutcome::Finished:
-            text = line(GetLangStr(kFinishedText));
+            text = line(GetLangStr(LangText::SyncFinished));
             break;
         case TSyncOutcome::Cancelled:
-            text = line(GetLangStr(kCancelledText));
+            text = line(GetLangStr(LangText::SyncCancelled));
             break;
         case TSyncOutcome::Failed:
-            text = line(appText(AppText::SummaryError)).arg(summary.error);
+            text = line(appText(LangText::SummaryError)).arg(summary.error);
             break;
         case TSyncOutcome::NotStarted:
             break;
     }
     if (summary.sameDatabaseID)
-        text += QLatin1Char('\n') + line(appText(AppText::SummarySameId));
+        text += QLatin1Char('\n') + line(appText(LangText::SummarySameId));
     return text;
 }
 
 RunSummaryView::RunSummaryView(const TSyncSummary& summary, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("RunSummaryView"));
-    setWindowTitle(line(appText(AppText::SummaryTitle)));
+    setWindowTitle(line(appText(LangText::SummaryTitle)));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     headline_ = new QLabel(summaryHeadline(summary), this);
@@ -131,9 +129,9 @@ RunSummaryView::RunSummaryView(const TSyncSummary& summary, QWidget* parent) : Q
     const QVector<TSummaryRow> rows = summaryRows(summary);
     table_ = new QTableWidget(int(rows.size()), 5, this);
     table_->setObjectName(QStringLiteral("SummaryTable"));
-    table_->setHorizontalHeaderLabels({line(appText(AppText::SummaryKind)), line(appText(AppText::SummaryFirst)),
-                                       line(appText(AppText::SummarySecond)), line(appText(AppText::SummarySkipped)),
-                                       line(appText(AppText::SummaryResult))});
+    table_->setHorizontalHeaderLabels({line(appText(LangText::SummaryKind)), line(appText(LangText::SummaryFirst)),
+                                       line(appText(LangText::SummarySecond)), line(appText(LangText::SummarySkipped)),
+                                       line(appText(LangText::SummaryResult))});
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -176,7 +174,7 @@ RunSummaryView::RunSummaryView(const TSyncSummary& summary, QWidget* parent) : Q
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-    if (const QString okText = line(GetLangStr(kOkText)); !okText.isEmpty())
+    if (const QString okText = line(GetLangStr(LangText::Ok)); !okText.isEmpty())
         ok->setText(okText);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 

@@ -1,6 +1,7 @@
 #include "app/StatusForm.h"
 
 #include "app/LangWidgets.h"
+#include "shell/LangTexts.h"
 #include "shell/Status.h"
 
 #include <QCloseEvent>
@@ -42,7 +43,7 @@ StatusForm::StatusForm(const TStatus& status, bool canCancel)
 
     cancelBtn_ = new QPushButton(this);
     cancelBtn_->setObjectName("CancelBtn");
-    setLangTag(cancelBtn_, 11);
+    setLangTag(cancelBtn_, LangText::Cancel);
     connect(cancelBtn_, &QPushButton::clicked, this, &StatusForm::CancelBtnClick);
     cancelBtn_->setVisible(canCancel);
 

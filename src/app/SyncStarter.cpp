@@ -8,6 +8,7 @@
 #include "shell/ErrorText.h"
 #include "shell/KivoError.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 #include "shell/Status.h"
 #include "shell/UserInterface.h"
 #include "sync/Synchronization.h"
@@ -17,11 +18,6 @@
 namespace kivo {
 
 namespace {
-
-constexpr int kErrorCaption = 80;
-constexpr int kInformationCaption = 83;
-constexpr int kFinishedText = 1717;
-constexpr int kCancelledText = 1719;
 
 // Marks the attempt as going on for as long as it lasts, however it ends.
 class RunningFlag {
@@ -46,7 +42,7 @@ public:
 };
 
 void showError(const QString& text) {
-    userInterface().showMessage(GetLangStr(kErrorCaption), text, MessageIcon::Error, MessageButtons::Ok);
+    userInterface().showMessage(GetLangStr(LangText::ErrorCaption), text, MessageIcon::Error, MessageButtons::Ok);
 }
 
 void closeQuietly(TDatabase& database) {
@@ -109,7 +105,7 @@ TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& sec
     const RunningFlag runningFlag(running_);
     const LoginSecretsWiper wiper;
     if (sameLocalFile(first, second)) {
-        showError(appText(AppText::SameDatabase).arg(first.LocDBFile));
+        showError(appText(LangText::SameDatabase).arg(first.LocDBFile));
         return TSyncOutcome::NotStarted;
     }
 
@@ -159,7 +155,8 @@ TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& sec
     }
     summary_.outcome = cancelled ? TSyncOutcome::Cancelled : TSyncOutcome::Finished;
 
-    userInterface().showMessage(GetLangStr(kInformationCaption), GetLangStr(cancelled ? kCancelledText : kFinishedText),
+    userInterface().showMessage(GetLangStr(LangText::InformationCaption),
+                                GetLangStr(cancelled ? LangText::SyncCancelled : LangText::SyncFinished),
                                 MessageIcon::Information, MessageButtons::Ok);
     closeQuietly(db1);
     closeQuietly(db2);

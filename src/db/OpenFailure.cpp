@@ -3,6 +3,7 @@
 #include "db/DatabaseError.h"
 #include "shell/ErrorText.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 
 #include <errno.h>
 #include <ibase.h>
@@ -11,35 +12,24 @@ namespace kivo {
 
 namespace {
 
-// Language texts of the failures.
-constexpr int kMissingText = 3330;
-constexpr int kUnreadableText = 3331;
-constexpr int kNotADatabaseText = 3332;
-constexpr int kDamagedText = 3333;
-constexpr int kNotOfThisProgramText = 3334;
-constexpr int kOlderStructureText = 3335;
-constexpr int kEngineDetailsText = 3336;
-constexpr int kNewerStructureText = 3339;
-constexpr int kUserNotDefinedText = 3322;
-
 int textOf(TOpenFailure failure) {
     switch (failure) {
         case TOpenFailure::Missing:
-            return kMissingText;
+            return LangText::MissingFile;
         case TOpenFailure::Unreadable:
-            return kUnreadableText;
+            return LangText::UnreadableFile;
         case TOpenFailure::NotADatabase:
-            return kNotADatabaseText;
+            return LangText::NotADatabase;
         case TOpenFailure::Damaged:
-            return kDamagedText;
+            return LangText::DamagedDatabase;
         case TOpenFailure::OlderStructure:
-            return kOlderStructureText;
+            return LangText::OlderStructure;
         case TOpenFailure::NewerStructure:
-            return kNewerStructureText;
+            return LangText::NewerStructure;
         case TOpenFailure::NotOfThisProgram:
-            return kNotOfThisProgramText;
+            return LangText::NotOfThisProgram;
         case TOpenFailure::LoginRefused:
-            return kUserNotDefinedText;
+            return LangText::LoginNotDefined;
         case TOpenFailure::Other:
             break;
     }
@@ -100,7 +90,7 @@ QString OpenFailureMessage(TOpenFailure failure, const QString& fileName, const 
     // The refused login is about the user, not about a file.
     QString message = failure == TOpenFailure::LoginRefused ? GetLangStr(text) : GetLangStr(text).arg(fileName);
     if (!engineText.isEmpty())
-        message += "\n" + GetLangStr(kEngineDetailsText).arg(engineText);
+        message += "\n" + GetLangStr(LangText::EngineDetails).arg(engineText);
     return message;
 }
 

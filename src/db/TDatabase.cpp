@@ -9,6 +9,7 @@
 #include "db/OwnTransaction.h"
 #include "db/PasswordHash.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 #include "shell/SecretWipe.h"
 #include "shell/Status.h"
 #include "shell/UserInterface.h"
@@ -23,22 +24,8 @@ namespace kivo {
 
 namespace {
 
-// Language texts of the open.
-constexpr int kCaptionError = 80;
-constexpr int kCaptionWarning = 81;
-constexpr int kWrongDataPassword = 93;
-constexpr int kDatabaseNewer = 193;
-constexpr int kNeedsUpgrade = 2607;
-constexpr int kTooLittleSpace = 2618;
-constexpr int kRetryOpen = 2628;
-constexpr int kLoginDataTitle = 3303;
-constexpr int kTooManyLogins = 3320;
-constexpr int kUserNotDefined = 3322;
-constexpr int kRestoring = 3324;
-constexpr int kLoginNeeded = 3337;
-
 void showError(const QString& text) {
-    userInterface().showMessage(GetLangStr(kCaptionError), text, MessageIcon::Error, MessageButtons::Ok);
+    userInterface().showMessage(GetLangStr(LangText::ErrorCaption), text, MessageIcon::Error, MessageButtons::Ok);
 }
 
 QString notADatabaseOfThisProgram(const QString& fileName, const QString& detail) {
@@ -51,9 +38,10 @@ bool enoughSpaceForRestore(const QString& backup, const QString& target) {
     const qint64 needed = QFileInfo(backup).size();
     QStorageInfo storage(QFileInfo(target).absolutePath());
     while (storage.isValid() && storage.bytesAvailable() < needed) {
-        const MessageResult answer = userInterface().showMessage(GetLangStr(kCaptionWarning),
-                                                                 GetLangStr(kTooLittleSpace).arg(storage.rootPath()),
-                                                                 MessageIcon::Warning, MessageButtons::OkCancel);
+        const MessageResult answer =
+            userInterface().showMessage(GetLangStr(LangText::WarningCaption),
+                                        GetLangStr(LangText::TooLittleSpaceForRestore).arg(storage.rootPath()),
+                                        MessageIcon::Warning, MessageButtons::OkCancel);
         if (answer != MessageResult::Ok)
             return false;
         storage.refresh();
@@ -97,11 +85,11 @@ bool TDatabase::SetUserName(const QString& fileName) {
         QString enteredLogin = login.CurrentLogin;
         QString enteredPassword;
         bool remember = false;
-        if (!userInterface().inputLogin(QString(), GetLangStr(kLoginDataTitle), enteredLogin, enteredPassword,
+        if (!userInterface().inputLogin(QString(), GetLangStr(LangText::LoginData), enteredLogin, enteredPassword,
                                         remember))
             return false;
         if (enteredLogin.trimmed().isEmpty()) {
-            showError(GetLangStr(kLoginNeeded));
+            showError(GetLangStr(LangText::LoginNeeded));
             return false;
         }
         login.CurrentLogin = enteredLogin.toUpper();
@@ -171,7 +159,7 @@ bool TDatabase::restoreBackupFirst(QString& fileName) {
             return false;
         restored = UniqueRestoreTarget(target);
     }
-    ShowStatusText(QString(), GetLangStr(kRestoring), true);
+    ShowStatusText(QString(), GetLangStr(LangText::Restoring), true);
     StatusHider hider;
     if (!SetUserName(restored))
         return false;
@@ -226,15 +214,15 @@ bool TDatabase::connect(const QString& fileName) {
             return false;
         case TOpenFailure::LoginRefused:
             if (userInterface().mainWindowVisible())
-                showError(GetLangStr(kUserNotDefined));
+                showError(GetLangStr(LangText::LoginNotDefined));
             return false;
         case TOpenFailure::Other:
             break;
     }
     if (error->has(isc_io_error)) {
         // The file could not be opened for a passing reason (in use, locked): offer another try.
-        if (userInterface().showMessage(GetLangStr(kCaptionError), GetLangStr(kRetryOpen), MessageIcon::Error,
-                                        MessageButtons::OkCancel) != MessageResult::Ok)
+        if (userInterface().showMessage(GetLangStr(LangText::ErrorCaption), GetLangStr(LangText::RetryOpen),
+                                        MessageIcon::Error, MessageButtons::OkCancel) != MessageResult::Ok)
             return false;
         if (tryConnect(fileName, error))
             return true;
@@ -254,7 +242,7 @@ bool TDatabase::checkAttachedLogins() {
         kMaxAttachedLogins)
         return true;
     Close();
-    showError(GetLangStr(kTooManyLogins));
+    showError(GetLangStr(LangText::TooManyLogins));
     return false;
 }
 
@@ -272,7 +260,7 @@ bool TDatabase::checkActiveUser() {
     if (user.Found && user.Active)
         return true;
     Close();
-    showError(GetLangStr(kUserNotDefined));
+    showError(GetLangStr(LangText::LoginNotDefined));
     return false;
 }
 
@@ -302,7 +290,7 @@ bool TDatabase::installDataPassword(const QString& fileName) {
             if (dataPasswordHash(key) == storedHash)
                 break;
             if (entered)
-                showError(GetLangStr(kWrongDataPassword));
+                showError(GetLangStr(LangText::WrongDataPassword));
         } else {
             // Such a password could not key the cipher with the bytes its hash covers.
             showError(
@@ -329,10 +317,10 @@ bool TDatabase::checkSchema(const QString& fileName) {
     // this program cannot bring up to date: it was made by a newer version.
     if (rights_.isAdministrator() || version > kPreviousDBVersion)
         showError(
-            GetLangStr(kDatabaseNewer)
+            GetLangStr(LangText::DatabaseNewer)
                 .arg(QString(ProgramVersion), fileName, QString::number(version >> 4), QString::number(version & 0xF)));
     else
-        showError(GetLangStr(kNeedsUpgrade));
+        showError(GetLangStr(LangText::NeedsUpgrade));
     return false;
 }
 

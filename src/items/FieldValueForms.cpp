@@ -3,16 +3,13 @@
 #include "items/ContactDates.h"
 #include "items/TBaseField.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 
 #include <cmath>
 
 namespace kivo {
 
-namespace {
-
-constexpr int kCheckedText = 27;
-
-}  // namespace
+namespace {}  // namespace
 
 QString DateToStoredValue(double date) {
     const double day = std::trunc(date);
@@ -42,7 +39,7 @@ QString FieldDisplayValue(const TBaseField& field, const QString& stored) {
                 return QString();
             return stored == QLatin1String("1") ? field.Values().at(0) : field.Values().at(1);
         case ftCheckBox:
-            return stored.isEmpty() ? QString() : GetLangSubStr(kCheckedText, 0);
+            return stored.isEmpty() ? QString() : GetLangSubStr(LangText::YesNo, 0);
         case ftComboBox:
             return field.Values().contains(stored) ? stored : QString();
         default:

@@ -7,12 +7,12 @@
 #include "items/ItemTime.h"
 #include "items/TCategoryList.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 
 namespace kivo {
 
 namespace {
 
-constexpr int kBuiltInCategoryNames = 875;
 constexpr int32_t kFirstUserCategory = 100;
 
 const QString kUpdateCategory =
@@ -35,7 +35,7 @@ void TCategory::MarkChanged() {
 
 QString TCategory::Name() const {
     if (FName.isEmpty() && FidCategory < kFirstUserCategory)
-        return GetLangSubStr(kBuiltInCategoryNames, FidCategory);
+        return GetLangSubStr(LangText::BuiltInCategoryNames, FidCategory);
     return FName;
 }
 

@@ -6,6 +6,7 @@
 #include "db/TSQL.h"
 #include "items/ItemID.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -14,7 +15,6 @@ namespace kivo {
 
 namespace {
 
-constexpr int kNoCategoryText = 899;
 constexpr int32_t kFirstUserCategory = 100;
 
 }  // namespace
@@ -61,7 +61,7 @@ TCategory* TCategoryList::FindCategory(int32_t ID) const {
 }
 
 int32_t TCategoryList::FindCategory(const QString& name, bool AllowAdd) {
-    if (name.isEmpty() || name == GetLangStr(kNoCategoryText))
+    if (name.isEmpty() || name == GetLangStr(LangText::NoCategory))
         return 0;
     const int index = IndexOfCategory(name);
     if (index >= 0)

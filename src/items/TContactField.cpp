@@ -5,6 +5,7 @@
 #include "db/TSQL.h"
 #include "items/ItemID.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 
 #include <QDataStream>
 #include <algorithm>
@@ -12,11 +13,6 @@
 namespace kivo {
 
 namespace {
-
-constexpr int kNotesName = 226;
-constexpr int kBuiltInNames = 250;         // + ID
-constexpr int kComponentNames = 256;       // + offset from the head
-constexpr int kBuiltInAddressNames = 616;  // + number of the built-in head (6, 27, 44, 85)
 
 constexpr int32_t kBuiltInHeads[] = {6, 27, 44, 85};
 constexpr int32_t kPhoneFields[] = {3, 4, 23, 24, 32, 38, 39, 40, 41, 42, 50, 56, 57, 58, 59, 81, 82};
@@ -95,7 +91,7 @@ QString TContactField::AddressName() const {
         return name;
     for (int i = 0; i < 4; ++i)
         if (kBuiltInHeads[i] == head)
-            return GetLangStr(kBuiltInAddressNames + i);
+            return GetLangStr(LangText::BuiltInAddressNames + i);
     return QString();
 }
 
@@ -109,17 +105,17 @@ void TContactField::SetAddressName(const QString& value) {
 }
 
 QString TContactField::DefaultComponentName() const {
-    return GetLangStr(kComponentNames + (idField() - idParent()));
+    return GetLangStr(LangText::AddressComponentNames + (idField() - idParent()));
 }
 
 QString TContactField::GetName() const {
     const int32_t id = idField();
     if (id == kContactNotesField)
-        return GetLangStr(kNotesName);
+        return GetLangStr(LangText::NotesFieldName);
     const bool address = GetFieldType() == ftAddress;
     QString name = address && idParent() == id ? QString() : StoredName();
     if (name.isEmpty() && id < kFirstUserFieldID)
-        name = GetLangStr(id + kBuiltInNames);
+        name = GetLangStr(id + LangText::BuiltInContactFieldNames);
     if (address) {
         if (name.isEmpty())
             name = DefaultComponentName();

@@ -2,25 +2,21 @@
 
 #include "db/TSQL.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 
 #include <algorithm>
 
 namespace kivo {
 
-namespace {
-
-constexpr int kNotesName = 226;
-constexpr int kBuiltInNames = 6050;  // + ID
-
-}  // namespace
+namespace {}  // namespace
 
 TPassEntryField::TPassEntryField(TPassEntryFieldList& list) : TBaseField(list) {}
 
 QString TPassEntryField::GetName() const {
     if (idField() == kPassEntryNotesField)
-        return GetLangStr(kNotesName);
+        return GetLangStr(LangText::NotesFieldName);
     if (StoredName().isEmpty() && IsBuiltIn())
-        return GetLangStr(idField() + kBuiltInNames);
+        return GetLangStr(idField() + LangText::BuiltInPassEntryFieldNames);
     return StoredName();
 }
 

@@ -3,6 +3,7 @@
 #include "db/TDB.h"
 #include "items/TUserList.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 #include "shell/Status.h"
 #include "shell/UserInterface.h"
 #include "sync/ConvertAccess.h"
@@ -36,20 +37,17 @@ bool TSyncRun::cancelled() const {
 bool TSyncRun::confirmMassDeletion(TSyncKindId kind, const QString& partName, TSyncSide side, int count) const {
     if (options_.ForceDelete)
         return true;
-    constexpr int kKindNamesText = 5112;  // the kinds' names, in the order of TSyncKindId
-    constexpr int kMassDeletionText = 5121;
-    constexpr int kWarningCaption = 81;
     QString kindName = partName;
     if (kindName.isEmpty())
-        kindName = GetLangSubStr(kKindNamesText, int(kind));
+        kindName = GetLangSubStr(LangText::SyncKindNames, int(kind));
     if (kindName.isEmpty())
         kindName = syncKindName(kind);
-    QString question = GetLangStr(kMassDeletionText);
+    QString question = GetLangStr(LangText::MassDeletion);
     if (question.isEmpty())
         question = QStringLiteral(
             "%1: this synchronization would delete all %2 items of database %3 that may be deleted. Delete them?");
     const QString text = question.arg(kindName).arg(count).arg(sideIndex(side) + 1);
-    return userInterface().showMessage(GetLangStr(kWarningCaption), text, MessageIcon::Warning,
+    return userInterface().showMessage(GetLangStr(LangText::WarningCaption), text, MessageIcon::Warning,
                                        MessageButtons::YesNo) == MessageResult::Yes;
 }
 

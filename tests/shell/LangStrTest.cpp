@@ -246,64 +246,65 @@ TEST(EnglishLanguageFile, HoldsEveryTextTheProgramAsksFor) {
     kivo::InitLang(kivo::programDataFolder(), kivo::kEnglishUnitedStatesLocaleId);
     ASSERT_EQ(kivo::Languages()[kivo::CurrentLanguage()].Name, "English");
 
-    // Text numbers in the sources: GetLangStr(N), GetLangSubStr(N, …), setLangTag(x, N), the
-    // "kivoTag" property set to -N, and Designer forms. N is a literal or a named integer constant
-    // ("constexpr int kOkText = 10;") of the same file, or one defined once in the whole tree.
+    // Every number the registry names has a text, except the first numbers of a series ("+ n").
+    const QString sources = QStringLiteral(KIVO_SOURCE_DATA_DIR "/../src");
+    QFile registry(sources + "/shell/LangTexts.h");
+    ASSERT_TRUE(registry.open(QIODevice::ReadOnly)) << registry.fileName().toStdString();
+    const QRegularExpression entry(R"(inline constexpr int (\w+) = (\d+);([^\n]*))");
+    std::map<QString, int> named;
+    QSet<int> numbers;
+    for (auto match = entry.globalMatch(QString::fromUtf8(registry.readAll())); match.hasNext();) {
+        const auto m = match.next();
+        const int number = m.captured(2).toInt();
+        EXPECT_FALSE(numbers.contains(number)) << "text " << number << " has two names";
+        numbers.insert(number);
+        named.emplace(m.captured(1), number);
+        if (!m.captured(3).contains(QLatin1String("// +"))) {
+            EXPECT_FALSE(kivo::GetLangStr(number).isEmpty())
+                << "text " << number << " (" << m.captured(1).toStdString() << ") is missing from English.lng";
+        }
+    }
+    EXPECT_GT(named.size(), 50u);
+
+    // Code asks for texts by those names only: GetLangStr(N), GetLangSubStr(N, …), setLangTag(x, N)
+    // and the "kivoTag" property take a LangText name or a variable, never a number or a constant
+    // of their own.
     const QRegularExpression calls[] = {
-        QRegularExpression(R"(\bGetLangStr\s*\(\s*([\w:]+)\s*\))"),
-        QRegularExpression(R"(\bGetLangSubStr\s*\(\s*([\w:]+)\s*,)"),
+        QRegularExpression(R"(\bGetLangStr\s*\(\s*([\w:]+)\s*[)+])"),
+        QRegularExpression(R"(\bGetLangSubStr\s*\(\s*([\w:]+)\s*[,+])"),
         QRegularExpression(R"(\bsetLangTag\s*\([^,()]+,\s*([\w:]+)\s*\))"),
+        QRegularExpression(R"(\bapp(?:Sub)?Text\s*\(\s*([\w:]+)\s*[,)])"),
         QRegularExpression(R"("kivoTag"\s*,\s*-\s*([\w:]+))"),
         QRegularExpression(R"(<property name="kivoTag">\s*<number>-(\d+)</number>)"),
     };
-    const QRegularExpression constant(R"(\b(?:constexpr|const)\s+int\s+(\w+)\s*=\s*(\d+)\s*;)");
-    const QString sources = QStringLiteral(KIVO_SOURCE_DATA_DIR "/../src");
-    ASSERT_TRUE(QFileInfo(sources + "/shell/LangStr.cpp").exists()) << sources.toStdString();
-
-    struct SourceFile {
-        QString path;
-        QString text;
-        std::map<QString, int> constants;
-    };
-    std::vector<SourceFile> files;
-    std::map<QString, QSet<int>> treeConstants;
+    const QRegularExpression constant(R"(\b(?:constexpr|const)\s+int\s+(\w+)\s*=\s*\d+\s*;)");
+    int files = 0;
     QDirIterator it(sources, {"*.cpp", "*.h", "*.ui"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
+        if (it.fileName() == "LangTexts.h")
+            continue;
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        SourceFile source{it.filePath(), QString::fromUtf8(file.readAll()), {}};
-        for (auto match = constant.globalMatch(source.text); match.hasNext();) {
-            const auto m = match.next();
-            source.constants.emplace(m.captured(1), m.captured(2).toInt());
-            treeConstants[m.captured(1)].insert(m.captured(2).toInt());
-        }
-        files.push_back(std::move(source));
-    }
-
-    std::map<int, QString> asked;  // number -> first file asking for it
-    for (const SourceFile& source : files) {
+        ++files;
+        const QString text = QString::fromUtf8(file.readAll());
+        QSet<QString> constants;
+        for (auto match = constant.globalMatch(text); match.hasNext();)
+            constants.insert(match.next().captured(1));
         for (const QRegularExpression& call : calls) {
-            for (auto match = call.globalMatch(source.text); match.hasNext();) {
+            for (auto match = call.globalMatch(text); match.hasNext();) {
                 const QString argument = match.next().captured(1);
-                const QString name = argument.section(QStringLiteral("::"), -1);
                 bool literal = false;
-                int number = argument.toInt(&literal);
-                if (!literal) {
-                    if (const auto local = source.constants.find(name); local != source.constants.end())
-                        number = local->second;
-                    else if (const auto tree = treeConstants.find(name);
-                             tree != treeConstants.end() && tree->second.size() == 1)
-                        number = *tree->second.begin();
-                    else
-                        continue;  // a variable: its values are checked where they are named
+                argument.toInt(&literal);
+                if (argument.startsWith(QLatin1String("LangText::"))) {
+                    EXPECT_TRUE(named.count(argument.mid(10)))
+                        << argument.toStdString() << " in " << it.filePath().toStdString() << " is not in the registry";
+                } else {
+                    EXPECT_FALSE(literal || constants.contains(argument))
+                        << "text " << argument.toStdString() << " in " << it.filePath().toStdString()
+                        << ": name it in shell/LangTexts.h";
                 }
-                asked.emplace(number, source.path);
             }
         }
     }
-    const int fileCount = int(files.size());
-    EXPECT_GT(fileCount, 10);
-    for (const auto& [number, file] : asked)
-        EXPECT_FALSE(kivo::GetLangStr(number).isEmpty())
-            << "text " << number << " (asked for in " << file.toStdString() << ") is missing from English.lng";
+    EXPECT_GT(files, 10);
 }
