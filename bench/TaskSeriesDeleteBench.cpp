@@ -12,6 +12,7 @@
 // Every benchmark reports the statements it ran per delete ("statements") and the rows of the
 // series ("n").
 
+#include "db/ConnectedUser.h"
 #include "db/NewDatabase.h"
 #include "db/TDB.h"
 #include "items/ItemTime.h"
@@ -39,7 +40,7 @@ struct BenchDatabase {
         CreateNewDatabase(name, "SYSDBA", QString());
         db.DBParams() = QStringList{"User_Name=SYSDBA", "Password="};
         db.Open(name);
-        rights = ReadUserRights(db, ReadConnectedUser(db).idUser);
+        rights = ReadConnectedUserRights(db);
     }
     QTemporaryDir folder;
     TDB db;

@@ -13,6 +13,8 @@
 
 namespace kivo {
 
+class NamedRecord;
+class NamedRow;
 class TSQL;
 
 // The widths of FIELDSDATA per kind.
@@ -32,7 +34,12 @@ TFieldDataColumns SplitFieldData(QByteArrayView data, int firstBytes);
 // (FIELDSDATA2).
 void BindFieldData(TSQL& statement, int firstParam, int restParam, QByteArrayView data, int firstBytes);
 
+// The same for a statement made from a kind's declared columns: binds "FieldsData" and "FieldsData2".
+void BindFieldData(NamedRecord& record, QByteArrayView data, int firstBytes);
+
 // The bytes of the current row's FIELDSDATA column followed by those of its FIELDSDATA2 column.
 QByteArray ReadFieldDataColumns(const TSQL& query, int firstColumn, int restColumn);
+// The same for a row read by name ("FieldsData", "FieldsData2").
+QByteArray ReadFieldDataColumns(const NamedRow& row);
 
 }  // namespace kivo

@@ -1,5 +1,6 @@
 #include "items/TBaseTask.h"
 
+#include "db/NamedColumns.h"
 #include "db/TSQL.h"
 #include "items/FieldDataColumns.h"
 #include "items/FieldValueForms.h"
@@ -315,7 +316,7 @@ void TBaseTask::AssignFieldValues(const TBaseTask& task) {
             const TTaskField* definition = sourceFields.FindField(sourceID);
             if (!definition)
                 continue;  // a value the source's own definitions do not know
-            int index = fields.IndexOfField(definition->GetName(), definition->GetFieldType(), false);
+            int index = fields.IndexOfField(definition->GetName(), definition->GetFieldType(), /*EnabledOnly=*/false);
             if (index < 0)
                 index = fields.AddField(*definition);
             if (index < 0) {
@@ -334,43 +335,43 @@ void TBaseTask::AssignFieldValues(const TBaseTask& task) {
 
 // ---- Rows ----
 
-void TBaseTask::ReadTexts(TSQL& query, int titleColumn, int textColumn, int text2Column) {
-    FSubjectHTML = WithoutControls(query.AsUTF8String(titleColumn));
+void TBaseTask::ReadTexts(const NamedRow& row) {
+    FSubjectHTML = WithoutControls(row.AsUTF8String(u"Title"));
     FSubject = TagTextToText(FSubjectHTML);
-    FTextHTML = QString::fromUtf8(query.AsRawBytes(textColumn) + query.AsRawBytes(text2Column));
+    FTextHTML = QString::fromUtf8(row.AsRawBytes(u"Text") + row.AsRawBytes(u"Text2"));
     FText = TagTextToText(FTextHTML);
     FSubjectHTMLLinksLoaded = false;
     FTextHTMLLinksLoaded = false;
 }
 
-void TBaseTask::ReadFieldsData(TSQL& query, int fieldsColumn, int fields2Column) {
-    const QByteArray data = ReadFieldDataColumns(query, fieldsColumn, fields2Column);
+void TBaseTask::ReadFieldsData(const NamedRow& row) {
+    const QByteArray data = ReadFieldDataColumns(row);
     // Another program's row whose ID names another kind: its values are not read with this
     // kind's definitions, and go back as they came.
     if (GetItemType(FidItem) != TableKind())
         FFields.ReadUnparsed(data);
     else
-        FFields.Read(data);
+        static_cast<void>(FFields.Read(data));  // a damaged end is left out; the records before it stay
 }
 
-void TBaseTask::BindTexts(TSQL& statement, int titleParam, int textParam, int text2Param) {
+void TBaseTask::BindTexts(NamedRecord& record) {
     // Read both texts with full links first: the link table is rebuilt from them.
     const QString title = SubjectHTML();
     const QString text = TextHTML();
     LinksTable().Clear();
-    statement.SetUTF8String(titleParam, CollapseHTMLLinks(title));
+    record.SetUTF8String(u"Title", CollapseHTMLLinks(title));
     const QByteArray bytes = CollapseHTMLLinks(text).toUtf8();
-    statement.SetRawBytes(textParam, bytes.left(kTextColumnBytes));
+    record.SetRawBytes(u"Text", bytes.left(kTextColumnBytes));
     if (bytes.size() > kTextColumnBytes)
-        statement.SetRawBytes(text2Param, bytes.mid(kTextColumnBytes));
+        record.SetRawBytes(u"Text2", bytes.mid(kTextColumnBytes));
     else
-        statement.SetNull(text2Param);
+        record.SetNull(u"Text2");
 }
 
-void TBaseTask::BindFieldsData(TSQL& statement, int fieldsParam, int fields2Param) const {
+void TBaseTask::BindFieldsData(NamedRecord& record) const {
     const QByteArray data =
         FFields.IsEmpty() && !FFields.Unparsed() ? QByteArray() : FFields.Write(FieldList(), DescribeForError());
-    BindFieldData(statement, fieldsParam, fields2Param, data, kTaskFieldsDataBytes);
+    BindFieldData(record, data, kTaskFieldsDataBytes);
 }
 
 bool TBaseTask::HasKindChanges() const {

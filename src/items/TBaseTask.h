@@ -139,11 +139,12 @@ public:
     int DroppedFieldValues() const { return FDroppedFieldValues; }
 
 protected:
-    // Reads the shared columns of a task or to-do row: the formatted title, the formatted text
-    // (bytes of `textColumn` followed by `text2Column`), the field data (`fieldsColumn` followed by
-    // the next column) and the reminder (the last seven columns). The kinds read the rest.
-    void ReadTexts(TSQL& query, int titleColumn, int textColumn, int text2Column);
-    void ReadFieldsData(TSQL& query, int fieldsColumn, int fields2Column);
+    // Read the columns tasks and to-dos share, by name: the formatted title ("Title"), the
+    // formatted text (bytes of "Text" followed by "Text2") and the field data ("FieldsData"
+    // followed by "FieldsData2"). The kinds read the rest; the reminder reads the last seven
+    // columns of the query (TReminder::LoadFromQuery).
+    void ReadTexts(const NamedRow& row);
+    void ReadFieldsData(const NamedRow& row);
     // Takes the field values of `task` (of this or another database): each value goes to the
     // definition of this item's table with the same name and type, which is taken over from the
     // source when missing (needs the right to edit definitions; a refused definition drops its
@@ -151,10 +152,12 @@ protected:
     virtual void AssignFieldValues(const TBaseTask& task);
     // Binds the formatted title (links collapsed, UTF-8), and the formatted text split over the
     // two text columns. The item's link table is rebuilt from the two texts.
-    void BindTexts(TSQL& statement, int titleParam, int textParam, int text2Param);
+    // ("Title", "Text", "Text2").
+    void BindTexts(NamedRecord& record);
     // Binds the field data split over its two columns; EFieldValueTooLong (naming the item and the
     // field) for a value longer than a record holds, before anything is written.
-    void BindFieldsData(TSQL& statement, int fieldsParam, int fields2Param) const;
+    // ("FieldsData", "FieldsData2").
+    void BindFieldsData(NamedRecord& record) const;
     // The category's pending change is written with the record; the reminders after it.
     bool HasKindChanges() const override;
     void StoreDependents(bool InTransaction) override;

@@ -102,7 +102,7 @@ void TBaseTaskList::Load(const QString& ID) {
 }
 
 void TBaseTaskList::Load(const QString& ID, TItemTypes kinds) {
-    ParseIdList(ID);  // refuse a bad list before anything is read
+    [[maybe_unused]] const std::vector<int64_t> ids = ParseIdList(ID);  // refuse a bad list before anything is read
     if (kinds.Contains(itTask)) {
         const TItemKindInfo& tasks = ItemKindInfo(itTask);
         LoadByIDs(QStringLiteral("select %1 from %2").arg(tasks.LoadFields, tasks.FullView) +

@@ -1,5 +1,6 @@
 #include "items/TTask.h"
 
+#include "db/NamedColumns.h"
 #include "db/TSQL.h"
 #include "items/ItemTime.h"
 #include "items/TBaseTaskList.h"
@@ -7,25 +8,13 @@
 #include "items/TReminder.h"
 #include "items/TTaskRepeatInfo.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 
 #include <QDataStream>
 #include <algorithm>
 #include <cmath>
 
 namespace kivo {
-
-namespace {
-
-// Language texts of the full text.
-constexpr int kStartText = 1918;
-constexpr int kEndText = 833;
-constexpr int kLocationText = 1938;
-constexpr int kPriorityText = 1915;
-constexpr int kPriorityNames = 865;  // Highest|…|Lowest for priorities 3 … -3
-constexpr int kCompletionText = 1903;
-constexpr int kCategoryText = 1916;
-
-}  // namespace
 
 TTask::TTask(TBaseTaskList& list) : TBaseTask(list, itTask), FRepeatInfo(std::make_unique<TTaskRepeatInfo>(this)) {}
 
@@ -34,58 +23,47 @@ TTask::~TTask() = default;
 // ---- Rows ----
 
 void TTask::LoadFromQuery(TSQL& query) {
-    SetidItem(query.AsInt64(0));
-    FidParent = query.AsInt64(1);
-    FCreated = query.AsDateTime(2);
-    FLastChanged = query.AsDateTime(3);
-    FStartTime = query.AsDateTime(4);
-    FEndTime = query.AsDateTime(5);
-    ReadTexts(query, /*title*/ 6, /*text*/ 8, /*text2*/ 21);
-    FLocation = query.AsUTF8String(7);
-    FPriority = int8_t(query.AsInteger(9));
-    FCompletion = int8_t(query.AsInteger(10));
-    FExclusive = query.AsInteger(11) > 0;
-    FRepeating = int8_t(query.AsInteger(12));
-    FAllDay = query.AsInteger(13) > 0;
-    FCompleted = query.AsDateTime(14);
-    FCategory->SetidCategoryPlain(query.AsInteger(15));
-    FidContact = query.AsInt64(16);
-    FidField = query.AsInteger(17);
-    FidEditor = query.AsInteger(18);
-    FReadAccess = TAccessMask(query.AsInt64(19));
-    FWriteAccess = TAccessMask(query.AsInt64(20));
-    FTags = query.AsUTF8String(22);
-    ReadFieldsData(query, 23, 24);
+    TBaseTask::LoadFromQuery(query);  // the row by name (LoadRow), change flags cleared
     FReminder->LoadFromQuery(query);
     FreeReminders();
-    FModified = false;
-    FUserDataModified = false;
     FAttNamesLoaded = false;
     FIsStored = true;  // read from its table
 }
 
-void TTask::WriteRecord(TSQL& statement, bool) {
-    statement.SetInt64(0, FidParent);
-    statement.SetDateTime(1, FCreated);
-    statement.SetDateTime(2, FLastChanged);
-    statement.SetDateTime(3, FStartTime);
-    statement.SetDateTime(4, FEndTime);
-    BindTexts(statement, /*title*/ 5, /*text*/ 7, /*text2*/ 19);
-    statement.SetUTF8String(6, FLocation);
-    statement.SetInteger(8, FPriority);
-    statement.SetInteger(9, FCategory->idCategory());
-    statement.SetInteger(10, FCompletion);
-    statement.SetBoolean(11, FExclusive);
-    statement.SetInteger(12, FRepeating);
-    statement.SetBoolean(13, FAllDay);
-    statement.SetDateTime(14, FCompleted);
-    statement.SetInt64(15, FidContact);
-    statement.SetInteger(16, FidField);
-    statement.SetInt64(17, int64_t(FReadAccess));
-    statement.SetInt64(18, int64_t(FWriteAccess));
-    statement.SetUTF8String(20, FTags);
-    BindFieldsData(statement, 21, 22);
-    statement.SetInt64(23, FidItem);
+void TTask::LoadRow(const NamedRow& row) {
+    TBaseTask::LoadRow(row);
+    FStartTime = row.AsDateTime(u"StartTime");
+    FEndTime = row.AsDateTime(u"EndTime");
+    ReadTexts(row);
+    FLocation = row.AsUTF8String(u"Location");
+    FPriority = int8_t(row.AsInteger(u"Priority"));
+    FCompletion = int8_t(row.AsInteger(u"Completion"));
+    FExclusive = row.AsInteger(u"Exclusive") > 0;
+    FRepeating = int8_t(row.AsInteger(u"Repeating"));
+    FAllDay = row.AsInteger(u"AllDay") > 0;
+    FCompleted = row.AsDateTime(u"Completed");
+    FCategory->SetidCategoryPlain(row.AsInteger(u"Category"));
+    FidContact = row.AsInt64(u"idContact");
+    FidField = row.AsInteger(u"idField");
+    ReadFieldsData(row);
+}
+
+void TTask::WriteRecord(NamedRecord& record, bool isNew) {
+    TBaseTask::WriteRecord(record, isNew);  // Created, LastChanged, access masks, Tags, idParent
+    record.SetDateTime(u"StartTime", FStartTime);
+    record.SetDateTime(u"EndTime", FEndTime);
+    BindTexts(record);
+    record.SetUTF8String(u"Location", FLocation);
+    record.SetInteger(u"Priority", FPriority);
+    record.SetInteger(u"Category", FCategory->idCategory());
+    record.SetInteger(u"Completion", FCompletion);
+    record.SetBoolean(u"Exclusive", FExclusive);
+    record.SetInteger(u"Repeating", FRepeating);
+    record.SetBoolean(u"AllDay", FAllDay);
+    record.SetDateTime(u"Completed", FCompleted);
+    record.SetInt64(u"idContact", FidContact);
+    record.SetInteger(u"idField", FidField);
+    BindFieldsData(record);
 }
 
 void TTask::Store(bool InTransaction) {
@@ -222,18 +200,19 @@ QString TTask::GetFullText() const {
         return DayCountToDateTime(value).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     };
     QString text = FSubject + lineEnd;
-    text += GetLangStr(kStartText) + QStringLiteral(": ") + dateTimeText(FStartTime) + lineEnd;
-    text += GetLangStr(kEndText) + QStringLiteral(": ") + dateTimeText(FAllDay ? FEndTime - 1 : FEndTime) + lineEnd;
+    text += GetLangStr(LangText::StartLabel) + QStringLiteral(": ") + dateTimeText(FStartTime) + lineEnd;
+    text += GetLangStr(LangText::EndLabel) + QStringLiteral(": ") + dateTimeText(FAllDay ? FEndTime - 1 : FEndTime) +
+            lineEnd;
     if (!FLocation.isEmpty())
-        text += GetLangStr(kLocationText) + QStringLiteral(": ") + FLocation + lineEnd;
+        text += GetLangStr(LangText::LocationLabel) + QStringLiteral(": ") + FLocation + lineEnd;
     if (FPriority != 0)
-        text +=
-            GetLangStr(kPriorityText) + QStringLiteral(": ") + GetLangSubStr(kPriorityNames, 3 - FPriority) + lineEnd;
+        text += GetLangStr(LangText::PriorityLabel) + QStringLiteral(": ") +
+                GetLangSubStr(LangText::PriorityNames, 3 - FPriority) + lineEnd;
     if (FCompletion >= 0)
-        text +=
-            GetLangStr(kCompletionText) + QStringLiteral(": ") + QString::number(FCompletion) + QStringLiteral("%\r\n");
+        text += GetLangStr(LangText::CompletionLabel) + QStringLiteral(": ") + QString::number(FCompletion) +
+                QStringLiteral("%\r\n");
     if (FCategory->idCategory() != 0)
-        text += GetLangStr(kCategoryText) + QStringLiteral(": ") + FCategory->Name() + lineEnd;
+        text += GetLangStr(LangText::CategoryLabel) + QStringLiteral(": ") + FCategory->Name() + lineEnd;
     text += FText;
     return text.trimmed();
 }

@@ -83,7 +83,8 @@ public:
     bool IsOccurrence() const { return FidParent != 0 && FidParent != -1 && FidParent != FidItem; }
 
 protected:
-    void WriteRecord(TSQL& statement, bool isNew) override;
+    void LoadRow(const NamedRow& row) override;
+    void WriteRecord(NamedRecord& record, bool isNew) override;
 
 private:
     // An edit of a generated occurrence makes it an edited one.

@@ -7,6 +7,7 @@
 #include "items/TTask.h"
 #include "items/TaskDeletion.h"
 #include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 #include "shell/Status.h"
 
 #include <QStringList>
@@ -18,7 +19,6 @@ namespace kivo {
 
 namespace {
 
-constexpr int kSavingTasksText = 1002;
 // IDs per "in(...)" list: the server accepts at most 1500.
 constexpr size_t kIdsPerInList = 1000;
 
@@ -26,16 +26,10 @@ constexpr size_t kIdsPerInList = 1000;
 
 TTaskList::TTaskList(TDB& db, const TUserRights& rights, bool Deleted) : TBaseTaskList(db, rights, itTask) {
     SelectStr = Deleted ? QStringLiteral("Status=1") : QStringLiteral("Status=0");
-    StoreUpdSQL = QStringLiteral(
-        "update TaskEditView set idParent=:P0,Created=:P1,LastChanged=:P2,StartTime=:P3,EndTime=:P4,Title=:P5,"
-        "Location=:P6,Text=:P7,Priority=:P8,Category=:P9,Completion=:P10,Exclusive=:P11,Repeating=:P12,AllDay=:P13,"
-        "Completed=:P14,idContact=:P15,idField=:P16,ReadAccess=:P17,WriteAccess=:P18,Text2=:P19,Tags=:P20,"
-        "FieldsData=:P21,FieldsData2=:P22 where idTask=:P23");
-    StoreNewSQL = QStringLiteral(
-        "insert into TaskEditView (idParent,Created,LastChanged,StartTime,EndTime,Title,Location,Text,Priority,"
-        "Category,Completion,Exclusive,Repeating,AllDay,Completed,idContact,idField,ReadAccess,WriteAccess,Text2,"
-        "Tags,FieldsData,FieldsData2,idTask) values(:P0,:P1,:P2,:P3,:P4,:P5,:P6,:P7,:P8,:P9,:P10,:P11,:P12,:P13,"
-        ":P14,:P15,:P16,:P17,:P18,:P19,:P20,:P21,:P22,:P23)");
+    SetColumns({.Stored = {"idParent",    "Created", "LastChanged", "StartTime",  "EndTime",    "Title",
+                           "Location",    "Text",    "Priority",    "Category",   "Completion", "Exclusive",
+                           "Repeating",   "AllDay",  "Completed",   "idContact",  "idField",    "ReadAccess",
+                           "WriteAccess", "Text2",   "Tags",        "FieldsData", "FieldsData2"}});
 }
 
 TTask* TTaskList::AddNew() {
@@ -106,7 +100,7 @@ void TTaskList::Store(bool InTransaction, bool ShowStatus) {
     if (Empty())
         return;
     if (ShowStatus)
-        StatusText(GetLangStr(kSavingTasksText));
+        StatusText(GetLangStr(LangText::SavingTasks));
     TOwnTransaction transaction(DB(), InTransaction);
     for (int i = 0; i < Count(); ++i) {
         Get(i)->Store(/*InTransaction=*/true);

@@ -86,6 +86,14 @@ inline constexpr int AddressComponentNames = 256;     // + offset from the addre
 inline constexpr int BuiltInAddressNames = 616;       // + number of the built-in address
 inline constexpr int BuiltInCategoryNames = 875;      // "(None)|Business|...", part = category ID
 inline constexpr int NoCategory = 899;
+inline constexpr int SavingTasks = 1002;
+inline constexpr int StartLabel = 1918;
+inline constexpr int EndLabel = 833;
+inline constexpr int LocationLabel = 1938;
+inline constexpr int PriorityLabel = 1915;
+inline constexpr int PriorityNames = 865;  // "Highest|...|Lowest" for priorities 3 ... -3
+inline constexpr int CompletionLabel = 1903;
+inline constexpr int CategoryLabel = 1916;
 inline constexpr int BuiltInPassEntryFieldNames = 6050;  // + field ID
 
 // ---- A synchronisation run ----

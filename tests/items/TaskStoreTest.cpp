@@ -3,6 +3,7 @@
 // that other programs wrote on the embedded engine.
 
 #include "ItemsDatabase.h"
+#include "db/ConnectedUser.h"
 #include "db/DatabaseError.h"
 #include "items/FieldData.h"
 #include "items/ItemTime.h"
@@ -362,7 +363,7 @@ TEST_P(TaskStoreTest, FieldValuesReadBackAndTravelByName) {
     TDB other;
     location().setLogin(other);
     other.Open(otherName);
-    TUserRights otherRights = ReadUserRights(other, ReadConnectedUser(other).idUser);
+    TUserRights otherRights = ReadConnectedUserRights(other);
     TTaskList destination(other, otherRights);
     destination.Fields().AddField("Spare", 0);
     const int otherRoom = destination.Fields().AddField("Room", 0);
