@@ -5,8 +5,8 @@
 #include "app/LangWidgets.h"
 #include "app/LinkLabel.h"
 #include "shell/LangStr.h"
-#include "shell/ProgramVersion.h"
 #include "shell/LangTexts.h"
+#include "shell/ProgramVersion.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

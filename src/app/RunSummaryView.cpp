@@ -77,7 +77,7 @@ QVector<TSummaryRow> summaryRows(const TSyncSummary& summary) {
             partRow.first = sideCountsText(part.side(TSyncSide::DB1));
             partRow.second = sideCountsText(part.side(TSyncSide::DB2));
             fillSkipped(partRow, part.side(TSyncSide::DB1), part.side(TSyncSide::DB2));
-            partRow.result = appSubText(AppText::SummaryStates, int(part.state));
+            partRow.result = appSubText(LangText::SummaryStates, int(part.state));
             partRow.resultHint = part.note;
             rows.append(partRow);
         }

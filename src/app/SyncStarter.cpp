@@ -121,7 +121,7 @@ TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& sec
         if (SameDatabase(db1, db2)) {
             closeQuietly(db1);
             closeQuietly(db2);
-            showError(appText(AppText::SameDatabase).arg(sideName(first)));
+            showError(appText(LangText::SameDatabase).arg(sideName(first)));
             return TSyncOutcome::NotStarted;
         }
     } catch (const std::exception& error) {
@@ -134,7 +134,7 @@ TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& sec
 
     summary_ = TSyncSummary();
     summary_.direction = direction;
-    ShowStatus(QString(), 0, true);
+    ShowStatus(QString(), 0, /*canCancel=*/true);
     bool cancelled = false;
     try {
         const TSyncOutcome outcome =

@@ -107,7 +107,9 @@ int runSync(const QStringList& args) {
         return failed(currentErrorText(), line.json);
     }
     // The defaults of a run are the window's options; what the command line says wins.
-    ParseSyncCommandLine(args, SyncOptionsFromSettings(Settings()), line, error);
+    // (The arguments were understood above; they parse the same way over other defaults.)
+    if (!ParseSyncCommandLine(args, SyncOptionsFromSettings(Settings()), line, error))
+        return usageError("sync", error, jsonAsked);
     if (sameLocalFile(line.db1, line.db2))
         return failed("DB1 and DB2 name the same database", line.json);
 
@@ -145,7 +147,7 @@ int runSync(const QStringList& args) {
     }
 
     TSyncSummary summary;
-    ShowStatus(QStringLiteral("kivosync-cli"), 0, true);
+    ShowStatus(QStringLiteral("kivosync-cli"), 0, /*canCancel=*/true);
     try {
         Synchronization(db1, db2, line.direction, line.options, summary);
     } catch (...) {

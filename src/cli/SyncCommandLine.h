@@ -23,13 +23,14 @@ struct SyncCommandLine {
 
 // Parses the arguments after the command word, starting from `defaults` (the settings' options:
 // what the command line says wins). False on a usage error, with `error` telling why in one line.
-bool ParseSyncCommandLine(const QStringList& args, const TSyncOptions& defaults, SyncCommandLine& line, QString& error);
+[[nodiscard]] bool ParseSyncCommandLine(const QStringList& args, const TSyncOptions& defaults, SyncCommandLine& line,
+                                        QString& error);
 // The same from the built-in defaults.
-bool ParseSyncCommandLine(const QStringList& args, SyncCommandLine& line, QString& error);
+[[nodiscard]] bool ParseSyncCommandLine(const QStringList& args, SyncCommandLine& line, QString& error);
 
 // "contacts,notes,…" (any order, blanks allowed, empty for none) into the kinds of a run.
 // Words: contacts, notes, tasks, todos, mail, passwords. False with `error` on an unknown word.
-bool ParseSyncKinds(const QString& list, TItemTypes& kinds, QString& error);
+[[nodiscard]] bool ParseSyncKinds(const QString& list, TItemTypes& kinds, QString& error);
 
 // The help text of the command.
 QString SyncUsageText();

@@ -22,7 +22,7 @@ TerminalScope::~TerminalScope() {
 }
 
 void TerminalScope::show(const QString& text) {
-    ShowStatusText(QString(), text, true);
+    ShowStatusText(QString(), text, /*canCancel=*/true);
 }
 
 void TerminalScope::hide() {

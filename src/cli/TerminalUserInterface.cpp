@@ -149,7 +149,7 @@ MessageResult TerminalUserInterface::showMessage(const QString& caption, const Q
     const bool yesNo = buttons == MessageButtons::YesNo;
     QString answer;
     if (!terminal_.available || !terminal_.available() ||
-        !terminal_.readLine(yesNo ? "[y/n] " : "[o]k / [c]ancel: ", false, answer))
+        !terminal_.readLine(yesNo ? "[y/n] " : "[o]k / [c]ancel: ", /*secret=*/false, answer))
         return yesNo ? MessageResult::No : MessageResult::Cancel;
     answer = answer.trimmed().toLower();
     if (yesNo)
@@ -186,13 +186,13 @@ bool TerminalUserInterface::inputLogin(const QString& caption, const QString& gr
     if (!haveLogin) {
         QString line;
         const QString prompt = login.isEmpty() ? QString("Login: ") : QString("Login [%1]: ").arg(login);
-        if (!terminal_.readLine(prompt, false, line))
+        if (!terminal_.readLine(prompt, /*secret=*/false, line))
             return false;
         if (!line.trimmed().isEmpty())
             typedLogin = line.trimmed();
     }
     QString typedPassword;
-    if (!terminal_.readLine("Password: ", true, typedPassword))
+    if (!terminal_.readLine("Password: ", /*secret=*/true, typedPassword))
         return false;
     if (typedLogin.isEmpty() || typedPassword.isEmpty())
         return false;
@@ -219,7 +219,7 @@ bool TerminalUserInterface::inputPassword(QString& password, const QString& capt
         return false;
     }
     QString typed;
-    if (!terminal_.readLine(QString("Data password for %1: ").arg(caption), true, typed) || typed.isEmpty())
+    if (!terminal_.readLine(QString("Data password for %1: ").arg(caption), /*secret=*/true, typed) || typed.isEmpty())
         return false;
     password = typed;
     return true;

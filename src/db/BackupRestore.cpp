@@ -66,7 +66,7 @@ enum class TargetState { Absent, Present, Unknown };
 TargetState serverTargetState(const QString& target, const QByteArray& login, const QByteArray& password) {
     try {
         FirebirdConnection connection;
-        connection.attach(target, login, password, false);
+        connection.attach(target, login, password, /*embedded=*/false);
         connection.detach();
         return TargetState::Present;
     } catch (const EDatabaseError& e) {
@@ -162,7 +162,7 @@ TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, cons
                 server.isEmpty() ? std::make_unique<fb::PrivateFileMode>() : nullptr;
             FirebirdService service(server, user, secret);
             service.startRestore(TDB::ExtractDBFileName(backup), TDB::ExtractDBFileName(target));
-            errors = runToEnd(service, true, cancelled);
+            errors = runToEnd(service, /*pollCancel=*/true, cancelled);
             service.detach();
             break;
         } catch (const EDatabaseError& e) {
@@ -191,7 +191,7 @@ void BackupDatabase(const QString& database, const QString& backup, const QStrin
     FirebirdService service(server, serverLogin(database, login), serverPassword(database, password));
     service.startBackup(TDB::ExtractDBFileName(database), TDB::ExtractDBFileName(backup));
     bool cancelled = false;
-    const QStringList errors = runToEnd(service, false, cancelled);
+    const QStringList errors = runToEnd(service, /*pollCancel=*/false, cancelled);
     service.detach();
     if (!errors.isEmpty())
         throw EDatabaseError(QString("The backup of %1 failed:\n%2").arg(database, errors.join('\n')));

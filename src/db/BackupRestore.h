@@ -31,8 +31,8 @@ enum class TRestoreOutcome { Restored, Cancelled };
 // `login` (ignored for local files, which use SYSDBA). Throws EKivoError when the target exists and
 // EDatabaseError with the service's error lines when the restore fails; returns Cancelled when the
 // calling thread's status was cancelled while it ran.
-TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, const QString& login,
-                              const QString& password);
+[[nodiscard]] TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, const QString& login,
+                                            const QString& password);
 
 // Makes a backup of `database` into the file `backup` (descriptors on the same machine).
 // Throws EDatabaseError with the service's error lines.

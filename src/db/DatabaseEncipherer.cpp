@@ -120,7 +120,7 @@ void EncipherDatabase(TDB& db, const QString& dataPassword, TABSCryptoAlgorithm 
         throw EKivoError("The database is enciphered already.");
     checkColumnTypes(db);
 
-    TOwnTransaction transaction(db, false);
+    TOwnTransaction transaction(db, /*inCallerTransaction=*/false);
     for (const TEncipheredTable& t : EncipheredColumns()) {
         for (const QString& column : t.columns)
             encipherColumn(db, *cipher, t.table, column);

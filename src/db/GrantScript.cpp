@@ -110,7 +110,7 @@ void ExecuteGrants(TDB& db, const QString& login, bool editCategory, bool editCo
     const QStringList statements = GrantStatements(login, editCategory, editContField, editNoteIcon);
     TOwnTransaction transaction(db, inTransaction);
     for (const QString& statement : statements)
-        db.ExecWriteSQL(1, statement, true)->Close();
+        db.ExecWriteSQL(1, statement, /*inTransaction=*/true)->Close();
     transaction.commit();
 }
 

@@ -65,7 +65,7 @@ void fillDatabase(const QString& descriptor, const QString& login, const QString
         StatusProgress(i, steps);
         if (StatusCancel())
             throw EKivoCancelled(QString("The making of %1 was cancelled.").arg(descriptor));
-        db.ExecSQLStrings(1, scripts[i], false, false);
+        db.ExecSQLStrings(1, scripts[i], /*inTransaction=*/false, /*noShowError=*/false);
     }
     if (finish) {
         StatusProgress(steps - 1, steps);
@@ -81,7 +81,7 @@ void fillDatabase(const QString& descriptor, const QString& login, const QString
 
 void FillNewDatabase(TDB& db, const QStringList& scripts) {
     for (const QString& script : scripts)
-        db.ExecSQLStrings(1, script, false, false);
+        db.ExecSQLStrings(1, script, /*inTransaction=*/false, /*noShowError=*/false);
 }
 
 const QStringList& NewDatabaseScripts() {

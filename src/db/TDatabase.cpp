@@ -159,7 +159,7 @@ bool TDatabase::restoreBackupFirst(QString& fileName) {
             return false;
         restored = UniqueRestoreTarget(target);
     }
-    ShowStatusText(QString(), GetLangStr(LangText::Restoring), true);
+    ShowStatusText(QString(), GetLangStr(LangText::Restoring), /*canCancel=*/true);
     StatusHider hider;
     if (!SetUserName(restored))
         return false;
@@ -341,7 +341,7 @@ void TDatabase::ensureParamViewRow() {
         present = !sql->Eof();
     }
     if (!present)
-        ExecWriteSQL(1, "insert into ParamView (ViewMode,ToDosViewMode) values(0,1)", false);
+        ExecWriteSQL(1, "insert into ParamView (ViewMode,ToDosViewMode) values(0,1)", /*inTransaction=*/false);
 }
 
 void TDatabase::StoreDBVersions() {
@@ -355,7 +355,7 @@ void TDatabase::StoreDBVersions() {
     if (versions.contains(ProgramVersion))
         return;
     versions << ProgramVersion;
-    TOwnTransaction transaction(*this, false);
+    TOwnTransaction transaction(*this, /*inCallerTransaction=*/false);
     StatementHold sql = PrepareWriteSQL(1, "update DBParams set DBVersions=:P0 /*$NoCr*/");
     sql->SetString(0, versions.join(", "));
     sql->ExecQuery();

@@ -40,7 +40,7 @@ public:
     // Opens the database named by `fileName` (a descriptor); replaces it with the restored
     // database's name when a backup file was restored. True when the database is open, current
     // and usable; false when refused (the database is then closed).
-    bool Open(QString& fileName);
+    [[nodiscard]] bool Open(QString& fileName);
 
     // The connected user's rights in this database (valid after a successful Open).
     const TUserRights& rights() const { return rights_; }
@@ -55,9 +55,9 @@ public:
     static bool SetUserName(const QString& fileName);
 
 private:
-    bool restoreBackupFirst(QString& fileName);
+    [[nodiscard]] bool restoreBackupFirst(QString& fileName);
     bool connect(const QString& fileName);
-    bool tryConnect(const QString& fileName, std::optional<EDatabaseError>& error);
+    [[nodiscard]] bool tryConnect(const QString& fileName, std::optional<EDatabaseError>& error);
     void closeAfterFailure() noexcept;
     bool checkAttachedLogins();
     bool checkActiveUser();

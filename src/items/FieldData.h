@@ -51,7 +51,7 @@ struct TFieldDataReading {
     qsizetype readBytes = 0;
 };
 
-TFieldDataReading ReadFieldData(QByteArrayView data);
+[[nodiscard]] TFieldDataReading ReadFieldData(QByteArrayView data);
 
 // A value too long for a record. The message names the item and the field when the writer was
 // told them.

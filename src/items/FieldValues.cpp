@@ -56,7 +56,8 @@ QByteArray TFieldValues::GetBytes(int32_t idField) const {
 bool TFieldValues::Set(int32_t idField, const QString& stored) {
     if (FUnparsed) {
         const QByteArray raw = FRaw;
-        Read(raw);
+        // A damaged end cannot be read now either; the records before it are kept.
+        static_cast<void>(Read(raw));
     }
     const QByteArray value = stored.toUtf8();
     if (GetBytes(idField) == value)

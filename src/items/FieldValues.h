@@ -45,7 +45,7 @@ public:
     // those of FIELDSDATA2). A record with an empty value carries nothing; when a field appears
     // twice, the later record wins. False when the text was damaged at its end: the records
     // before the damage are kept, the damaged rest is left out.
-    bool Read(QByteArrayView data);
+    [[nodiscard]] bool Read(QByteArrayView data);
     // Keeps a field-data text without reading it: the values are empty and Write gives the text
     // back byte for byte, until a value is set (then the text is read first). For an item that
     // must not interpret its text with its list's definitions.

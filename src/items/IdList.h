@@ -13,7 +13,7 @@ namespace kivo {
 
 // The IDs of a comma-separated text; blanks around an entry and empty entries are ignored.
 // Throws EKivoError naming the first entry that is not a 64-bit integer.
-std::vector<int64_t> ParseIdList(const QString& ids);
+[[nodiscard]] std::vector<int64_t> ParseIdList(const QString& ids);
 
 // The IDs in decimal joined by "," without blanks; empty for none.
 QString FormatIdList(const std::vector<int64_t>& ids);

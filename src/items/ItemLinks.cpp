@@ -197,7 +197,8 @@ void ItemLoadLinks(TDB& db, TLinkTable& links, int64_t idItem) {
 
 void ItemSaveLinks(TDB& db, const TLinkTable& links, bool inTransaction, int64_t idItem) {
     TOwnTransaction transaction(db, inTransaction);
-    db.ExecSQLBatch(1, QStringLiteral("delete from Links where idItem=:P0"), QString::number(idItem), true);
+    db.ExecSQLBatch(1, QStringLiteral("delete from Links where idItem=:P0"), QString::number(idItem),
+                    /*inTransaction=*/true);
     if (!links.Empty()) {
         NoteLinkIDsInUse(db, links);
         StatementHold insert =

@@ -134,7 +134,7 @@ TBaseField* TBaseFieldList::NewField() {
 }
 
 TBaseField* TBaseFieldList::FindField(int32_t ID) const {
-    const int index = IndexOfField(ID, false);
+    const int index = IndexOfField(ID, /*EnabledOnly=*/false);
     return index >= 0 ? Get(index) : nullptr;
 }
 
@@ -174,7 +174,7 @@ int TBaseFieldList::AddField(const QString& AName, int32_t AID) {
         return -1;
     int index = -1;
     if (AID != 0)
-        index = IndexOfField(AID, false);
+        index = IndexOfField(AID, /*EnabledOnly=*/false);
     else if (!AName.isEmpty())
         index = IndexOfFieldByName(AName);
     if (index < 0) {
@@ -192,8 +192,8 @@ int TBaseFieldList::AddField(const QString& AName, int32_t AID) {
 int TBaseFieldList::AddField(const TBaseField& Field) {
     if (!CanEdit())
         return -1;
-    int index = Field.IsBuiltIn() ? IndexOfField(Field.idField(), false)
-                                  : IndexOfField(Field.GetName(), Field.GetFieldType(), false);
+    int index = Field.IsBuiltIn() ? IndexOfField(Field.idField(), /*EnabledOnly=*/false)
+                                  : IndexOfField(Field.GetName(), Field.GetFieldType(), /*EnabledOnly=*/false);
     if (index < 0) {
         TBaseField* field = NewField();
         // A built-in field means the same in every database: it keeps its ID.
@@ -207,7 +207,7 @@ int TBaseFieldList::AddField(const TBaseField& Field) {
 }
 
 void TBaseFieldList::DeleteOneField(int32_t idField, bool DeleteInDB, bool InTransaction) {
-    int index = IndexOfField(idField, false);
+    int index = IndexOfField(idField, /*EnabledOnly=*/false);
     if (index < 0)
         return;
     index = DisableAt(index);
@@ -229,7 +229,7 @@ void TBaseFieldList::Store(bool InTransaction) {
     TOwnTransaction transaction(*FDB, InTransaction);
     for (const auto& field : FFields)
         if (!IsNoteField(*field))
-            field->Store(true);
+            field->Store(/*InTransaction=*/true);
     transaction.commit();
 }
 

@@ -133,7 +133,7 @@ void TCategoryList::Store(bool InTransaction) {
         return;
     TOwnTransaction transaction(*FDB, InTransaction);
     for (const auto& category : FCategories)
-        category->Store(true);
+        category->Store(/*InTransaction=*/true);
     transaction.commit();
 }
 

@@ -234,7 +234,7 @@ int TContactFieldList::AddField(const QString& AName, TFieldType AFieldType) {
         return AddAddress(AName, 0);
     if (!CanEdit())
         return -1;
-    int index = IndexOfField(AName, AFieldType, false);
+    int index = IndexOfField(AName, AFieldType, /*EnabledOnly=*/false);
     if (index < 0) {
         TBaseField* field = NewField();
         field->SetName(AName);
@@ -268,7 +268,7 @@ int TContactFieldList::AddAddress(const QString& AName, int32_t AID) {
         const int index = AddField(QString(), headID + i);
         Get(index)->SetFieldType(ftAddress);
     }
-    return IndexOfField(headID, false);
+    return IndexOfField(headID, /*EnabledOnly=*/false);
 }
 
 void TContactFieldList::DeleteField(int32_t idField, bool DeleteInDB, bool InTransaction) {
@@ -282,14 +282,14 @@ void TContactFieldList::DeleteField(int32_t idField, bool DeleteInDB, bool InTra
         return;
     }
     if (!field->IsAddressHead()) {
-        const int index = IndexOfField(idField, false);
+        const int index = IndexOfField(idField, /*EnabledOnly=*/false);
         DisableAt(index);
         return;
     }
     TDB& db = DB();
     TOwnTransaction transaction(db, InTransaction);
     for (int32_t id = idField; id <= idField + 4; ++id)
-        DeleteOneField(id, DeleteInDB, true);
+        DeleteOneField(id, DeleteInDB, /*InTransaction=*/true);
     transaction.commit();
 }
 

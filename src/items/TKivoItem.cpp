@@ -359,7 +359,8 @@ void TKivoItem::StoreLinks(bool isNew) {
     if (!FLinks)
         return;
     if (!isNew)
-        DB().ExecSQLBatch(1, QStringLiteral("delete from Links where idItem=:P0"), QString::number(FidItem), true);
+        DB().ExecSQLBatch(1, QStringLiteral("delete from Links where idItem=:P0"), QString::number(FidItem),
+                          /*inTransaction=*/true);
     if (FLinks->Empty())
         return;
     NoteLinkIDsInUse(DB(), *FLinks);
@@ -555,7 +556,7 @@ void TKivoItem::Store(bool InTransaction) {
             }
             FUserDataModified = false;
         }
-        StoreDependents(true);
+        StoreDependents(/*InTransaction=*/true);
         transaction.commit();
     } catch (...) {
         // The row was not written: a later store must still insert it.

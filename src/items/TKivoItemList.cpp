@@ -272,7 +272,7 @@ void TKivoItemList::Store(bool InTransaction) {
         return;
     TOwnTransaction transaction(DB(), InTransaction);
     for (const auto& item : FItems)
-        item->Store(true);
+        item->Store(/*InTransaction=*/true);
     transaction.commit();
 }
 

@@ -83,7 +83,7 @@ void TReminderList::Store(bool InTransaction) {
             reminder->SetModified(true);
     }
     for (const auto& reminder : FReminders)
-        reminder->Store(true);
+        reminder->Store(/*InTransaction=*/true);
     transaction.commit();
     FModified = false;
 }

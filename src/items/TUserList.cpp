@@ -104,7 +104,7 @@ void TUserList::Store(bool InTransaction) {
         throw EKivoError(QStringLiteral("All 64 user bits of the database are in use: no further user can be added."));
     TOwnTransaction transaction(*FDB, InTransaction);
     for (const auto& user : FUsers)
-        user->Store(true);
+        user->Store(/*InTransaction=*/true);
     transaction.commit();
 }
 

@@ -325,7 +325,7 @@ QString TagTextToText(const QString& value) {
     QString text;
     text.reserve(value.size());
     TRunState state;
-    TTagTextWalker(value, 0, 0xFF0000).walk(true, state, [&](QChar c, const TRunState&) { text += c; });
+    TTagTextWalker(value, 0, 0xFF0000).walk(/*allowTags=*/true, state, [&](QChar c, const TRunState&) { text += c; });
     return text;
 }
 

@@ -27,7 +27,7 @@ public:
     // Replaces the contents with the file's. Any result but Loaded leaves the object empty.
     LoadResult load(const QString& path);
     // Replaces the contents with the parsed text; false (and empty) when the text is corrupt.
-    bool parse(const QByteArray& bytes);
+    [[nodiscard]] bool parse(const QByteArray& bytes);
     QByteArray serialize() const;
     // Writes the whole file through a temporary file and a rename, so a failed write leaves the
     // old file whole. The new file gets `permissions`. False when the file could not be written.

@@ -97,7 +97,7 @@ public:
         std::vector<int32_t> ids;
         for (const TCategory* c : victims)
             ids.push_back(c->idCategory());
-        l.DeleteCategories(ids, true);
+        l.DeleteCategories(ids, /*InTransaction=*/true);
         // What is still in the list was not deleted (no right).
         std::unordered_set<int32_t> left;
         for (int i = 0; i < l.Count(); ++i)
@@ -109,7 +109,7 @@ public:
         return removed;
     }
 
-    void store(TSyncSide side) override { list(side).Store(true); }
+    void store(TSyncSide side) override { list(side).Store(/*InTransaction=*/true); }
 
 private:
     TCategoryList& list(TSyncSide side) const { return *lists_[sideIndex(side)]; }

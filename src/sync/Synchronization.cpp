@@ -37,7 +37,7 @@ void markSelection(TSyncSummary& summary, const TSyncOptions& options) {
     auto mark = [&summary](TSyncKindId kind, bool selected) {
         summary.kind(kind).state = selected ? TSyncKindState::Pending : TSyncKindState::NotSelected;
     };
-    mark(TSyncKindId::Users, true);
+    mark(TSyncKindId::Users, /*selected=*/true);
     mark(TSyncKindId::Mail, mail);
     mark(TSyncKindId::Contacts, contacts);
     mark(TSyncKindId::CollectedAddresses, contacts && mail);
@@ -47,10 +47,10 @@ void markSelection(TSyncSummary& summary, const TSyncOptions& options) {
     mark(TSyncKindId::Tasks, tasks);
     mark(TSyncKindId::ToDos, todos);
     mark(TSyncKindId::PassEntries, passwords);
-    mark(TSyncKindId::Links, true);
-    mark(TSyncKindId::ThreadParams, true);
-    mark(TSyncKindId::Templates, true);
-    mark(TSyncKindId::PGPKeys, true);
+    mark(TSyncKindId::Links, /*selected=*/true);
+    mark(TSyncKindId::ThreadParams, /*selected=*/true);
+    mark(TSyncKindId::Templates, /*selected=*/true);
+    mark(TSyncKindId::PGPKeys, /*selected=*/true);
 }
 
 // Two databases with one ID are copies of one file; what they recorded about each other means
@@ -65,17 +65,17 @@ void separateDatabaseIDs(TDB& db1, TDB& db2, TSyncSummary& summary) {
     summary.sameDatabaseID = true;
     const QString forget =
         QStringLiteral("delete from SyncInfoView where SyncType=%1 and idDevice=%2").arg(int(stKivo)).arg(id);
-    db1.ExecWriteSQL(1, forget, false);
-    db2.ExecWriteSQL(1, forget, false);
+    db1.ExecWriteSQL(1, forget, /*inTransaction=*/false);
+    db2.ExecWriteSQL(1, forget, /*inTransaction=*/false);
     int32_t newId = id;
     while (newId == id)
         newId = CreateID(1);
-    db1.ExecWriteSQL(1, QStringLiteral("update DBParams set ID=") + QString::number(newId), false);
+    db1.ExecWriteSQL(1, QStringLiteral("update DBParams set ID=") + QString::number(newId), /*inTransaction=*/false);
     db1.setIdDB(newId);
     // Last resort, should the file identity ever miss one database reached twice: its partners
     // know it by the old ID, which it gets back before the run is refused.
     if (db2.ReadFieldAsInteger(QStringLiteral("select ID from DBParams")) == newId) {
-        db1.ExecWriteSQL(1, QStringLiteral("update DBParams set ID=") + QString::number(id), false);
+        db1.ExecWriteSQL(1, QStringLiteral("update DBParams set ID=") + QString::number(id), /*inTransaction=*/false);
         db1.setIdDB(id);
         throw EKivoError(QStringLiteral("The two databases are one and the same database."));
     }
@@ -160,10 +160,10 @@ public:
             if (!step(TSyncKindId::PassEntries))
                 return;
         }
-        step(TSyncKindId::Links, false);
-        step(TSyncKindId::ThreadParams, false);
-        step(TSyncKindId::Templates, false);
-        step(TSyncKindId::PGPKeys, false);
+        step(TSyncKindId::Links, /*testCancelAfter=*/false);
+        step(TSyncKindId::ThreadParams, /*testCancelAfter=*/false);
+        step(TSyncKindId::Templates, /*testCancelAfter=*/false);
+        step(TSyncKindId::PGPKeys, /*testCancelAfter=*/false);
     }
 
 private:

@@ -249,7 +249,7 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
     // A record that names no item would read as a deletion in the next run; it is never written.
     for (TSyncInfo* info : Records())
         if (info->isNew_ && (info->idRecord_ == 0 || info->idLocalRecord_ == 0))
-            Delete(info, true);
+            Delete(info, /*inTransaction=*/true);
     const std::vector<TSyncInfo*> records = Records();
     // Nothing new and nothing changed: no transaction, no commit.
     if (std::none_of(records.begin(), records.end(),

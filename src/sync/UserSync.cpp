@@ -105,7 +105,7 @@ public:
             ids.push_back(user->idUser());
         std::vector<int64_t> removed;
         for (int32_t id : ids) {
-            list.DeleteUser(id, true);
+            list.DeleteUser(id, /*InTransaction=*/true);
             if (list.IndexOfUser(id) < 0)
                 removed.push_back(id);
         }
@@ -116,7 +116,7 @@ public:
         // Only lists this step changed are stored: storing also normalises write masks, which would
         // stamp users nobody changed.
         if (modified_[sideIndex(side)] && writable(side))
-            run_.users(side).Store(true);
+            run_.users(side).Store(/*InTransaction=*/true);
     }
 
 private:

@@ -93,7 +93,7 @@ TEST_P(RestoreTest, BackupIsRestoredIntoANewDatabaseAndOpened) {
         EXPECT_EQ(name, location().descriptor("x_restored-1.kivo"));
     } else {
         // No numbered names on a server: the existing database is refused as a target.
-        EXPECT_THROW(db.Open(name), EKivoError);
+        EXPECT_THROW(static_cast<void>(db.Open(name)), EKivoError);
         EXPECT_EQ(name, backup_);
         QString first = location().descriptor("x_restored.kivo");
         ASSERT_TRUE(db.Open(first));
@@ -107,7 +107,7 @@ TEST_P(RestoreTest, FileThatIsNoBackupReportsTheServiceErrorAndLeavesNothing) {
     TDatabase db;
     QString name = fake;
     try {
-        db.Open(name);
+        static_cast<void>(db.Open(name));
         ADD_FAILURE() << "a database was restored from a file that is no backup";
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.message().contains("could not be restored")) << e.message().toStdString();

@@ -192,7 +192,7 @@ TEST_P(FieldValueFormTest, DatesDoNotDependOnTheDateFormat) {
     const QByteArray text = values.Write(list, "task");
     DateFormats american("MM/dd/yyyy", "MM/dd");
     TFieldValues loaded;
-    loaded.Read(text);
+    ASSERT_TRUE(loaded.Read(text));
     EXPECT_EQ(loaded.Get(date->idField()), "27484");
     EXPECT_EQ(FieldDisplayValue(*date, loaded.Get(date->idField())), "03/31/1975");
     EXPECT_EQ(loaded.Write(list, "task"), text);
@@ -218,7 +218,7 @@ TEST_P(FieldValueFormTest, ValuesOfUnknownAndDisabledFieldsSurviveAStore) {
     // Enabled again, its value reads normally.
     fields.AddField(QString(), 805);
     TFieldValues again;
-    again.Read(values.Write(fields, "entry"));
+    ASSERT_TRUE(again.Read(values.Write(fields, "entry")));
     EXPECT_EQ(again.Get(805), "web");
     // Removing a value removes its record.
     EXPECT_TRUE(again.Set(805, ""));
@@ -250,11 +250,11 @@ TEST_P(FieldValueFormTest, DamagedTextsKeepWhatCanBeRead) {
     // What is written back is no more damaged than what was read.
     EXPECT_EQ(values.Write(fields, "task"), QByteArray("000003E90002ab"));
     // Duplicates: the later record wins.
-    values.Read("000003E90001a000003E90001b");
+    EXPECT_TRUE(values.Read("000003E90001a000003E90001b"));
     EXPECT_EQ(values.Get(0x3E9), "b");
     EXPECT_EQ(values.Count(), 1);
     // A value cut inside a UTF-8 sequence decodes without failing.
-    values.Read("000003E90001\xc3");
+    EXPECT_TRUE(values.Read("000003E90001\xc3"));
     EXPECT_EQ(values.Get(0x3E9).size(), 1);
     EXPECT_EQ(values.GetBytes(0x3E9), "\xc3");
     EXPECT_EQ(values.Write(fields, "task"), QByteArray("000003E90001\xc3"));

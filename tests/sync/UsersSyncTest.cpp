@@ -1,6 +1,7 @@
 // Users sync end to end: two real databases, Synchronization as the program runs it.
 
 #include "SyncTestDatabases.h"
+#include "db/ConnectedUser.h"
 #include "db/GrantScript.h"
 #include "items/TUserList.h"
 #include "items/UserAccess.h"
