@@ -24,7 +24,9 @@ const QString kCategory = QString::fromUtf8(
     "Arbeit & \xc3\x9c"
     "berstunden");
 const QString kSetting = "a setting longer than one block of any cipher";
-const QByteArray kBlob("\x00\x01\x02 binary \xff\xfe tail of 37 bytes..", 37);
+// Binary bytes with a NUL first: the length comes from the array, not from a count written by hand.
+constexpr char kBlobBytes[] = "\x00\x01\x02 binary \xff\xfe tail of the value..";
+const QByteArray kBlob(kBlobBytes, sizeof kBlobBytes - 1);
 
 QByteArray enciphered(TABSCryptoAlgorithm algorithm, const QString& password, QByteArray plain) {
     auto cipher = InitCryptoAlg(algorithm, dataPasswordBytes(password));
