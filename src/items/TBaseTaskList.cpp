@@ -7,6 +7,7 @@
 #include "items/TCategory.h"
 #include "items/TTask.h"
 #include "items/TTaskField.h"
+#include "items/TToDo.h"
 #include "shell/KivoError.h"
 
 #include <QStringList>
@@ -34,7 +35,7 @@ TBaseTaskList::~TBaseTaskList() = default;
 
 TBaseTask* TBaseTaskList::AddNew(TItemType kind) {
     if (kind == itToDo)
-        throw EKivoError(QStringLiteral("This list cannot hold to-dos."));
+        return static_cast<TBaseTask*>(Add(std::make_unique<TToDo>(*this)));
     return static_cast<TBaseTask*>(Add(std::make_unique<TTask>(*this)));
 }
 
@@ -47,6 +48,10 @@ TTaskFieldList& TBaseTaskList::Fields(TItemType kind) const {
     if (!fields)
         fields = std::make_unique<TTaskFieldList>(DB(), Rights(), kind == itToDo ? itToDo : itTask);
     return *fields;
+}
+
+TTaskFieldList* TBaseTaskList::FieldsIfLoaded(TItemType kind) const {
+    return kind == itToDo ? FToDoFields.get() : FTaskFields.get();
 }
 
 TBaseTask* TBaseTaskList::Task(int index) const {

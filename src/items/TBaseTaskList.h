@@ -39,6 +39,8 @@ public:
     TTaskFieldList& Fields(TItemType kind) const;
     // Those of the list's own kind.
     TTaskFieldList& Fields() const { return Fields(ItemType()); }
+    // The definitions of `kind` when they were loaded, else nothing.
+    TTaskFieldList* FieldsIfLoaded(TItemType kind) const;
 
     TBaseTask* Task(int index) const;
     TBaseTask* FindTask(int64_t ID) const;

@@ -466,13 +466,23 @@ void TKivoItem::ExecuteNamingItem(TSQL& statement) {
 }
 
 void TKivoItem::LoadFromQuery(TSQL& query) {
-    LoadRow(NamedRow(query, FList->LoadColumns()));
+    // A list may hold rows of another table than its own (a calendar list shows to-dos): such a
+    // row has the columns of its own table.
+    if (FTableKind == FList->ItemType()) {
+        LoadRow(NamedRow(query, FList->LoadColumns()));
+    } else {
+        static thread_local ColumnNames columnsOfKind[kItemTypeCount];
+        ColumnNames& columns = columnsOfKind[FTableKind];
+        if (columns.Count() == 0)
+            columns = ColumnNames(ItemKindInfo(FTableKind).LoadFields);
+        LoadRow(NamedRow(query, columns));
+    }
     FModified = false;
     FUserDataModified = false;
 }
 
 void TKivoItem::LoadRow(const NamedRow& row) {
-    const TItemKindInfo& kind = ItemKindInfo(FList->ItemType());
+    const TItemKindInfo& kind = ItemKindInfo(FTableKind);
     if (row.Has(kind.IdColumn))
         SetidItem(row.AsInt64(kind.IdColumn));
     if (row.Has("Created"))
@@ -502,7 +512,7 @@ void TKivoItem::WriteRecord(NamedRecord& record, bool) {
         record.SetInt64("WriteAccess", int64_t(FWriteAccess));
     if (record.Has("Tags"))
         record.SetUTF8String("Tags", FTags);
-    const QString& parentColumn = ItemKindInfo(FList->ItemType()).ParentColumn;
+    const QString& parentColumn = ItemKindInfo(FTableKind).ParentColumn;
     if (!parentColumn.isEmpty() && record.Has(parentColumn))
         record.SetInt64(parentColumn, FidParent);
 }
@@ -524,6 +534,9 @@ void TKivoItem::StoreDependents(bool InTransaction) {
 void TKivoItem::Store(bool InTransaction) {
     if (!FModified && !FUserDataModified && !HasKindChanges())
         return;
+    if (FTableKind != FList->ItemType())
+        throw EKivoError(QStringLiteral("A %1 is written through a list of its own kind, not a list of %2s.")
+                             .arg(ItemTypeName(FTableKind), ItemTypeName(FList->ItemType())));
     const bool wasStored = FIsStored;
     const bool isNew = FModified && !IsStored();
     DoStore();

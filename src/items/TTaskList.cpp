@@ -6,6 +6,7 @@
 #include "items/IdList.h"
 #include "items/TTask.h"
 #include "items/TaskDeletion.h"
+#include "shell/KivoError.h"
 #include "shell/LangStr.h"
 #include "shell/LangTexts.h"
 #include "shell/Status.h"
@@ -34,6 +35,12 @@ TTaskList::TTaskList(TDB& db, const TUserRights& rights, bool Deleted) : TBaseTa
 
 TTask* TTaskList::AddNew() {
     return static_cast<TTask*>(TBaseTaskList::AddNew(itTask));
+}
+
+TBaseTask* TTaskList::AddNew(TItemType kind) {
+    if (kind != itTask)
+        throw EKivoError(QStringLiteral("A list of calendar tasks cannot hold a %1.").arg(ItemTypeName(kind)));
+    return TBaseTaskList::AddNew(itTask);
 }
 
 TTask* TTaskList::Get(int index) const {

@@ -19,9 +19,10 @@ public:
     // The tasks in use ("Status=0"), or with Deleted those in the trash ("Status=1").
     TTaskList(TDB& db, const TUserRights& rights, bool Deleted = false);
 
-    using TBaseTaskList::AddNew;
     // A new task, appended.
     TTask* AddNew() override;
+    // A new task; a to-do is refused (EKivoError): this list holds calendar tasks only.
+    TBaseTask* AddNew(TItemType kind) override;
     TTask* Get(int index) const;
     TTask* FindTask(int64_t ID) const;
 

@@ -87,6 +87,7 @@ inline constexpr int BuiltInAddressNames = 616;       // + number of the built-i
 inline constexpr int BuiltInCategoryNames = 875;      // "(None)|Business|...", part = category ID
 inline constexpr int NoCategory = 899;
 inline constexpr int SavingTasks = 1002;
+inline constexpr int SavingToDos = 1003;
 inline constexpr int StartLabel = 1918;
 inline constexpr int EndLabel = 833;
 inline constexpr int LocationLabel = 1938;
@@ -94,6 +95,9 @@ inline constexpr int PriorityLabel = 1915;
 inline constexpr int PriorityNames = 865;  // "Highest|...|Lowest" for priorities 3 ... -3
 inline constexpr int CompletionLabel = 1903;
 inline constexpr int CategoryLabel = 1916;
+inline constexpr int DueLabel = 1901;
+inline constexpr int AssignedToLabel = 1917;
+inline constexpr int NewToDoListName = 1926;             // followed by a blank and a number
 inline constexpr int BuiltInPassEntryFieldNames = 6050;  // + field ID
 
 // ---- A synchronisation run ----
