@@ -129,6 +129,9 @@ TEST_P(ToDoStoreTest, EveryColumnAndTheListsReadBackAsWritten) {
     EXPECT_FALSE(back->Modified());
     EXPECT_FALSE(back->AssigneesChanged());
     EXPECT_EQ(read.FindToDo(parent->idItem())->ItemCount(), 1);
+    EXPECT_EQ(read.FindToDo(parent->idItem())->Items(0), back);
+    EXPECT_TRUE(back->FullText().startsWith("Pack <books>\r\n"));
+    EXPECT_TRUE(back->FullText().contains(QString::fromUtf8("Ann, Björn\r\nSteps")));
 
     TToDoListInfoList lists(db_, rights_);
     lists.LoadAll();
@@ -184,6 +187,9 @@ TEST_P(ToDoStoreTest, CompletingARepeatingToDo) {
         rule.SetRegenerate(c.regenerate);
         rule.Store(false);
         ASSERT_TRUE(toDo->IsRepeating());
+        TToDoList repeating(db_, rights_);
+        repeating.LoadRepeat();
+        EXPECT_EQ(repeating.Count(), 1);
 
         // As the program sees it on another day: loaded, then completed.
         TToDoList loaded(db_, rights_);
