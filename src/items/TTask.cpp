@@ -167,6 +167,10 @@ void TTask::SetidField(int32_t value) {
     ChangeContent(FidField, value);
 }
 
+void TTask::SetSeriesParent(int64_t value) {
+    ChangeContent(FidParent, value);
+}
+
 void TTask::TakeNewMaster(int64_t idMaster, double stamp) {
     FidParent = idMaster;
     FLastChanged = stamp;

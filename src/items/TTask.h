@@ -73,6 +73,10 @@ public:
     void SetidField(int32_t value);
     TTaskRepeatInfo& RepeatInfo() const { return *FRepeatInfo; }
 
+    // Places the task in a series by its parent: its own ID for a master, the master's ID for an
+    // occurrence (a copy from another database; SetidParent refuses a task as its own parent).
+    void SetSeriesParent(int64_t value);
+
     // The series was handed to a new master in the database (a delete of its master): the task
     // takes the new parent and the stamp written with it, without becoming modified.
     void TakeNewMaster(int64_t idMaster, double stamp);

@@ -1,6 +1,7 @@
 #include "sync/SyncSteps.h"
 
 #include "sync/CategorySync.h"
+#include "sync/TaskSync.h"
 #include "sync/UserSync.h"
 
 namespace kivo {
@@ -11,13 +12,14 @@ TSyncStepRoutine SyncStepRoutine(TSyncKindId kind) {
             return &AutoSyncUsers;
         case TSyncKindId::Categories:
             return &AutoSyncCategories;
+        case TSyncKindId::Tasks:
+            return &AutoSyncTasks;
         // Kinds whose routines are not part of this build yet.
         case TSyncKindId::Mail:
         case TSyncKindId::Contacts:
         case TSyncKindId::CollectedAddresses:
         case TSyncKindId::NoteIcons:
         case TSyncKindId::Notes:
-        case TSyncKindId::Tasks:
         case TSyncKindId::ToDos:
         case TSyncKindId::PassEntries:
         case TSyncKindId::Links:

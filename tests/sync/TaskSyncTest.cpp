@@ -1,0 +1,213 @@
+// Calendar tasks sync end to end: series copied whole in both directions, pairing by title and
+// times, categories by their records, anniversary tasks left alone, a series that ends, and an
+// occurrence that waits for its master.
+
+#include "SyncTestDatabases.h"
+#include "items/ItemTime.h"
+#include "items/TCategory.h"
+#include "items/TTask.h"
+#include "items/TTaskList.h"
+#include "items/TTaskRepeatInfo.h"
+#include "sync/SyncTypes.h"
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+constexpr double kNine = 9.0 / 24;
+constexpr double kHour = 1.0 / 24;
+
+double day(const char* iso) {
+    return DateToDayCount(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate));
+}
+
+TSyncOptions tasksOnly() {
+    TSyncOptions options;
+    options.SyncItems = TItemTypes{itTask};
+    return options;
+}
+
+struct SideDb {
+    TDB& db;
+    const TUserRights& rights;
+};
+
+class TaskSyncTest : public SyncTest {
+protected:
+    TaskSyncTest() : clock_(day("2024-06-01") + 0.5) {}
+
+    SideDb side(TSyncSide s) { return s == TSyncSide::DB1 ? SideDb{db1(), side1.rights} : SideDb{db2(), side2.rights}; }
+    static TTask* newTask(TTaskList& list, const QString& title, double start, double end) {
+        TTask* task = list.AddNew();
+        task->SetAccess(kAllAccess);
+        task->SetTitle(title);
+        task->SetStartTime(start);
+        task->SetEndTime(end);
+        return task;
+    }
+    // "standup" daily from 1 July 2024 9:00, three times; the third occurrence then moved an hour
+    // on its own. Returns the master's ID.
+    int64_t newSeries(TSyncSide s) {
+        TTaskList list(side(s).db, side(s).rights);
+        TTask* master = newTask(list, "standup", day("2024-07-01") + kNine, day("2024-07-01") + kNine + kHour);
+        master->Store(false);
+        master->RepeatInfo().SetStartDate(master->StartTime());
+        master->RepeatInfo().SetOccurCount(3);
+        master->RepeatInfo().Store(false);
+        const int64_t id = master->idItem();
+        list.LoadAll();
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.Get(i)->StartTime() == day("2024-07-03") + kNine) {
+                list.Get(i)->SetStartTime(day("2024-07-03") + kNine + kHour);
+                list.Get(i)->SetEndTime(day("2024-07-03") + kNine + 2 * kHour);
+            }
+        list.Store(false);
+        return id;
+    }
+    // "idParent=own|master, Repeating, day" per task, in time order; the master is named "M".
+    QStringList seriesShape(TDB& db) {
+        QStringList shape;
+        const int64_t master = Scalar(db, "select idTask from Tasks where idParent=idTask").toLongLong();
+        TSQL* q = db.PrepareReadSQL(
+            "select idTask,idParent,Repeating,StartTime from Tasks where Status=0 order by "
+            "StartTime");
+        TSQLCloser closer(q);
+        q->ExecQuery();
+        for (; !q->Eof(); q->Next()) {
+            const QString parent = q->AsInt64(1) == q->AsInt64(0) ? "M"
+                                   : q->AsInt64(1) == master      ? "->M"
+                                                                  : QString::number(q->AsInt64(1));
+            shape << QString("%1 %2 %3")
+                         .arg(parent)
+                         .arg(q->AsInteger(2))
+                         .arg(DayCountToDateTime(q->AsDateTime(3)).toString("MM-dd hh:mm"));
+        }
+        return shape;
+    }
+    bool nothingWritten(const TSyncKindSummary& k) {
+        return k.side(TSyncSide::DB1).empty() && k.side(TSyncSide::DB2).empty();
+    }
+
+    TScopedClock clock_;
+};
+
+}  // namespace
+
+TEST_P(TaskSyncTest, ASeriesTravelsWholeInEitherDirection) {
+    const QStringList expected = {"M 1 07-01 09:00", "->M 1 07-02 09:00", "->M 2 07-03 10:00"};
+    for (TSyncSide origin : {TSyncSide::DB2, TSyncSide::DB1}) {
+        SCOPED_TRACE(origin == TSyncSide::DB1 ? "from DB1" : "from DB2");
+        Exec(db1(), "delete from Tasks");
+        Exec(db2(), "delete from Tasks");
+        Exec(db1(), "delete from SyncInfo");
+        Exec(db2(), "delete from SyncInfo");
+        newSeries(origin);
+        TDB& dest = side(otherSide(origin)).db;
+        ASSERT_EQ(seriesShape(side(origin).db), expected);
+
+        ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+        EXPECT_EQ(seriesShape(dest), expected);
+        // Only the master has a rule row, on both sides.
+        for (TDB* db : {&db1(), &db2()}) {
+            EXPECT_EQ(Count(*db, "select count(*) from RepeatInfo"), 1);
+            EXPECT_EQ(Count(*db,
+                            "select count(*) from RepeatInfo R join Tasks T on T.idTask=R.idTask and "
+                            "T.idParent=T.idTask"),
+                      1);
+        }
+        EXPECT_EQ(summary.kind(TSyncKindId::Tasks).side(otherSide(origin)).copied, 3);
+
+        ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+        EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::Tasks))) << "a second run changed something";
+    }
+}
+
+TEST_P(TaskSyncTest, TasksPairByTitleAndExactTimes) {
+    const double start = day("2024-07-10") + kNine;
+    {
+        TTaskList one(db1(), side1.rights);
+        newTask(one, "Dentist", start, start + kHour);
+        newTask(one, "Gym", start, start + kHour);
+        one.Store(false);
+        TTaskList two(db2(), side2.rights);
+        newTask(two, "Dentist", start, start + kHour);
+        newTask(two, "Gym", start, start + kHour + 1.0 / 86400);  // one second longer
+        two.Store(false);
+    }
+    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    for (TDB* db : {&db1(), &db2()}) {
+        EXPECT_EQ(Count(*db, "select count(*) from Tasks where Title='Dentist'"), 1);
+        EXPECT_EQ(Count(*db, "select count(*) from Tasks where Title='Gym'"), 2);
+    }
+    EXPECT_EQ(SyncRecordCount(db2(), SyncCode::Tasks), 3);
+}
+
+TEST_P(TaskSyncTest, CategoriesFollowAndAnniversariesStayHome) {
+    AddCategory(db1(), 300, "Errands", 4, day("2024-05-01"));
+    const double start = day("2024-07-11") + kNine;
+    {
+        TTaskList one(db1(), side1.rights);
+        newTask(one, "Shopping", start, start + kHour)->Category().SetidCategory(300);
+        newTask(one, "Meeting", start, start + kHour)->Category().SetidCategory(3);
+        TTask* birthday = newTask(one, "Ann's birthday", day("2024-08-01"), day("2024-08-02"));
+        birthday->SetidContact(0x1234);
+        birthday->SetidField(40);
+        one.Store(false);
+    }
+    TSyncOptions options = tasksOnly();
+    ASSERT_EQ(sync(dirBoth, options), TSyncOutcome::Finished);
+    EXPECT_EQ(Scalar(db2(),
+                     "select C.Name from Tasks T join Categories C on C.idCategory=T.Category where "
+                     "T.Title='Shopping'"),
+              "Errands");
+    EXPECT_EQ(Scalar(db2(), "select Category from Tasks where Title='Meeting'"), "3");
+    EXPECT_EQ(Count(db2(), "select count(*) from Tasks where idContact<>0"), 0);
+    EXPECT_EQ(Count(db1(), "select count(*) from Tasks where idContact<>0"), 1);
+    // The copies carry their sources' change times: nothing to do the next time.
+    ASSERT_EQ(sync(dirBoth, options), TSyncOutcome::Finished);
+    EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::Tasks)));
+}
+
+TEST_P(TaskSyncTest, ASeriesThatEndsEndsInTheOtherDatabaseToo) {
+    const int64_t master = newSeries(TSyncSide::DB1);
+    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    {
+        TScopedClock later(day("2024-06-02") + 0.5);
+        TTaskList one(db1(), side1.rights);
+        one.LoadAll();
+        TTask* m = one.FindTask(master);
+        ASSERT_NE(m, nullptr);
+        m->RepeatInfo().Delete(false);  // the generated occurrence goes with the rule
+        m->SetRepeating(0);
+        m->Store(false);
+    }
+    ASSERT_EQ(Count(db1(), "select count(*) from Tasks"), 2);
+    TScopedClock later(day("2024-06-02") + 0.6);
+    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(Count(db2(), "select count(*) from RepeatInfo"), 0);
+    EXPECT_EQ(Count(db2(), "select count(*) from Tasks where Status=0 and Repeating=0 and idParent=0"), 1);
+    EXPECT_EQ(Count(db2(), "select count(*) from Tasks where Status=0 and Repeating=1"), 0)
+        << "a generated occurrence of the ended series stayed";
+    EXPECT_EQ(Count(db2(), "select count(*) from Tasks where Status=0 and Repeating=2"), 1)
+        << "the occurrence edited on its own goes only where its own pair says so";
+}
+
+TEST_P(TaskSyncTest, AnOccurrenceWaitsForItsMastersPartner) {
+    newSeries(TSyncSide::DB1);
+    // The master is private and private items stay home this time; its occurrences are not.
+    Exec(db1(), "update Tasks set ReadAccess=0 where idParent=idTask");
+    Exec(db1(), "update Tasks set ReadAccess=-1 where idParent<>idTask");
+    TSyncOptions options = tasksOnly();
+    options.IncludePrivate = false;
+    ASSERT_EQ(sync(dirBoth, options), TSyncOutcome::Finished);
+    EXPECT_EQ(Count(db2(), "select count(*) from Tasks"), 0);
+    EXPECT_EQ(summary.kind(TSyncKindId::Tasks).side(TSyncSide::DB2).skipped[int(TSkipReason::NoPartner)], 2);
+    EXPECT_EQ(SyncRecordCount(db2(), SyncCode::Tasks), 0);
+
+    options.IncludePrivate = true;
+    ASSERT_EQ(sync(dirBoth, options), TSyncOutcome::Finished);
+    EXPECT_EQ(seriesShape(db2()), seriesShape(db1()));
+}
+
+KIVO_INSTANTIATE_EMBEDDED(TaskSyncTest);
