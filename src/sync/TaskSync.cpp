@@ -135,7 +135,12 @@ private:
 
 TStepResult AutoSyncTasks(TSyncRun& run) {
     TaskSyncKind kind(run);
-    return RunItemSync<TTask>(run, TSyncKindId::Tasks, kind, run.records(SyncCode::Tasks));
+    const TStepResult result = RunItemSync<TTask>(run, TSyncKindId::Tasks, kind, run.records(SyncCode::Tasks));
+    // The tasks' attachments have no step in this build yet: the summary says so.
+    if (result == TStepResult::Done)
+        run.kindSummary(TSyncKindId::Tasks).part(QStringLiteral("attachments"), QStringLiteral("Attachments")).state =
+            TSyncKindState::NotBuilt;
+    return result;
 }
 
 }  // namespace kivo
