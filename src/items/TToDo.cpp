@@ -98,6 +98,15 @@ void TToDo::BindUserData(NamedRecord& record) {
     record.SetInteger(u"ToDoIndex", FIndex);
 }
 
+void TToDo::AssignFieldValues(const TBaseTask& task) {
+    FDroppedFieldValues = 0;
+    if (&task.DB() != &DB() || task.FieldValues() == FFields)
+        return;
+    DoBeforeChange();
+    FFields = task.FieldValues();
+    MarkChanged();
+}
+
 bool TToDo::HasKindChanges() const {
     return TBaseTask::HasKindChanges() || FAssigneesChanged;
 }

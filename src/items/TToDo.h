@@ -115,6 +115,10 @@ protected:
     void LoadRow(const NamedRow& row) override;
     void WriteRecord(NamedRecord& record, bool isNew) override;
     void BindUserData(NamedRecord& record) override;
+    // Within one database the values move by field ID; a copy from another database takes none
+    // here: the synchroniser sets them through its field records, so that a definition is never
+    // taken over by name.
+    void AssignFieldValues(const TBaseTask& task) override;
     bool HasKindChanges() const override;
     void StoreDependents(bool InTransaction) override;
 

@@ -2,6 +2,7 @@
 
 #include "sync/CategorySync.h"
 #include "sync/TaskSync.h"
+#include "sync/ToDoSync.h"
 #include "sync/UserSync.h"
 
 namespace kivo {
@@ -14,13 +15,14 @@ TSyncStepRoutine SyncStepRoutine(TSyncKindId kind) {
             return &AutoSyncCategories;
         case TSyncKindId::Tasks:
             return &AutoSyncTasks;
+        case TSyncKindId::ToDos:
+            return &AutoSyncToDos;
         // Kinds whose routines are not part of this build yet.
         case TSyncKindId::Mail:
         case TSyncKindId::Contacts:
         case TSyncKindId::CollectedAddresses:
         case TSyncKindId::NoteIcons:
         case TSyncKindId::Notes:
-        case TSyncKindId::ToDos:
         case TSyncKindId::PassEntries:
         case TSyncKindId::Links:
         case TSyncKindId::ThreadParams:

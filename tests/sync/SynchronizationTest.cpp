@@ -33,7 +33,7 @@ TEST_P(SynchronizationTest, StepsFollowTheChosenKinds) {
           {TSyncKindId::PGPKeys, TSyncKindState::NotBuilt}}},
         {TItemTypes{itToDo},
          {{TSyncKindId::Categories, TSyncKindState::Done},
-          {TSyncKindId::ToDos, TSyncKindState::NotBuilt},
+          {TSyncKindId::ToDos, TSyncKindState::Done},
           {TSyncKindId::Tasks, TSyncKindState::NotSelected},
           {TSyncKindId::Contacts, TSyncKindState::NotSelected}}},
         {TItemTypes{itPassEntry},

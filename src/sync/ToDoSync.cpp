@@ -1,0 +1,219 @@
+#include "sync/ToDoSync.h"
+
+#include "db/TDB.h"
+#include "db/TSQL.h"
+#include "items/TCategory.h"
+#include "items/TTaskField.h"
+#include "items/TToDo.h"
+#include "items/TToDoList.h"
+#include "items/TToDoRepeatInfo.h"
+#include "sync/KivoItemSyncKind.h"
+#include "sync/MergeSkeleton.h"
+#include "sync/SyncTypes.h"
+#include "sync/TSyncInfoList.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace kivo {
+
+namespace {
+
+// Built-in categories and field definitions are the same in every database.
+constexpr int32_t kFirstUserCategory = 100;
+constexpr int32_t kFirstUserField = 1000;
+// A rule whose start lies before this day belongs to no real to-do date.
+constexpr double kFirstRuleDay = 10000;
+
+class ToDoSyncKind final : public TKivoItemSyncKind<TToDo, TToDoList> {
+public:
+    explicit ToDoSyncKind(TSyncRun& run)
+        : TKivoItemSyncKind<TToDo, TToDoList>(run),
+          records_(run.records(SyncCode::ToDos)),
+          lists_(run.records(SyncCode::ToDoLists)),
+          fields_(run.records(SyncCode::ToDoFields)),
+          categories_(run.records(SyncCode::Categories)),
+          contacts_(run.records(SyncCode::Contacts)) {}
+
+    bool isEqual(const TToDo& x1, const TToDo& x2) const override {
+        return x1.StartTime() == x2.StartTime() && x1.EndTime() == x2.EndTime() && x1.Title() == x2.Title() &&
+               lists_.FindIDs(x1.idList(), x2.idList()) && records_.FindIDs(x1.idParent(), x2.idParent());
+    }
+    QString matchKey(const TToDo& toDo) const override { return toDo.Title(); }
+    TDB2Order db2Order() const override { return TDB2Order::FirstToLast; }
+
+    TCopyOutcome copyToNew(const TToDo& source, TSyncSide to, TToDo*& created) override {
+        const TCopyOutcome outcome = TKivoItemSyncKind<TToDo, TToDoList>::copyToNew(source, to, created);
+        if (created)
+            newCopies_[sideIndex(to)][source.idItem()] = created->idItem();
+        return outcome;
+    }
+
+    void store(TSyncSide side) override {
+        TToDoList& toDos = list(side);
+        // Parents again, now that every to-do copied in this run has its partner.
+        for (const auto& [source, dest] : copies_[sideIndex(side)])
+            placeUnderParent(*source, *dest, side);
+        for (TToDo* dest : ruleDeletions_[sideIndex(side)])
+            dest->RepeatInfo().Delete(/*InTransaction=*/true);
+        for (int i = 0; i < toDos.Count(); ++i) {
+            TToDo* toDo = toDos.Get(i);
+            TToDoRepeatInfo* rule = toDo->RepeatInfoIfCreated();
+            if ((toDo->Modified() || toDo->Category().Modified()) && rule && rule->StartDate() >= kFirstRuleDay)
+                rule->StoreInfo();
+        }
+        toDos.Store(/*InTransaction=*/true);  // parents first
+    }
+
+protected:
+    std::unique_ptr<TToDoList> makeList(TSyncSide side) override {
+        auto toDos = TKivoItemSyncKind<TToDo, TToDoList>::makeList(side);
+        toDos->BlockRepeat = true;  // the source holds the next to-do of a completed one already
+        return toDos;
+    }
+
+    void copyContent(const TToDo& source, TToDo& dest, TSyncSide to) override {
+        const TSyncSide from = otherSide(to);
+        TToDo& src = const_cast<TToDo&>(source);
+        const int32_t destList = dest.idList();
+        const QStringList destAssignees = dest.Assignees();
+        dest.Assign(source, /*FullCopy=*/false);
+
+        int64_t list = 0;
+        if (source.idList() != 0 && lists_.FindID(source.idList(), from, list))
+            dest.SetidList(int32_t(list));
+        else
+            dest.SetidList(destList);
+        placeUnderParent(source, dest, to);
+        copies_[sideIndex(to)].emplace_back(&source, &dest);
+
+        const int32_t category = source.Category().idCategory();
+        int64_t translated = 0;
+        if (category != 0 && !categories_.FindID(category, from, translated) && category < kFirstUserCategory)
+            translated = category;
+        dest.Category().SetidCategoryPlain(int32_t(translated));
+        dest.Category().ClearModified();  // the copy keeps its source's change time
+
+        dest.SetAssignees(assigneesFor(src.Assignees(), destAssignees, from));
+        copyFieldValues(source, dest, from);
+
+        // The rule as stored with the source (read when first asked for).
+        const TToDoRepeatInfo& rule = src.RepeatInfo();
+        if (rule.StartDate() >= kFirstRuleDay) {
+            dest.RepeatInfo().Assign(rule);
+        } else if (dest.RepeatInfoIfCreated() || dest.IsRepeating()) {
+            dest.FreeRepeatInfo();
+            ruleDeletions_[sideIndex(to)].push_back(&dest);
+        }
+    }
+
+private:
+    // Translates the source's parent: by record, or the to-do copied from it in this run.
+    std::optional<int64_t> parentPartner(const TToDo& source, TSyncSide to) const {
+        if (source.idParent() == 0 || source.idParent() == -1)
+            return 0;
+        int64_t partner = 0;
+        if (records_.FindID(source.idParent(), otherSide(to), partner))
+            return partner;
+        const auto& copied = newCopies_[sideIndex(to)];
+        if (auto it = copied.find(source.idParent()); it != copied.end())
+            return it->second;
+        return std::nullopt;
+    }
+
+    void placeUnderParent(const TToDo& source, TToDo& dest, TSyncSide to) {
+        const int64_t parent = parentPartner(source, to).value_or(0);
+        if (parent == dest.idParent())
+            return;
+        dest.SetidParent(parent);
+        if (dest.idParent() != parent) {
+            // Refused: the parent lies inside the to-do's own subtree here (crossed moves). The
+            // top level, stamped now, lets the next run bring both trees together.
+            dest.SetidParent(0);
+            dest.MarkChanged();
+        }
+    }
+
+    // The visible contacts of a side (ID → read mask), read once.
+    const std::unordered_map<int64_t, TAccessMask>& visibleContacts(TSyncSide side) {
+        auto& contacts = visible_[sideIndex(side)];
+        if (!contacts) {
+            contacts.emplace();
+            TSQL* query =
+                run().db(side).PrepareReadSQL(QStringLiteral("select idContact,ReadAccess from ContactEditView where "
+                                                             "Status=0"));
+            TSQLCloser closer(query);
+            query->ExecQuery();
+            for (; !query->Eof(); query->Next())
+                contacts->emplace(query->AsInt64(0), TAccessMask(query->AsInt64(1)));
+        }
+        return *contacts;
+    }
+
+    // The source's assignees that the destination can name, and the destination's assignees that
+    // the source cannot name.
+    QStringList assigneesFor(const QStringList& sourceIDs, const QStringList& destIDs, TSyncSide from) {
+        const TSyncSide to = otherSide(from);
+        QStringList result;
+        for (const QString& id : sourceIDs) {
+            int64_t partner = 0;
+            if (contacts_.FindID(id.toLongLong(), from, partner))
+                result.append(QString::number(partner));
+        }
+        const auto& sourceContacts = visibleContacts(from);
+        for (const QString& id : destIDs) {
+            int64_t partner = 0;
+            bool known = contacts_.FindID(id.toLongLong(), to, partner);
+            if (known) {
+                const auto it = sourceContacts.find(partner);
+                known = it != sourceContacts.end() && run().exportable(it->second);
+            }
+            if (!known)
+                result.append(id);
+        }
+        return result;
+    }
+
+    void copyFieldValues(const TToDo& source, TToDo& dest, TSyncSide from) {
+        const TTaskFieldList& definitions = source.FieldList();
+        for (int i = 0; i < definitions.Count(); ++i) {
+            const TTaskField* field = definitions.Get(i);
+            if (!field->IsEnabled())
+                continue;
+            int64_t translated = 0;
+            if (!fields_.FindID(field->idField(), from, translated)) {
+                if (field->idField() >= kFirstUserField)
+                    continue;
+                translated = field->idField();
+            }
+            dest.SetStoredField(int32_t(translated), source.FieldValues().Get(field->idField()));
+        }
+    }
+
+    TSyncInfoList& records_;
+    TSyncInfoList& lists_;
+    TSyncInfoList& fields_;
+    TSyncInfoList& categories_;
+    TSyncInfoList& contacts_;
+    // To-dos copied to a side in this run: source ID → the new to-do's ID (their records are added
+    // only after the side's store).
+    std::unordered_map<int64_t, int64_t> newCopies_[2];
+    // Every copy of this run onto a side (source, destination), for the second parent pass.
+    std::vector<std::pair<const TToDo*, TToDo*>> copies_[2];
+    std::vector<TToDo*> ruleDeletions_[2];
+    std::optional<std::unordered_map<int64_t, TAccessMask>> visible_[2];
+};
+
+}  // namespace
+
+TStepResult AutoSyncToDos(TSyncRun& run) {
+    ToDoSyncKind kind(run);
+    const TStepResult result = RunItemSync<TToDo>(run, TSyncKindId::ToDos, kind, run.records(SyncCode::ToDos));
+    // The to-dos' attachments have no step in this build yet: the summary says so.
+    if (result == TStepResult::Done)
+        run.kindSummary(TSyncKindId::ToDos).part(QStringLiteral("attachments"), QStringLiteral("Attachments")).state =
+            TSyncKindState::NotBuilt;
+    return result;
+}
+
+}  // namespace kivo

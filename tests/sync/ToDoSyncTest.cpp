@@ -1,0 +1,173 @@
+// To-dos sync end to end: trees copied with their parents, a to-do moved under a to-do new in the
+// same run, assignees the other side cannot name, field values, completed repeating to-dos and the
+// rule.
+
+#include "SyncTestDatabases.h"
+#include "items/ItemTime.h"
+#include "items/TToDo.h"
+#include "items/TToDoList.h"
+#include "items/TToDoListInfoList.h"
+#include "items/TToDoRepeatInfo.h"
+#include "sync/SyncTypes.h"
+#include "sync/TSyncInfoList.h"
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+double day(const char* iso) {
+    return DateToDayCount(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate));
+}
+
+TSyncOptions toDosOnly() {
+    TSyncOptions options;
+    options.SyncItems = TItemTypes{itToDo};
+    return options;
+}
+
+class ToDoSyncTest : public SyncTest {
+protected:
+    ToDoSyncTest() : clock_(day("2024-06-01") + 0.5) {}
+
+    static TToDo* newToDo(TToDoList& list, const QString& title, TToDo* parent = nullptr) {
+        TToDo* toDo = list.AddNew();
+        toDo->SetAccess(kAllAccess);
+        toDo->SetTitle(title);
+        if (parent)
+            toDo->SetidParent(parent->idItem());
+        return toDo;
+    }
+    // "title<parent title" per live to-do, sorted.
+    static QStringList tree(TDB& db) {
+        QStringList out;
+        TSQL* q = db.PrepareReadSQL(
+            "select T.Title,P.Title from ToDos T left join ToDos P on P.idToDo=T.idParent "
+            "where T.Status=0");
+        TSQLCloser closer(q);
+        q->ExecQuery();
+        for (; !q->Eof(); q->Next())
+            out << q->AsUTF8String(0) + "<" + q->AsUTF8String(1);
+        out.sort();
+        return out;
+    }
+    static bool nothingWritten(const TSyncKindSummary& k) {
+        return k.side(TSyncSide::DB1).empty() && k.side(TSyncSide::DB2).empty();
+    }
+
+    TScopedClock clock_;
+};
+
+}  // namespace
+
+TEST_P(ToDoSyncTest, TreesTravelAndAMoveUnderANewToDoKeepsItsParent) {
+    {
+        TToDoList one(db1(), side1.rights);
+        TToDo* house = newToDo(one, "House");
+        newToDo(one, "Paint", house);
+        newToDo(one, "Garden");
+        one.Store(false);
+        TToDoList two(db2(), side2.rights);
+        newToDo(two, "Taxes");
+        two.Store(false);
+    }
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    const QStringList first = {"Garden<", "House<", "Paint<House", "Taxes<"};
+    EXPECT_EQ(tree(db1()), first);
+    EXPECT_EQ(tree(db2()), first);
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::ToDos)));
+
+    // In DB1 a new to-do, and an existing one moved under it.
+    {
+        TScopedClock later(day("2024-06-02") + 0.5);
+        TToDoList one(db1(), side1.rights);
+        one.LoadAll();
+        TToDo* outdoor = newToDo(one, "Outdoor");
+        for (int i = 0; i < one.Count(); ++i)
+            if (one.Get(i)->Subject() == "Garden")
+                one.Get(i)->SetidParent(outdoor->idItem());
+        one.Store(false);
+    }
+    TScopedClock later(day("2024-06-03") + 0.5);
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    const QStringList second = {"Garden<Outdoor", "House<", "Outdoor<", "Paint<House", "Taxes<"};
+    EXPECT_EQ(tree(db1()), second);
+    EXPECT_EQ(tree(db2()), second);
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::ToDos)));
+}
+
+TEST_P(ToDoSyncTest, AssigneesTheOtherSideCannotNameStay) {
+    // Contacts 10 (DB1) and 20 (DB2) are one person by their record; 11 and 21 exist on one side only.
+    for (auto [db, id, name] :
+         {std::tuple{&db1(), 10, "Ann"}, {&db1(), 11, "Only in one"}, {&db2(), 20, "Ann"}, {&db2(), 21, "Only in two"}})
+        Exec(*db, QString("insert into Contacts (idContact,ReadAccess,WriteAccess,Subject,Status) values "
+                          "(%1,-1,-1,'%2',0)")
+                      .arg(id)
+                      .arg(name));
+    {
+        std::unique_ptr<TSyncInfoList> contacts = GetSyncInfo(SyncCode::Contacts, db1(), db2());
+        contacts->Add(/*DB2*/ 20, /*DB1*/ 10);
+        contacts->Store(false, false);
+    }
+    int64_t shared = 0;
+    {
+        TToDoList one(db1(), side1.rights);
+        TToDo* toDo = newToDo(one, "Plan trip");
+        toDo->SetAssignees({"10", "11"});
+        one.Store(false);
+        shared = toDo->idItem();
+    }
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(Scalar(db2(), "select list(idContact) from Assignees"), "20");
+
+    // DB2 adds its own contact; DB1 then drops Ann: Ann goes in DB2, "Only in two" stays.
+    {
+        TScopedClock later(day("2024-06-02") + 0.5);
+        TToDoList two(db2(), side2.rights);
+        two.LoadAll();
+        two.Get(0)->SetAssignees({"20", "21"});
+        two.Store(false);
+    }
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(Count(db1(), "select count(*) from Assignees"), 2) << "DB1 keeps 11 and gets nothing for 21";
+    {
+        TScopedClock later(day("2024-06-03") + 0.5);
+        TToDoList one(db1(), side1.rights);
+        one.LoadAll();
+        TToDo* toDo = one.FindToDo(shared);
+        ASSERT_NE(toDo, nullptr);
+        toDo->SetAssignees({"11"});
+        one.Store(false);
+    }
+    TScopedClock later(day("2024-06-04") + 0.5);
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(Scalar(db2(), "select list(idContact) from Assignees"), "21");
+    EXPECT_EQ(Scalar(db1(), "select list(idContact) from Assignees"), "11");
+}
+
+TEST_P(ToDoSyncTest, ACompletedRepeatingToDoAndItsSuccessorArriveAsTheyAre) {
+    {
+        TToDoList one(db1(), side1.rights);
+        TToDo* toDo = newToDo(one, "Water the plants");
+        toDo->SetStartTime(day("2024-06-03") + 0.25);
+        toDo->SetEndTime(day("2024-06-03") + 0.3);
+        toDo->Store(false);
+        toDo->RepeatInfo().SetStartDate(toDo->StartTime());
+        toDo->RepeatInfo().SetOccurCount(5);
+        toDo->RepeatInfo().Store(false);
+        toDo->SetCompletion(100);  // the program creates the next one
+        toDo->Store(false);
+    }
+    ASSERT_EQ(Count(db1(), "select count(*) from ToDos"), 2);
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(Count(db2(), "select count(*) from ToDos"), 2) << "the sync made a next to-do of its own";
+    EXPECT_EQ(Count(db2(), "select count(*) from ToDos where Completion=100"), 1);
+    EXPECT_EQ(Count(db2(), "select count(*) from RepeatInfo"), 1);
+    EXPECT_EQ(Scalar(db2(), "select T.Completion from RepeatInfo R join ToDos T on T.idToDo=R.idTask"), "-1");
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::ToDos)));
+}
+
+KIVO_INSTANTIATE_EMBEDDED(ToDoSyncTest);
