@@ -126,7 +126,7 @@ void TToDo::Store(bool InTransaction) {
     TOwnTransaction transaction(DB(), InTransaction);
     TToDo* next = nullptr;
     try {
-        const TToDoList* toDoList = dynamic_cast<const TToDoList*>(&List());
+        const TToDoList* toDoList = dynamic_cast<TToDoList*>(&List());
         if (FCompletedChanged && !(toDoList && toDoList->BlockRepeat)) {
             if ((FRepeatInfo && FRepeatInfo->StartDate() > 1) || IsRepeating())
                 next = CreateNextToDo();
@@ -135,8 +135,11 @@ void TToDo::Store(bool InTransaction) {
         if (FCategory->Modified())
             MarkChanged();
         // Only now that the to-do is written does a database without a to-do list get one.
-        if (FModified && FidList == 0)
-            FidList = GetDefaultToDoList(DB(), Rights(), /*InTransaction=*/true);
+        if (FModified && FidList == 0) {
+            TToDoList* owner = dynamic_cast<TToDoList*>(&List());
+            FidList = owner ? owner->DefaultidListForWriting(/*InTransaction=*/true)
+                            : GetDefaultToDoList(DB(), Rights(), /*InTransaction=*/true);
+        }
         TBaseTask::Store(/*InTransaction=*/true);
         transaction.commit();
     } catch (...) {

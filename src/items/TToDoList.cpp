@@ -63,6 +63,13 @@ int32_t TToDoList::DefaultidList() const {
     return FDefaultidList;
 }
 
+int32_t TToDoList::DefaultidListForWriting(bool InTransaction) {
+    // The list made here is not visible to reads until it is committed: remember it.
+    if (DefaultidList() == 0)
+        FDefaultidList = GetDefaultToDoList(DB(), Rights(), InTransaction);
+    return FDefaultidList;
+}
+
 // ---- Loading ----
 
 void TToDoList::LoadFromQuery(TSQL& query) {

@@ -34,6 +34,10 @@ public:
     // The list new to-dos go to: the default to-do list, read on first use; 0 when the database
     // has none.
     int32_t DefaultidList() const;
+    // The default list for a to-do about to be written: when the database has no to-do list, one
+    // is made now (in write transaction 1, started and committed here unless InTransaction) and
+    // kept for the list's later to-dos.
+    int32_t DefaultidListForWriting(bool InTransaction);
 
     // Appends one to-do per row; the assignees are read again on first use.
     void LoadFromQuery(TSQL& query) override;

@@ -270,12 +270,13 @@ TEST_P(ToDoStoreTest, ADefaultListIsMadeOnlyWhenAToDoIsWritten) {
         EXPECT_EQ(rows("select count(*) from ToDoLists"), 0) << "loading wrote a list";
 
         TToDo* toDo = newToDo(list, "First", list.DefaultidList());
+        newToDo(list, "Second", list.DefaultidList());
         EXPECT_EQ(toDo->idList(), 0);
-        toDo->Store(false);
+        list.Store(false);  // one transaction: the list made for the first serves the second
         EXPECT_NE(toDo->idList(), 0);
     }
     EXPECT_EQ(rows("select count(*) from ToDoLists"), 1);
-    EXPECT_EQ(rows("select count(*) from ToDos where idList=(select idToDoList from ToDoLists)"), 1);
+    EXPECT_EQ(rows("select count(*) from ToDos where idList=(select idToDoList from ToDoLists)"), 2);
     EXPECT_EQ(GetDefaultToDoList(db_, rights_), rows("select idToDoList from ToDoLists"));
     EXPECT_EQ(rows("select count(*) from ToDoLists"), 1);
 }
