@@ -2,6 +2,7 @@
 
 #include "cli/CancelSignals.h"
 #include "cli/CliCommand.h"
+#include "cli/WriteFaultSwitch.h"
 #include "shell/ErrorText.h"
 
 #include <QCoreApplication>
@@ -45,13 +46,24 @@ int main(int argc, char** argv) {
     if (first.startsWith('-'))
         return kivo::cli::usageError({}, QString("unknown option '%1'").arg(first));
     const QString command = args.takeFirst();
+    // Test runs interrupt the program at a chosen write; normal runs leave the variable unset.
+    QString faultProblem;
+    const auto writeFaults = kivo::cli::WriteFaultSwitch::FromEnvironment(faultProblem);
+    if (!faultProblem.isEmpty())
+        return kivo::cli::usageError({}, faultProblem);
     try {
+        int status = -1;
         if (command == "create")
-            return kivo::cli::runCreate(args);
-        if (command == "info")
-            return kivo::cli::runInfo(args);
-        if (command == "sync")
-            return kivo::cli::runSync(args);
+            status = kivo::cli::runCreate(args);
+        else if (command == "info")
+            status = kivo::cli::runInfo(args);
+        else if (command == "sync")
+            status = kivo::cli::runSync(args);
+        if (status >= 0) {
+            if (writeFaults)
+                writeFaults->report();
+            return status;
+        }
     } catch (...) {
         // Commands report their own failures; this is what none of them expected.
         QTextStream(stderr) << "kivosync-cli: " << kivo::currentErrorText() << "\n";

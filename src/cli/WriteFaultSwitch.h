@@ -1,0 +1,39 @@
+#pragma once
+// The test switch of the command-line program for interrupting a run at a chosen write: the
+// environment variable KIVOSYNC_WRITE_FAULT, read once at start (off when unset, which is every
+// normal run; then nothing is installed and writes cost nothing extra):
+//
+//   "count"    count the write statements and commits of both databases and print the total to
+//              standard error at the end ("kivosync-cli: write points: W");
+//   "exit:N"   end the process at once, without any clean-up, just before the N-th write (as a
+//              kill would);
+//   "fail:N"   make the N-th write fail with a database error.
+//
+// Writes are counted across both databases together (db/WriteFaults.h). Thread: the main thread.
+
+#include "db/WriteFaults.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace kivo::cli {
+
+class WriteFaultSwitch {
+public:
+    // The switch the environment asks for; nothing when the variable is unset. A value of another
+    // form sets `problem` and gives nothing.
+    static std::unique_ptr<WriteFaultSwitch> FromEnvironment(QString& problem);
+
+    // Prints the number of write points when counting.
+    void report() const;
+
+private:
+    WriteFaultSwitch(int failAt, TCountingWriteFault::Action action, bool counting);
+
+    TCountingWriteFault fault_;
+    TInstalledWriteFault installed_;
+    bool counting_;
+};
+
+}  // namespace kivo::cli

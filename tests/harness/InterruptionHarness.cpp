@@ -1,0 +1,321 @@
+// The interruption harness: proves that a synchronisation ended at any write, by a kill or by a
+// failing statement, loses nothing, duplicates nothing and brings nothing deleted back.
+//
+// It builds a pair of databases with a mixed history (items on both sides, changed on one side and
+// on both, deleted on one side, moved between parents, private items, a second user), runs one
+// uninterrupted synchronisation on a copy for the reference result and the number W of its write
+// points, then for points spread over 1..W: copies the starting pair, runs with the process ended
+// at that write (or that write failing), runs again twice without interruption (the second of them
+// must change nothing), and compares every kind's items with the reference.
+//
+// Usage: interruption-harness [POINTS]   (default 50; exit status 0 when every point converged)
+
+#include "TestDatabase.h"
+#include "TestEnv.h"
+#include "db/ConnectedUser.h"
+#include "db/SessionState.h"
+#include "db/TDB.h"
+#include "db/TSQL.h"
+#include "items/TTask.h"
+#include "items/TTaskList.h"
+#include "items/TTaskRepeatInfo.h"
+#include "items/TToDo.h"
+#include "items/TToDoList.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTextStream>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+QTextStream out(stdout);
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList& args, const QString& fault = {}) {
+    static TempFolder config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.remove("KIVOSYNC_WRITE_FAULT");
+    if (!fault.isEmpty())
+        env.insert("KIVOSYNC_WRITE_FAULT", fault);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KIVOSYNC_CLI_PATH), args);
+    process.waitForFinished(300000);
+    Run run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+const QStringList kKinds = {"--kinds", "tasks,todos", "--delete", "--private"};
+
+Run sync(const QString& folder, const QString& fault = {}, bool json = false) {
+    QStringList args = {"sync", folder + "/a.kivo", folder + "/b.kivo"};
+    args += kKinds;
+    if (json)
+        args << "--json";
+    return runCli(args, fault);
+}
+
+// Whether a JSON summary says that nothing was written.
+bool changedNothing(const QString& json) {
+    const QJsonObject summary = QJsonDocument::fromJson(json.toUtf8()).object();
+    for (const QJsonValue kind : summary.value("kinds").toArray())
+        for (const char* side : {"db1", "db2"}) {
+            const QJsonObject counts = kind.toObject().value(side).toObject();
+            if (counts.value("copied").toInt() || counts.value("updated").toInt() || counts.value("deleted").toInt())
+                return false;
+        }
+    return true;
+}
+
+struct Side {
+    TDB db;
+    TUserRights rights;
+    explicit Side(const QString& file) {
+        db.DBParams() << "User_Name=SYSDBA";
+        db.Open(file);
+        rights = ReadConnectedUserRights(db);
+    }
+};
+
+void exec(TDB& db, const QString& sql) {
+    db.ExecWriteSQL(1, sql, false);
+}
+
+TTask* task(TTaskList& list, const QString& title, double start) {
+    TTask* t = list.AddNew();
+    t->SetAccess(kAllAccess);
+    t->SetTitle(title);
+    t->SetStartTime(start);
+    t->SetEndTime(start + 1.0 / 24);
+    return t;
+}
+
+TToDo* toDo(TToDoList& list, const QString& title, TToDo* parent = nullptr) {
+    TToDo* t = list.AddNew();
+    t->SetAccess(kAllAccess);
+    t->SetTitle(title);
+    if (parent)
+        t->SetidParent(parent->idItem());
+    return t;
+}
+
+void pause() {
+    QThread::msleep(20);  // later edits carry later change times
+}
+
+// The starting pair: synchronised once, then changed on both sides.
+void buildStartingPair(const QString& folder) {
+    NewLocalDatabase(folder + "/a.kivo");
+    NewLocalDatabase(folder + "/b.kivo");
+    const double base = 45500;  // August 2024
+    {
+        Side a(folder + "/a.kivo");
+        exec(a.db,
+             "insert into Users (LastChanged,Name,UserMask,ReadAccessMask,WriteAccessMask,FullAccess,EditCategory,"
+             "EditContField,EditNoteIcon,UserActive) values(current_timestamp,'BOB',2,2,2,0,1,0,0,1)");
+        TTaskList tasks(a.db, a.rights);
+        task(tasks, "shared", base);
+        for (int i = 1; i <= 4; ++i)
+            task(tasks, QString("one %1").arg(i), base + i);
+        task(tasks, "private one", base + 9)->SetAccess(0);
+        TTask* master = task(tasks, "standup", base + 20 + 9.0 / 24);
+        tasks.Store(false);
+        master->RepeatInfo().SetStartDate(master->StartTime());
+        master->RepeatInfo().SetOccurCount(3);
+        master->RepeatInfo().Store(false);
+        TToDoList toDos(a.db, a.rights);
+        TToDo* home = toDo(toDos, "Home");
+        toDo(toDos, "Paint", home);
+        toDo(toDos, "Clean", home);
+        toDo(toDos, "Garden");
+        toDos.Store(false);
+    }
+    {
+        Side b(folder + "/b.kivo");
+        TTaskList tasks(b.db, b.rights);
+        task(tasks, "shared", base);
+        for (int i = 1; i <= 4; ++i)
+            task(tasks, QString("two %1").arg(i), base + 10 + i);
+        tasks.Store(false);
+        TToDoList toDos(b.db, b.rights);
+        TToDo* work = toDo(toDos, "Work");
+        toDo(toDos, "Report", work);
+        toDo(toDos, "Slides", work);
+        toDos.Store(false);
+    }
+    if (sync(folder).exitCode != 0)
+        throw std::runtime_error("the first synchronisation of the starting pair failed");
+    pause();
+    // Changes after the first run: one side, both sides, deletions, moves.
+    {
+        Side a(folder + "/a.kivo");
+        TTaskList tasks(a.db, a.rights);
+        tasks.LoadAll();
+        for (int i = tasks.Count() - 1; i >= 0; --i) {
+            TTask* t = tasks.Get(i);
+            if (t->Subject() == "one 1" || t->Subject() == "shared")
+                t->SetLocation("changed in one");
+            else if (t->Subject() == "two 2")
+                tasks.DeleteItem(t, /*ToTrash=*/true, /*InTransaction=*/false);
+        }
+        task(tasks, "new in one", base + 30);
+        tasks.Store(false);
+        TToDoList toDos(a.db, a.rights);
+        toDos.LoadAll();
+        TToDo* chores = toDo(toDos, "Chores");
+        for (int i = 0; i < toDos.Count(); ++i)
+            if (toDos.Get(i)->Subject() == "Clean" || toDos.Get(i)->Subject() == "Slides")
+                toDos.Get(i)->SetidParent(chores->idItem());
+        toDos.Store(false);
+    }
+    pause();
+    {
+        Side b(folder + "/b.kivo");
+        TTaskList tasks(b.db, b.rights);
+        tasks.LoadAll();
+        for (int i = tasks.Count() - 1; i >= 0; --i) {
+            TTask* t = tasks.Get(i);
+            if (t->Subject() == "two 1" || t->Subject() == "shared")
+                t->SetLocation("changed in two");
+            else if (t->Subject() == "one 3")
+                tasks.DeleteItem(t, /*ToTrash=*/true, /*InTransaction=*/false);
+        }
+        tasks.Store(false);
+        TToDoList toDos(b.db, b.rights);
+        toDos.LoadAll();
+        for (int i = toDos.Count() - 1; i >= 0; --i)
+            if (toDos.Get(i)->Subject() == "Paint")
+                toDos.DeleteItem(toDos.Get(i), /*ToTrash=*/true, /*InTransaction=*/false);
+        toDo(toDos, "new in two");
+        toDos.Store(false);
+    }
+}
+
+// Every kind's live items of one database by content, sorted (duplicates show as repeats).
+QStringList dump(const QString& file) {
+    Side side(file);
+    QStringList rows;
+    const auto query = [&](const QString& prefix, const QString& sql) {
+        TSQL* q = side.db.PrepareReadSQL(sql);
+        TSQLCloser closer(q);
+        q->ExecQuery();
+        for (; !q->Eof(); q->Next()) {
+            QStringList values;
+            for (int c = 0; c < q->FieldCount(); ++c)
+                values << q->AsUTF8String(c);
+            rows << prefix + values.join('|');
+        }
+    };
+    query("user ", "select Name from Users");
+    query("task ",
+          "select T.Title,T.StartTime,T.EndTime,T.Location,T.Repeating,T.ReadAccess,P.Title from Tasks T "
+          "left join Tasks P on P.idTask=T.idParent where T.Status=0");
+    query("rule ", "select T.Title,R.OccurCount from RepeatInfo R join Tasks T on T.idTask=R.idTask");
+    query("todo ", "select T.Title,P.Title from ToDos T left join ToDos P on P.idToDo=T.idParent where T.Status=0");
+    rows.sort();
+    return rows;
+}
+
+bool sameAs(const QString& folder, const QStringList& refA, const QStringList& refB, QString& why) {
+    const QStringList a = dump(folder + "/a.kivo");
+    const QStringList b = dump(folder + "/b.kivo");
+    for (const auto& [got, want, name] : {std::tuple{&a, &refA, "DB1"}, {&b, &refB, "DB2"}}) {
+        if (*got == *want)
+            continue;
+        QStringList missing, extra;
+        for (const QString& row : *want)
+            if (got->count(row) < want->count(row))
+                missing << row;
+        for (const QString& row : *got)
+            if (want->count(row) < got->count(row))
+                extra << row;
+        why = QString("%1 differs: missing [%2], extra [%3]").arg(name, missing.join("; "), extra.join("; "));
+        return false;
+    }
+    return true;
+}
+
+void copyPair(const QString& from, const QString& to) {
+    for (const char* name : {"/a.kivo", "/b.kivo"}) {
+        QFile::remove(to + name);
+        if (!QFile::copy(from + name, to + name))
+            throw std::runtime_error("copying a database failed");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int wanted = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
+    try {
+        TempFolder start, reference, trial;
+        buildStartingPair(start.path());
+
+        copyPair(start.path(), reference.path());
+        const Run counted = sync(reference.path(), "count");
+        if (counted.exitCode != 0)
+            throw std::runtime_error(("the reference run failed: " + counted.err).toStdString());
+        const int marker = counted.err.indexOf("write points: ");
+        const int writes = marker < 0 ? 0 : counted.err.mid(marker + 14).section('\n', 0, 0).toInt();
+        if (writes <= 0)
+            throw std::runtime_error("the reference run reported no write points");
+        const QStringList refA = dump(reference.path() + "/a.kivo");
+        const QStringList refB = dump(reference.path() + "/b.kivo");
+        if (!changedNothing(sync(reference.path(), {}, true).out))
+            throw std::runtime_error("a second uninterrupted run changed something");
+
+        std::vector<int> points;
+        for (int i = 0; i < wanted; ++i)
+            points.push_back(1 + int((int64_t(i) * (writes - 1)) / std::max(1, wanted - 1)));
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+
+        int failures = 0;
+        for (const char* mode : {"exit", "fail"}) {
+            const int expectedStatus = QString(mode) == "exit" ? 70 : 1;
+            for (int point : points) {
+                copyPair(start.path(), trial.path());
+                const Run interrupted = sync(trial.path(), QString("%1:%2").arg(mode).arg(point));
+                QString why;
+                if (interrupted.exitCode != expectedStatus)
+                    why = QString("the interrupted run ended with %1").arg(interrupted.exitCode);
+                else if (sync(trial.path()).exitCode != 0)
+                    why = "the run after the interruption failed";
+                else if (const Run next = sync(trial.path(), {}, true); !changedNothing(next.out))
+                    why = "the second run after the interruption still changed something";
+                else
+                    sameAs(trial.path(), refA, refB, why);  // `why` says what differs
+                if (!why.isEmpty()) {
+                    ++failures;
+                    out << mode << " at write " << point << ": " << why << "\n";
+                    out.flush();
+                }
+            }
+        }
+        out << "interruption harness: " << writes << " write points, " << points.size()
+            << " points tried, each ended by a kill and by a failing write: " << failures << " failed\n";
+        return failures == 0 ? 0 : 1;
+    } catch (const std::exception& error) {
+        out << "interruption harness: " << error.what() << "\n";
+        return 1;
+    }
+}
