@@ -65,6 +65,16 @@ public:
         toDos.Store(/*InTransaction=*/true);  // parents first
     }
 
+    // A to-do put at the top level against its source's parent must count as changed in the next
+    // run: its stamp has to be later than the records this run has just written.
+    void afterStore() override {
+        for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2})
+            for (TToDo* toDo : restamp_[sideIndex(side)]) {
+                toDo->MarkChanged();
+                toDo->Store(/*InTransaction=*/false);
+            }
+    }
+
 protected:
     std::unique_ptr<TToDoList> makeList(TSyncSide side) override {
         auto toDos = TKivoItemSyncKind<TToDo, TToDoList>::makeList(side);
@@ -128,9 +138,10 @@ private:
         dest.SetidParent(parent);
         if (dest.idParent() != parent) {
             // Refused: the parent lies inside the to-do's own subtree here (crossed moves). The
-            // top level, stamped now, lets the next run bring both trees together.
+            // top level, stamped again after this run's records, lets the next run bring both
+            // trees together.
             dest.SetidParent(0);
-            dest.MarkChanged();
+            restamp_[sideIndex(to)].insert(&dest);
         }
     }
 
@@ -201,6 +212,7 @@ private:
     // Every copy of this run onto a side (source, destination), for the second parent pass.
     std::vector<std::pair<const TToDo*, TToDo*>> copies_[2];
     std::vector<TToDo*> ruleDeletions_[2];
+    std::unordered_set<TToDo*> restamp_[2];
     std::optional<std::unordered_map<int64_t, TAccessMask>> visible_[2];
 };
 

@@ -2,12 +2,14 @@
 // same run, assignees the other side cannot name, field values, completed repeating to-dos and the
 // rule.
 
+#include "StatusRecorder.h"
 #include "SyncTestDatabases.h"
 #include "items/ItemTime.h"
 #include "items/TToDo.h"
 #include "items/TToDoList.h"
 #include "items/TToDoListInfoList.h"
 #include "items/TToDoRepeatInfo.h"
+#include "shell/Status.h"
 #include "sync/SyncTypes.h"
 #include "sync/TSyncInfoList.h"
 
@@ -168,6 +170,67 @@ TEST_P(ToDoSyncTest, ACompletedRepeatingToDoAndItsSuccessorArriveAsTheyAre) {
     EXPECT_EQ(Scalar(db2(), "select T.Completion from RepeatInfo R join ToDos T on T.idToDo=R.idTask"), "-1");
     ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
     EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::ToDos)));
+}
+
+TEST_P(ToDoSyncTest, CrossedMovesNeverStoreACycleAndConverge) {
+    {
+        TToDoList one(db1(), side1.rights);
+        newToDo(one, "A");
+        newToDo(one, "B");
+        one.Store(false);
+    }
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    // A under B in one database, B under A in the other.
+    for (auto [db, rights, child, parent, time] :
+         {std::tuple{&db1(), &side1.rights, "A", "B", 0.5}, {&db2(), &side2.rights, "B", "A", 0.6}}) {
+        TScopedClock later(day("2024-06-02") + time);
+        TToDoList list(*db, *rights);
+        list.LoadAll();
+        TKivoItem* p = list.FindItem(QString(parent));
+        list.FindItem(QString(child))->SetidParent(p->idItem());
+        list.Store(false);
+    }
+    // A clock that moves on, as a real one does: the records come after the items they name.
+    double now = day("2024-06-03") + 0.5;
+    TScopedClock moving([&now] { return now += 1e-6; });
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    for (TDB* db : {&db1(), &db2()})
+        EXPECT_EQ(Count(*db,
+                        "select count(*) from ToDos T join ToDos P on P.idToDo=T.idParent join ToDos G on "
+                        "G.idToDo=P.idParent and G.idToDo=T.idToDo"),
+                  0)
+            << "a cycle was stored";
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(tree(db1()), tree(db2()));
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::ToDos)));
+}
+
+TEST_P(ToDoSyncTest, ACancelledRunWritesNoToDo) {
+    {
+        TToDoList one(db1(), side1.rights);
+        for (int i = 0; i < 60; ++i)
+            newToDo(one, QString("To-do %1").arg(i));
+        one.Store(false);
+    }
+    bool cancelledInToDos = false;
+    for (int reports = 5; reports < 200 && !cancelledInToDos; reports += 5) {
+        StatusRecorder recorder;
+        ShowStatus(QString(), 1, true);
+        StatusNextStep();
+        recorder.cancelAfterProgressReports(reports);
+        const TSyncOutcome outcome = sync(dirBoth, toDosOnly());
+        HideStatus();
+        ASSERT_EQ(outcome, TSyncOutcome::Cancelled);
+        cancelledInToDos = summary.kind(TSyncKindId::ToDos).state == TSyncKindState::Cancelled;
+    }
+    ASSERT_TRUE(cancelledInToDos);
+    EXPECT_EQ(Count(db2(), "select count(*) from ToDos"), 0);
+    EXPECT_EQ(SyncRecordCount(db2(), SyncCode::ToDos), 0);
+    EXPECT_FALSE(db1().InTransaction(1));
+    EXPECT_FALSE(db2().InTransaction(1));
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(Count(db2(), "select count(*) from ToDos"), 60);
 }
 
 KIVO_INSTANTIATE_EMBEDDED(ToDoSyncTest);
