@@ -210,4 +210,27 @@ TEST_P(TaskSyncTest, AnOccurrenceWaitsForItsMastersPartner) {
     EXPECT_EQ(seriesShape(db2()), seriesShape(db1()));
 }
 
+TEST_P(TaskSyncTest, BothChangedAtTheSameTimeTheSecondDatabaseWinsAndIsWritten) {
+    const double start = day("2024-07-12") + kNine;
+    {
+        TTaskList one(db1(), side1.rights);
+        newTask(one, "Review", start, start + kHour);
+        one.Store(false);
+    }
+    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    const double edited = day("2024-06-05") + 0.5;
+    for (auto [db, rights, location] :
+         {std::tuple{&db1(), &side1.rights, "Room 1"}, {&db2(), &side2.rights, "Room 2"}}) {
+        TTaskList list(*db, *rights);
+        list.LoadAll();
+        list.Get(0)->SetLocation(location);
+        list.Get(0)->SetLastChanged(edited);
+        list.Store(false);
+    }
+    TScopedClock later(day("2024-06-06") + 0.5);
+    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(Scalar(db1(), "select Location from Tasks"), "Room 2");
+    EXPECT_EQ(summary.kind(TSyncKindId::Tasks).side(TSyncSide::DB1).updated, 1);
+}
+
 KIVO_INSTANTIATE_EMBEDDED(TaskSyncTest);
