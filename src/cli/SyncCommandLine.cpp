@@ -107,6 +107,10 @@ bool ParseSyncCommandLine(const QStringList& args, const TSyncOptions& defaults,
                                       : QStringLiteral("only two databases can be given");
         return false;
     }
+    if (positional[0].trimmed().isEmpty() || positional[1].trimmed().isEmpty()) {
+        error = QStringLiteral("a database name is empty");
+        return false;
+    }
     line.db1 = positional[0];
     line.db2 = positional[1];
     return true;

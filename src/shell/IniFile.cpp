@@ -161,6 +161,13 @@ bool IniFile::hasKey(const QString& section, const QString& key) const {
     return findEntry(section, key) != nullptr;
 }
 
+QStringList IniFile::sections() const {
+    QStringList names;
+    for (const Section& section : sections_)
+        names.append(section.name);
+    return names;
+}
+
 QStringList IniFile::keys(const QString& section) const {
     QStringList result;
     if (const Section* s = findSection(section))

@@ -36,6 +36,8 @@ public:
     void clear() { sections_.clear(); }
 
     bool hasKey(const QString& section, const QString& key) const;
+    // The section names in file order.
+    QStringList sections() const;
     // The key names of a section in file order; empty for a missing section.
     QStringList keys(const QString& section) const;
 

@@ -87,6 +87,8 @@ TEST(SyncCommandLineTest, RefusesWhatIsNotUnderstood) {
         {"a", "b", "--kinds"},
         {"a", "b", "--password", "secret"},
         {"a", "b", "-p"},
+        {"a", ""},  // an empty name is no database (found by fuzzing)
+        {" ", "b", "--json"},
     };
     for (const QStringList& args : bad) {
         SyncCommandLine line;
