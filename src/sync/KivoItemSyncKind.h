@@ -26,7 +26,9 @@
 #include "sync/SyncRun.h"
 
 #include <QStringList>
+#include <cassert>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -116,9 +118,15 @@ public:
     void store(TSyncSide side) override { list(side).Store(true); }
 
 protected:
-    // The list of one side; the default constructs List from the side's database and rights.
+    // The list of one side; the default constructs List from the side's database and rights. A
+    // kind whose List cannot be made so (a base class of several kinds) must override it.
     virtual std::unique_ptr<List> makeList(TSyncSide side) {
-        return std::make_unique<List>(run_.db(side), run_.rights(side));
+        if constexpr (std::is_constructible_v<List, TDB&, const TUserRights&>) {
+            return std::make_unique<List>(run_.db(side), run_.rights(side));
+        } else {
+            assert(!"makeList must be overridden for this list class");
+            return nullptr;
+        }
     }
     // Overwrites `dest`'s own content with `source`'s (through the setters), translating
     // references through the run's records.

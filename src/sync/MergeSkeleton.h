@@ -38,8 +38,10 @@
 //      still have a live partner, or that the run leaves alone, are moved out first (the kind does
 //      it, see deleteElements), and everything a deletion really removed is dropped from the plan;
 //    - the pair decisions and copies (a copy the kind skipped is counted and leaves its record as
-//      it was; a first pairing whose copy did not happen gets no record; a new element without an
-//      ID gets no record), the one-way deletions, each side's store, and only then the records of
+//      it was; a first pairing whose copy did not happen gets no record, except that a kind may
+//      keep the record of one the direction could not settle, with the older change time
+//      (recordsUnsettledFirstPairing); a new element without an ID gets no record), the one-way
+//      deletions, each side's store, and only then the records of
 //      the new pairs. A new element is written before its record: a kill in between leaves two
 //      equal elements that the next run pairs, never a record that reads as a deletion.
 //
@@ -624,8 +626,13 @@ private:
                 keep = sameTime;
         } else if (action == TPairAction::None) {
             // Equal times: the two agree. Different times that the direction may not settle stay
-            // unrecorded, so a later run in the other direction still compares them.
+            // unrecorded, so a later run in the other direction still compares them, unless the
+            // kind needs the record now; it then carries the older time (see SyncKind.h).
             keep = sameTime;
+            if (!sameTime && record && kind_.recordsUnsettledFirstPairing()) {
+                record->PinLastChanged(std::min(kind_.lastChanged(x1), kind_.lastChanged(x2)));
+                keep = true;
+            }
         } else {
             const TSyncSide to = destinationOf(action);
             const TCopyOutcome outcome = copyOver(x1, x2, to);

@@ -103,6 +103,13 @@ public:
     // skeleton copies onto it and records the pair unless that record exists already.
     virtual E* existingTargetFor(const E& /*source*/, TSyncSide /*to*/) { return nullptr; }
 
+    // Two equal elements found without a record whose times differ in a way the run's direction
+    // may not settle: with true they are recorded anyway, with the older of the two times, so that
+    // their dependants pair through the record now and a later run in the other direction still
+    // sees the newer side as changed (containers and field definitions, which items name). With
+    // false (the default) they stay unrecorded and are compared afresh next time.
+    virtual bool recordsUnsettledFirstPairing() const { return false; }
+
     // ---- Pairs ----
     // Told once for every pair of this step: pairs by record (before anything is written), first
     // pairings and new copies (once their record is added). Notes join their tabs' lists here.

@@ -46,6 +46,14 @@ public:
     // The pair was copied by this run; Store rewrites the row with the current time.
     bool Changed() const { return changed_; }
     void SetChanged(bool value) { changed_ = value; }
+    // Store writes the row with `value` instead of the current time: a pair recorded without a
+    // copy that settled it keeps the older change time, so the newer side still counts as changed
+    // in a later run that may carry it.
+    void PinLastChanged(double value) {
+        pinnedTime_ = value;
+        pinned_ = true;
+    }
+    bool Pinned() const { return pinned_; }
 
     TSyncInfoList* List() const { return list_; }
 
@@ -55,6 +63,8 @@ private:
 
     bool isNew_ = false;
     bool changed_ = false;
+    bool pinned_ = false;
+    double pinnedTime_ = 0;
     int32_t hash_ = 0;
     double lastChanged_ = 0;
     QString idStr_;

@@ -266,7 +266,7 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
         if (info->isNew_) {
             if (!insert)
                 insert = db_.PrepareWriteSQL(1, QString::fromLatin1(insertSQL).arg(int(syncType_)).arg(idDevice_));
-            const double now = NowDayCount();
+            const double now = info->pinned_ ? info->pinnedTime_ : NowDayCount();
             insert->SetInteger(0, idDatabase_);
             insert->SetInt64(1, columnIdRecord(info->idRecord_, info->idLocalRecord_));
             insert->SetInteger(2, info->hash_);
@@ -290,7 +290,7 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
         if (info->changed_) {
             if (!update)
                 update = db_.PrepareWriteSQL(1, QString::fromLatin1(updateSQL).arg(int(syncType_)));
-            const double now = NowDayCount();
+            const double now = info->pinned_ ? info->pinnedTime_ : NowDayCount();
             update->SetInteger(0, info->hash_);
             update->SetInt64(1, columnIdRecord(info->idRecord_, info->idLocalRecord_));
             update->SetInt64(2, columnIdLocalRecord(info->idRecord_, info->idLocalRecord_));
@@ -314,6 +314,7 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
     for (TSyncInfo* info : records) {
         info->isNew_ = false;
         info->changed_ = false;
+        info->pinned_ = false;
     }
 }
 

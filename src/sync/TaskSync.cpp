@@ -9,6 +9,7 @@
 #include "sync/MergeSkeleton.h"
 #include "sync/SyncTypes.h"
 #include "sync/TSyncInfoList.h"
+#include "sync/ViewParamsSync.h"
 
 #include <unordered_map>
 
@@ -136,10 +137,14 @@ private:
 TStepResult AutoSyncTasks(TSyncRun& run) {
     TaskSyncKind kind(run);
     const TStepResult result = RunItemSync<TTask>(run, TSyncKindId::Tasks, kind, run.records(SyncCode::Tasks));
+    if (result != TStepResult::Done)
+        return result;
     // The tasks' attachments have no step in this build yet: the summary says so.
-    if (result == TStepResult::Done)
-        run.kindSummary(TSyncKindId::Tasks).part(QStringLiteral("attachments"), QStringLiteral("Attachments")).state =
-            TSyncKindState::NotBuilt;
+    run.kindSummary(TSyncKindId::Tasks).part(QStringLiteral("attachments"), QStringLiteral("Attachments")).state =
+        TSyncKindState::NotBuilt;
+    // A one-way run: the task view's settings. Tasks have no containers, and task fields pair by
+    // name, not through records, so the view's user fields are left out.
+    SyncViewParams(run, ViewId::Tasks, TViewRecords{&run.records(SyncCode::Tasks), nullptr, itTask, nullptr});
     return result;
 }
 

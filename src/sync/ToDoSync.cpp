@@ -7,10 +7,13 @@
 #include "items/TToDo.h"
 #include "items/TToDoList.h"
 #include "items/TToDoRepeatInfo.h"
+#include "sync/FieldSync.h"
 #include "sync/KivoItemSyncKind.h"
 #include "sync/MergeSkeleton.h"
 #include "sync/SyncTypes.h"
 #include "sync/TSyncInfoList.h"
+#include "sync/TreeInfoSync.h"
+#include "sync/ViewParamsSync.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -219,12 +222,30 @@ private:
 }  // namespace
 
 TStepResult AutoSyncToDos(TSyncRun& run) {
+    // The lists and the field definitions first: to-dos name them, and pair and copy through
+    // their records. A part that was cancelled or refused ends the step.
+    TStepResult result = AutoSyncToDoLists(run);
+    if (result != TStepResult::Done)
+        return result;
+    {
+        TTaskFieldList fields1(run.db(TSyncSide::DB1), run.rights(TSyncSide::DB1), itToDo);
+        TTaskFieldList fields2(run.db(TSyncSide::DB2), run.rights(TSyncSide::DB2), itToDo);
+        result = AutoSyncToDoFields(run, fields1, fields2);
+    }
+    if (result != TStepResult::Done)
+        return result;
+
     ToDoSyncKind kind(run);
-    const TStepResult result = RunItemSync<TToDo>(run, TSyncKindId::ToDos, kind, run.records(SyncCode::ToDos));
+    result = RunItemSync<TToDo>(run, TSyncKindId::ToDos, kind, run.records(SyncCode::ToDos));
+    if (result != TStepResult::Done)
+        return result;
     // The to-dos' attachments have no step in this build yet: the summary says so.
-    if (result == TStepResult::Done)
-        run.kindSummary(TSyncKindId::ToDos).part(QStringLiteral("attachments"), QStringLiteral("Attachments")).state =
-            TSyncKindState::NotBuilt;
+    run.kindSummary(TSyncKindId::ToDos).part(QStringLiteral("attachments"), QStringLiteral("Attachments")).state =
+        TSyncKindState::NotBuilt;
+    // A one-way run: the to-do view's settings, per list.
+    SyncViewParams(run, ViewId::ToDos,
+                   TViewRecords{&run.records(SyncCode::ToDos), &run.records(SyncCode::ToDoLists), itToDoList,
+                                &run.records(SyncCode::ToDoFields)});
     return result;
 }
 

@@ -19,7 +19,8 @@
 //   - the rule, when the source's rule starts on a real day; otherwise the destination's rule is
 //     deleted, in the transaction that writes that to-do.
 // The synchroniser never creates the next to-do of a completed repeating one: the source database
-// holds it already.
+// holds it already. After a one-way run the to-do view's settings follow the source
+// (SyncViewParams, view 3).
 //
 // Errors: EDatabaseError from the lists. Thread: the run's thread.
 

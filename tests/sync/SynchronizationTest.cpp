@@ -58,8 +58,12 @@ TEST_P(SynchronizationTest, StepsFollowTheChosenKinds) {
             EXPECT_EQ(summary.kind(kind).state, state)
                 << "items " << c.items.Bits() << ", kind " << syncKindKey(kind).toStdString();
     }
-    // Kinds this build has no routine for are shown, not hidden.
+    // Kinds this build has no routine for are shown, not hidden; so are the parts of a kind.
     EXPECT_TRUE(summary.toText().join("\n").contains("Contacts: not available in this build"));
+    const TSyncKindSummary& toDos = summary.kind(TSyncKindId::ToDos);
+    ASSERT_TRUE(toDos.findPart("todoLists") && toDos.findPart("todoFields"));
+    EXPECT_EQ(toDos.findPart("todoLists")->state, TSyncKindState::Done);
+    EXPECT_EQ(toDos.findPart("todoFields")->state, TSyncKindState::Done);
 }
 
 TEST_P(SynchronizationTest, SummaryAsJson) {
