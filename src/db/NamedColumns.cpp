@@ -55,6 +55,11 @@ ColumnNames::ColumnNames(const QString& selectList) {
     }
 }
 
+ColumnNames::ColumnNames(const TSQL& query) {
+    for (int i = 0; i < query.FieldCount(); ++i)
+        names_ << query.FieldName(i);
+}
+
 int ColumnNames::IndexOf(QAnyStringView name, int hint) const {
     if (hint >= 0 && hint < names_.size() && sameName(names_.at(hint), name))
         return hint;

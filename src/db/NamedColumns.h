@@ -32,11 +32,14 @@ QString InsertStatement(const QString& table, const QStringList& columns, const 
 QString UpdateStatement(const QString& table, const QStringList& columns, const QString& key);
 
 // The names of a select list ("C.idContact,Created,char_length(Body)"): each entry without its
-// table alias ("idContact"); an expression keeps its text.
+// table alias ("idContact"); an expression keeps its text. Or the names an executed query gives
+// its columns ("idReminder", an alias after "as"), for a reader that does not know the select list
+// (the query must be on a row).
 class ColumnNames {
 public:
     ColumnNames() = default;
     explicit ColumnNames(const QString& selectList);
+    explicit ColumnNames(const TSQL& query);
     int Count() const { return int(names_.size()); }
     const QString& At(int index) const { return names_.at(index); }
     // The position of `name`, or -1; position `hint` is compared first.

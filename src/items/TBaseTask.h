@@ -141,8 +141,8 @@ public:
 protected:
     // Read the columns tasks and to-dos share, by name: the formatted title ("Title"), the
     // formatted text (bytes of "Text" followed by "Text2") and the field data ("FieldsData"
-    // followed by "FieldsData2"). The kinds read the rest; the reminder reads the last seven
-    // columns of the query (TReminder::LoadFromQuery).
+    // followed by "FieldsData2"). The kinds read the rest, the reminder's columns included
+    // (TReminder::LoadRow).
     void ReadTexts(const NamedRow& row);
     void ReadFieldsData(const NamedRow& row);
     // Takes the field values of `task` (of this or another database): each value goes to the

@@ -65,6 +65,7 @@ void TContFieldReminder::StoreAt(int Days, bool CheckModified, bool InTransactio
         ->ExecQuery();
     if (FTime != 0) {
         const bool generated = FMessageText.isEmpty() || FMessageText.startsWith(QLatin1Char('!'));
+        // The parameters are the reminder's written columns (BindValues); the field is part of the text.
         StatementHold insert = FDB->PrepareWriteSQL(
             1, QStringLiteral("insert into ReminderEditView (idTask,idField,ShowTime,SoundType,SoundFile,MessageType,"
                               "MessageText,RunProgram,idReminder) values(:P0,%1,:P1,:P2,:P3,:P4,:P5,:P6,:P7)")
@@ -77,7 +78,6 @@ void TContFieldReminder::StoreAt(int Days, bool CheckModified, bool InTransactio
                 FTime = reminder.ShowTime;
                 FidReminder = GetRandInt64();
                 FMessageText = generated ? reminder.GeneratedText : message;
-                insert->SetInt64(0, FidContact);
                 BindValues(*insert);
                 insert->ExecQuery();
             }

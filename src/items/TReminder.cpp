@@ -1,5 +1,6 @@
 #include "items/TReminder.h"
 
+#include "db/NamedColumns.h"
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -11,15 +12,17 @@ namespace kivo {
 
 namespace {
 
-const QString kUpdateReminder = QStringLiteral(
-    "update ReminderEditView set idTask=:P0,ShowTime=:P1,SoundType=:P2,SoundFile=:P3,MessageType=:P4,"
-    "MessageText=:P5,RunProgram=:P6 where idReminder=:P7");
-const QString kInsertReminder = QStringLiteral(
-    "insert into ReminderEditView (idTask,ShowTime,SoundType,SoundFile,MessageType,MessageText,RunProgram,"
-    "idReminder) values(:P0,:P1,:P2,:P3,:P4,:P5,:P6,:P7)");
+// What a reminder writes, declared once: its item ("idTask") and its values, keyed by
+// "idReminder". Other programs read the same rows.
+const QString kReminderView = QStringLiteral("ReminderEditView");
+const QString kReminderKey = QStringLiteral("idReminder");
+const QStringList kWrittenColumns{QStringLiteral("idTask"),      QStringLiteral("ShowTime"),
+                                  QStringLiteral("SoundType"),   QStringLiteral("SoundFile"),
+                                  QStringLiteral("MessageType"), QStringLiteral("MessageText"),
+                                  QStringLiteral("RunProgram")};
+const QString kUpdateReminder = UpdateStatement(kReminderView, kWrittenColumns, kReminderKey);
+const QString kInsertReminder = InsertStatement(kReminderView, kWrittenColumns, kReminderKey);
 const QString kDeleteItemReminders = QStringLiteral("delete from ReminderEditView where idTask=:P0");
-
-constexpr int kReminderColumns = 7;
 
 }  // namespace
 
@@ -54,17 +57,27 @@ void TReminder::Assign(const TReminder& reminder, bool FullCopy) {
 }
 
 void TReminder::LoadFromQuery(TSQL& query) {
-    const int first = query.FieldCount() - kReminderColumns;
-    if (query.Eof() || first < 0 || query.IsNull(first)) {
+    if (query.Eof()) {
+        Reset();
+        FModified = false;
+        return;
+    }
+    const ColumnNames columns(query);
+    LoadRow(NamedRow(query, columns));
+}
+
+void TReminder::LoadRow(const NamedRow& row) {
+    if (!row.Has(u"idReminder") || row.IsNull(u"idReminder")) {
         Reset();
     } else {
-        FidReminder = query.AsInt64(first);
-        FTime = query.IsNull(first + 1) ? 0 : query.AsDateTime(first + 1);
-        FSoundType = query.IsNull(first + 2) ? 0 : int8_t(query.AsInteger(first + 2));
-        FSoundFile = query.IsNull(first + 3) ? QString() : query.AsString(first + 3);
-        FMessageType = query.IsNull(first + 4) ? 0 : int8_t(query.AsInteger(first + 4));
-        FMessageText = query.AsUTF8String(first + 5);
-        FRunProgram = query.AsString(first + 6);
+        FidReminder = row.AsInt64(u"idReminder");
+        // The full view calls the reminder's own time RemShowTime: its ShowTime is the user's.
+        FTime = row.AsDateTime(row.Has(u"RemShowTime") ? u"RemShowTime" : u"ShowTime");
+        FSoundType = int8_t(row.AsInteger(u"SoundType"));
+        FSoundFile = row.AsString(u"SoundFile");
+        FMessageType = int8_t(row.AsInteger(u"MessageType"));
+        FMessageText = row.AsUTF8String(u"MessageText");
+        FRunProgram = row.AsString(u"RunProgram");
     }
     FModified = false;
 }
@@ -80,13 +93,16 @@ int64_t TReminder::idOwner() const {
 }
 
 void TReminder::BindValues(TSQL& statement) const {
-    statement.SetDateTime(1, FTime);
-    statement.SetInteger(2, FSoundType);
-    statement.SetString(3, FSoundFile);
-    statement.SetInteger(4, FMessageType);
-    statement.SetUTF8String(5, FMessageText);
-    statement.SetString(6, FRunProgram);
-    statement.SetInt64(7, FidReminder);
+    NamedRecord record(statement, kWrittenColumns);
+    record.SetInt64(u"idTask", idOwner());
+    record.SetDateTime(u"ShowTime", FTime);
+    record.SetInteger(u"SoundType", FSoundType);
+    record.SetString(u"SoundFile", FSoundFile);
+    record.SetInteger(u"MessageType", FMessageType);
+    record.SetUTF8String(u"MessageText", FMessageText);
+    record.SetString(u"RunProgram", FRunProgram);
+    record.CheckComplete();
+    statement.SetInt64(record.KeyParameter(), FidReminder);
 }
 
 void TReminder::Store(bool InTransaction) {
@@ -96,12 +112,10 @@ void TReminder::Store(bool InTransaction) {
     TOwnTransaction transaction(db, InTransaction);
     if (FTime != 0) {
         StatementHold update = db.PrepareWriteSQL(1, kUpdateReminder);
-        update->SetInt64(0, idOwner());
         BindValues(*update);
         update->ExecQuery();
         if (update->RowsAffected() == 0) {
             StatementHold insert = db.PrepareWriteSQL(1, kInsertReminder);
-            insert->SetInt64(0, idOwner());
             BindValues(*insert);
             insert->ExecQuery();
         }

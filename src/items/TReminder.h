@@ -15,6 +15,7 @@
 namespace kivo {
 
 class TDB;
+class NamedRow;
 class TKivoItem;
 class TSQL;
 
@@ -51,10 +52,12 @@ public:
     // The six values through the setters; with FullCopy also the ID and Modified.
     void Assign(const TReminder& reminder, bool FullCopy);
 
-    // Reads the last seven columns of the current row (idReminder, time, SoundType, SoundFile,
-    // MessageType, MessageText, RunProgram); at the end of the rows or a null ID: Reset.
-    // Clears Modified.
+    // Reads the current row by column name: idReminder, ShowTime (RemShowTime in the full view),
+    // SoundType, SoundFile, MessageType, MessageText, RunProgram. At the end of the rows, or
+    // without an ID column or with a null ID: Reset. Clears Modified. LoadRow reads a row whose
+    // names the caller already has (a task's row holds its reminder's columns).
     void LoadFromQuery(TSQL& query);
+    void LoadRow(const NamedRow& row);
 
     // A modified reminder with a time is updated (or inserted when no row was touched); one
     // without a time deletes every reminder of its item. Transaction 1 is started and committed
@@ -67,7 +70,9 @@ public:
     virtual int64_t idOwner() const;
 
 protected:
-    // Binds P1 … P7 (time, sound type, sound file, message type, message text, program, ID).
+    // Binds, by name, the item (idOwner), the six values and the ID (the key, last) of a statement
+    // whose parameters are the reminder's written columns: "idTask", "ShowTime", "SoundType",
+    // "SoundFile", "MessageType", "MessageText", "RunProgram", then "idReminder".
     void BindValues(TSQL& statement) const;
     // Modified, and the parent item's LastChanged stamped: a reminder is part of its item.
     void MarkChanged();

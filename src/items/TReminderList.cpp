@@ -1,5 +1,6 @@
 #include "items/TReminderList.h"
 
+#include "db/NamedColumns.h"
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -62,8 +63,11 @@ void TReminderList::Load(bool IncludeViewed) {
     TSQLCloser closer(query);
     query->SetInt64(0, FParentItem->idItem());
     query->ExecQuery();
-    for (; !query->Eof(); query->Next())
-        AddNew()->LoadFromQuery(*query);
+    if (!query->Eof()) {
+        const ColumnNames columns(*query);
+        for (; !query->Eof(); query->Next())
+            AddNew()->LoadRow(NamedRow(*query, columns));
+    }
     FModified = false;
 }
 

@@ -1,10 +1,12 @@
 #include "items/TRepeatInfo.h"
 
+#include "db/NamedColumns.h"
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemTime.h"
 #include "items/RecurrenceCalendar.h"
+#include "items/RepeatRuleColumns.h"
 #include "items/TBaseTask.h"
 #include "shell/KivoError.h"
 #include "shell/Settings.h"
@@ -16,19 +18,14 @@ namespace kivo {
 
 namespace {
 
-const QString kLoadRule = QStringLiteral(
-    "select RepeatType,RepeatEndType,OccurCount,EndDate,Number,NDay,WeekMask,WeekNumber,NWeekDay,NMonth,"
-    "Regenerate from RepeatInfo where idTask=:P0");
-const QString kUpdateRule = QStringLiteral(
-    "update RepeatInfo set RepeatType=:P0,RepeatEndType=:P1,OccurCount=:P2,EndDate=:P3,Number=:P4,NDay=:P5,"
-    "WeekMask=:P6,WeekNumber=:P7,NWeekDay=:P8,NMonth=:P9,Regenerate=:P10 where idTask=:P11");
-const QString kInsertRule = QStringLiteral(
-    "insert into RepeatInfo (RepeatType,RepeatEndType,OccurCount,EndDate,Number,NDay,WeekMask,WeekNumber,NWeekDay,"
-    "NMonth,Regenerate,idTask) values(:P0,:P1,:P2,:P3,:P4,:P5,:P6,:P7,:P8,:P9,:P10,:P11)");
+const QString kRuleTable = QStringLiteral("RepeatInfo");
+const QString kRuleKey = QStringLiteral("idTask");
+const QString kLoadRule = QStringLiteral("select %1 from RepeatInfo where idTask=:P0").arg(RepeatRuleSelectList());
+const QString kUpdateRule = UpdateStatement(kRuleTable, RepeatRuleColumns(), kRuleKey);
+const QString kInsertRule = InsertStatement(kRuleTable, RepeatRuleColumns(), kRuleKey);
 const QString kDeleteRule = QStringLiteral("delete from RepeatInfo where idTask=:P0");
-
-// Rule columns in the order of the load statements; a twelfth column is the series start.
-constexpr int kRuleColumns = 11;
+// The column of the series start, in the loads that join the owning item.
+constexpr char16_t kSeriesStart[] = u"StartTime";
 
 // 130 years after the first date and 20 years after today bound every series.
 constexpr int kSeriesMonths = 1560;
@@ -285,24 +282,30 @@ int64_t TRepeatInfo::OwnerID() const {
 }
 
 void TRepeatInfo::ReadRow(TSQL& query) {
-    const bool hasSeriesStart = query.FieldCount() > kRuleColumns;
-    if (query.Eof() || (hasSeriesStart && query.IsNull(kRuleColumns))) {
+    if (query.Eof()) {
         FStartDate = 0;
         return;
     }
-    FRepeatType = TRepeatType(query.AsInteger(0));
-    FRepeatEndType = TRepeatEndType(query.AsInteger(1));
-    FOccurCount = int16_t(query.AsInteger(2));
-    FEndDate = wholeDay(query.AsDateTime(3));
-    FNumber = int16_t(query.AsInteger(4));
-    FDay = int16_t(query.AsInteger(5));
-    FWeekMask = int16_t(query.AsInteger(6));
-    FWeekNumber = int16_t(query.AsInteger(7));
-    FWeekDay = int16_t(query.AsInteger(8));
-    FMonth = int16_t(query.AsInteger(9));
-    FRegenerate = int16_t(query.AsInteger(10));
+    const ColumnNames columns(query);
+    const NamedRow row(query, columns);
+    const bool hasSeriesStart = row.Has(kSeriesStart);
+    if (hasSeriesStart && row.IsNull(kSeriesStart)) {
+        FStartDate = 0;
+        return;
+    }
+    FRepeatType = TRepeatType(row.AsInteger(u"RepeatType"));
+    FRepeatEndType = TRepeatEndType(row.AsInteger(u"RepeatEndType"));
+    FOccurCount = int16_t(row.AsInteger(u"OccurCount"));
+    FEndDate = wholeDay(row.AsDateTime(u"EndDate"));
+    FNumber = int16_t(row.AsInteger(u"Number"));
+    FDay = int16_t(row.AsInteger(u"NDay"));
+    FWeekMask = int16_t(row.AsInteger(u"WeekMask"));
+    FWeekNumber = int16_t(row.AsInteger(u"WeekNumber"));
+    FWeekDay = int16_t(row.AsInteger(u"NWeekDay"));
+    FMonth = int16_t(row.AsInteger(u"NMonth"));
+    FRegenerate = int16_t(row.AsInteger(u"Regenerate"));
     if (hasSeriesStart)
-        FStartDate = wholeDay(query.AsDateTime(kRuleColumns));
+        FStartDate = wholeDay(row.AsDateTime(kSeriesStart));
     UpdateDates();
 }
 
@@ -315,18 +318,20 @@ void TRepeatInfo::Load() {
 }
 
 void TRepeatInfo::BindRule(TSQL& statement) const {
-    statement.SetInteger(0, FRepeatType);
-    statement.SetInteger(1, FRepeatEndType);
-    statement.SetInteger(2, FOccurCount);
-    statement.SetDateTime(3, FEndDate);
-    statement.SetInteger(4, FNumber);
-    statement.SetInteger(5, FDay);
-    statement.SetInteger(6, FWeekMask);
-    statement.SetInteger(7, FWeekNumber);
-    statement.SetInteger(8, FWeekDay);
-    statement.SetInteger(9, FMonth);
-    statement.SetInteger(10, FRegenerate);
-    statement.SetInt64(11, OwnerID());
+    NamedRecord record(statement, RepeatRuleColumns());
+    record.SetInteger(u"RepeatType", FRepeatType);
+    record.SetInteger(u"RepeatEndType", FRepeatEndType);
+    record.SetInteger(u"OccurCount", FOccurCount);
+    record.SetDateTime(u"EndDate", FEndDate);
+    record.SetInteger(u"Number", FNumber);
+    record.SetInteger(u"NDay", FDay);
+    record.SetInteger(u"WeekMask", FWeekMask);
+    record.SetInteger(u"WeekNumber", FWeekNumber);
+    record.SetInteger(u"NWeekDay", FWeekDay);
+    record.SetInteger(u"NMonth", FMonth);
+    record.SetInteger(u"Regenerate", FRegenerate);
+    record.CheckComplete();
+    statement.SetInt64(record.KeyParameter(), OwnerID());
 }
 
 void TRepeatInfo::StoreInfo() {

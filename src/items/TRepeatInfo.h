@@ -145,8 +145,8 @@ protected:
     // Whether the owning item may have a rule row of its own.
     virtual bool OwnerKeepsRule() const { return true; }
 
-    // Reads a rule row (columns RepeatType … Regenerate and, when present, the series start in
-    // column 11) or, at the end of the rows, marks the rule as not loaded. A series start that
+    // Reads a rule row by column name (RepeatRuleColumns.h and, when present, the series start
+    // "StartTime") or, at the end of the rows, marks the rule as not loaded. A series start that
     // is NULL leaves the rule not loaded: a rule without a start cannot place a date.
     void ReadRow(TSQL& query);
     // The database of the owning item; EKivoError without one.

@@ -24,7 +24,6 @@ TTask::~TTask() = default;
 
 void TTask::LoadFromQuery(TSQL& query) {
     TBaseTask::LoadFromQuery(query);  // the row by name (LoadRow), change flags cleared
-    FReminder->LoadFromQuery(query);
     FreeReminders();
     FAttNamesLoaded = false;
     FIsStored = true;  // read from its table
@@ -46,6 +45,7 @@ void TTask::LoadRow(const NamedRow& row) {
     FidContact = row.AsInt64(u"idContact");
     FidField = row.AsInteger(u"idField");
     ReadFieldsData(row);
+    FReminder->LoadRow(row);
 }
 
 void TTask::WriteRecord(NamedRecord& record, bool isNew) {

@@ -4,6 +4,7 @@
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/RecurrenceCalendar.h"
+#include "items/RepeatRuleColumns.h"
 #include "items/TReminderList.h"
 #include "items/TTask.h"
 #include "items/TTaskList.h"
@@ -17,9 +18,10 @@ namespace kivo {
 
 namespace {
 
-const QString kLoadSeriesRule = QStringLiteral(
-    "select RepeatType,RepeatEndType,OccurCount,EndDate,Number,NDay,WeekMask,WeekNumber,NWeekDay,NMonth,Regenerate,"
-    "StartTime from RepeatInfo R left join TaskEditView T on R.idTask=T.idTask where R.idTask=:P0");
+const QString kLoadSeriesRule =
+    QStringLiteral(
+        "select %1,StartTime from RepeatInfo R left join TaskEditView T on R.idTask=T.idTask where R.idTask=:P0")
+        .arg(RepeatRuleSelectList());
 const QString kDeleteRule = QStringLiteral("delete from RepeatInfo where idTask=:P0");
 const QString kDeleteGenerated =
     QStringLiteral("delete from TaskEditView where idParent=:P0 and idTask<>idParent and Repeating<>2");

@@ -91,4 +91,19 @@ TEST_P(NamedColumnsTest, AColumnWithoutAValueOrOutsideTheListIsRefused) {
     db_.RollbackTransaction(1);
 }
 
+TEST_P(NamedColumnsTest, AQueryGivesItsColumnsTheNamesOfItsSelectList) {
+    db_.ExecSQLStrings(1, "insert into T (ID, NAME, N) values (3, 'drei', 33);", false, false);
+    TSQL* query = db_.ExecReadSQL("select N as AMOUNT, T.NAME, ID from T");
+    TSQLCloser closer(query);
+    const ColumnNames names(*query);
+    ASSERT_EQ(names.Count(), 3);
+    EXPECT_EQ(names.IndexOf("amount"), 0) << "an alias names its column";
+    EXPECT_EQ(names.IndexOf("Name"), 1) << "a column keeps its name without the table";
+    EXPECT_EQ(names.IndexOf("N"), -1) << "a renamed column is known by its new name only";
+    const NamedRow row(*query, names);
+    EXPECT_EQ(row.AsInteger("ID"), 3);
+    EXPECT_EQ(row.AsInt64("Amount"), 33);
+    EXPECT_EQ(row.AsString("NAME"), "drei");
+}
+
 KIVO_INSTANTIATE_EMBEDDED(NamedColumnsTest);
