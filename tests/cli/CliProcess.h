@@ -1,7 +1,7 @@
 #pragma once
 // Running the built kivosync-cli as a process in the CLI tests: its exit status and output, an
-// environment without the caller's credentials and settings, and a pseudo-terminal to type into
-// or to read its progress line from.
+// environment without the caller's credentials and settings, waiting for a prompt on its standard
+// error, and a pseudo-terminal to type into or to read its progress line from.
 
 #include "TestEnv.h"
 
@@ -54,8 +54,22 @@ inline CliRun runCli(const QStringList& args, const QProcessEnvironment& env = c
     return runCliProgram(KIVOSYNC_CLI_PATH, args, env);
 }
 
+// Reads the standard error of `process` into `seen` until `marker` shows up; false when the
+// process ends, or writes nothing for two minutes, before that.
+inline bool waitForError(QProcess& process, QString& seen, const QString& marker) {
+    process.setReadChannel(QProcess::StandardError);
+    while (!seen.contains(marker)) {
+        if (!process.waitForReadyRead(120000))
+            return seen.contains(marker);
+        seen += QString::fromUtf8(process.readAllStandardError());
+    }
+    return true;
+}
+
 // A pseudo-terminal: a child process gets its slave end as standard input (to be asked) and/or
 // standard error (to draw its progress line); the test types into and reads from the master.
+// The master does not block: reading takes what was written so far, and typing a line always
+// fits the terminal's buffer.
 class PseudoTerminal {
 public:
     PseudoTerminal() {
@@ -78,6 +92,19 @@ public:
     QString slavePath() const { return slave_; }
     void type(const QByteArray& text) {
         ASSERT_EQ(::write(master_, text.constData(), size_t(text.size())), text.size());
+    }
+    // Waits until the reader has switched echo off (the line settings are shared by both ends):
+    // input typed before that would be flushed away with the switch.
+    bool waitForEchoOff() const {
+        for (int i = 0; i < 100000; ++i) {
+            termios settings{};
+            if (tcgetattr(master_, &settings) != 0)
+                return false;
+            if (!(settings.c_lflag & ECHO))
+                return true;
+            usleep(1000);
+        }
+        return false;
     }
     // Everything written to the terminal so far.
     const QString& seen() {

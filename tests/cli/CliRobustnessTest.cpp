@@ -290,11 +290,8 @@ TEST_F(CliSignalTest, SignalAtTheDataPasswordPromptCancelsAtOnce) {
         process.setStandardInputFile(terminal.slavePath());
         process.start(KIVOSYNC_CLI_PATH, {"sync", secret, two});
         ASSERT_TRUE(process.waitForStarted());
-        process.setReadChannel(QProcess::StandardError);
         QString err;
-        while (!err.contains("Data password for ") && process.waitForReadyRead(120000))
-            err += QString::fromUtf8(process.readAllStandardError());
-        ASSERT_TRUE(err.contains("Data password for ")) << err.toStdString();
+        ASSERT_TRUE(waitForError(process, err, "Data password for ")) << err.toStdString();
         // Nothing typed: the signal alone ends the wait, without an Enter.
         ASSERT_EQ(::kill(pid_t(process.processId()), signal), 0);
         ASSERT_TRUE(process.waitForFinished(60000)) << "the prompt ignored the signal";

@@ -1,40 +1,17 @@
 // The built kivosync-cli: "create" makes a new database or refuses clearly, "info" describes one.
 
+#include "CliProcess.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "db/TDB.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
 using namespace kivo;
 using namespace kivo::test;
-
-namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& args,
-              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(KIVOSYNC_CLI_PATH, args);
-    process.waitForFinished(120000);
-    CliRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-}  // namespace
 
 TEST(CreateCommandTest, CreatesALocalDatabaseThatInfoDescribes) {
     TempFolder folder;
@@ -124,9 +101,7 @@ TEST(CreateCommandServerTest, CreatesWithTheLoginFromTheEnvironment) {
     auto remote = server.newFolder();
     const QString name = server.descriptor(*remote, "cli.kivo");
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("KIVOSYNC_LOGIN");
-    environment.remove("KIVOSYNC_PASSWORD");
+    QProcessEnvironment environment = cliEnvironment();
     const CliRun withoutLogin = runCli({"create", name}, environment);
     EXPECT_EQ(withoutLogin.exitCode, 1);
     EXPECT_TRUE(withoutLogin.err.contains("KIVOSYNC_LOGIN")) << withoutLogin.err.toStdString();

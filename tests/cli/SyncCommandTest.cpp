@@ -1,17 +1,14 @@
 // The built kivosync-cli running "sync" on real databases: exit statuses, the summary, the
 // credentials of each side, the mass-deletion guard and cancellation by SIGTERM.
 
+#include "CliProcess.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,30 +21,8 @@ using namespace kivo::test;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QProcessEnvironment cleanEnvironment() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"KIVOSYNC_LOGIN1", "KIVOSYNC_PASSWORD1", "KIVOSYNC_DATA_PASSWORD1", "KIVOSYNC_LOGIN2",
-                             "KIVOSYNC_PASSWORD2", "KIVOSYNC_DATA_PASSWORD2"})
-        env.remove(name);
-    return env;
-}
-
-CliRun runSync(const QStringList& args, const QProcessEnvironment& env = cleanEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(KIVOSYNC_CLI_PATH, QStringList{"sync"} + args);
-    process.waitForFinished(300000);
-    CliRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+CliRun runSync(const QStringList& args, const QProcessEnvironment& env = cliEnvironment()) {
+    return runCli(QStringList{"sync"} + args, env);
 }
 
 QJsonObject kindOf(const QJsonObject& summary, const QString& key) {
@@ -74,56 +49,6 @@ int countOn(const QString& descriptor, const QString& sql, const QString& login 
     const int n = db.ReadFieldAsInteger(sql);
     db.Close();
     return n;
-}
-
-// A pseudo-terminal whose slave end a child process reads as its standard input.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
-            char name[128];
-            if (ptsname_r(master_, name, sizeof name) == 0)
-                slave_ = QString::fromLocal8Bit(name);
-        }
-    }
-    ~PseudoTerminal() {
-        if (master_ >= 0)
-            ::close(master_);
-    }
-    bool ok() const { return !slave_.isEmpty(); }
-    QString slavePath() const { return slave_; }
-    // Waits until the reader has switched echo off (the line settings are shared by both ends):
-    // input typed before that would be flushed away with the switch.
-    bool waitForEchoOff() const {
-        for (int i = 0; i < 100000; ++i) {
-            termios settings{};
-            if (tcgetattr(master_, &settings) != 0)
-                return false;
-            if (!(settings.c_lflag & ECHO))
-                return true;
-            usleep(1000);
-        }
-        return false;
-    }
-    void type(const QByteArray& text) {
-        ASSERT_EQ(::write(master_, text.constData(), size_t(text.size())), text.size());
-    }
-
-private:
-    int master_ = -1;
-    QString slave_;
-};
-
-// Reads the process's standard error until `marker` shows up (or the process ends).
-bool waitForError(QProcess& process, QString& seen, const QString& marker) {
-    process.setReadChannel(QProcess::StandardError);
-    while (!seen.contains(marker)) {
-        if (!process.waitForReadyRead(120000))
-            return false;
-        seen += QString::fromUtf8(process.readAllStandardError());
-    }
-    return true;
 }
 
 class SyncCommandTest : public ::testing::Test {
@@ -269,7 +194,7 @@ TEST_F(SyncCommandTest, SigtermAtTheQuestionCancelsTheRunAndDeletesNothing) {
     PseudoTerminal terminal;
     ASSERT_TRUE(terminal.ok());
     QProcess process;
-    process.setProcessEnvironment(cleanEnvironment());
+    process.setProcessEnvironment(cliEnvironment());
     process.setStandardInputFile(terminal.slavePath());
     process.start(KIVOSYNC_CLI_PATH, {"sync", one, two, "--json"});
     ASSERT_TRUE(process.waitForStarted());
@@ -300,7 +225,7 @@ TEST(SyncCommandServerTest, ServerCredentialsComeFromTheEnvironmentOrTheTerminal
     const QString remote = NewServerDatabase(server, *serverFolder, "remote.kivo");
 
     // No password and no terminal: a clear error naming the variable, nothing written.
-    QProcessEnvironment env = cleanEnvironment();
+    QProcessEnvironment env = cliEnvironment();
     env.insert("KIVOSYNC_LOGIN2", server.login);
     CliRun run = runSync({local, remote}, env);
     EXPECT_EQ(run.exitCode, 1);
