@@ -48,7 +48,6 @@ TToDo::~TToDo() = default;
 
 void TToDo::LoadFromQuery(TSQL& query) {
     TBaseTask::LoadFromQuery(query);  // the row by name (LoadRow), change flags cleared
-    FReminder->LoadFromQuery(query);
     FreeReminders();
     FRepeatInfo.reset();
     FCompletedChanged = false;
@@ -76,6 +75,7 @@ void TToDo::LoadRow(const NamedRow& row) {
     FIndex = row.AsInteger(u"ToDoIndex");
     FShowInSchedule = row.AsInteger(u"ShowInSch") == 1;
     ReadFieldsData(row);
+    FReminder->LoadRow(row);
 }
 
 void TToDo::WriteRecord(NamedRecord& record, bool isNew) {
