@@ -1,6 +1,7 @@
 // kivosync-cli create --cipher: the new database is enciphered with the data password from the
 // environment, and nothing is created when the option cannot be honoured.
 
+#include "CliProcess.h"
 #include "TestEnv.h"
 #include "db/CryptoAlgorithmNames.h"
 #include "db/PasswordHash.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 using namespace kivo;
@@ -16,30 +16,17 @@ using namespace kivo::test;
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliResult create(const QStringList& args, const QString& dataPassword) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("KIVOSYNC_DATA_PASSWORD");
+CliRun create(const QStringList& args, const QString& dataPassword) {
+    QProcessEnvironment environment = cliEnvironment();
     if (!dataPassword.isNull())
         environment.insert("KIVOSYNC_DATA_PASSWORD", dataPassword);
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(KIVOSYNC_CLI_PATH, QStringList{"create"} + args);
-    process.waitForFinished(120000);
-    return CliResult{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                     QString::fromUtf8(process.readAllStandardOutput()),
-                     QString::fromUtf8(process.readAllStandardError())};
+    return runCli(QStringList{"create"} + args, environment);
 }
 
 TEST(CreateCipherCommandTest, EnciphersTheNewDatabase) {
     TempFolder folder;
     const QString name = folder.file("secret.kivo");
-    const CliResult run = create({name, "--cipher", "twofish128"}, "open sesame");
+    const CliRun run = create({name, "--cipher", "twofish128"}, "open sesame");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     // Named the way --cipher takes it, never by an internal name.
     EXPECT_TRUE(run.out.contains("enciphered with twofish128")) << run.out.toStdString();
@@ -69,7 +56,7 @@ TEST(CreateCipherCommandTest, RefusalsCreateNothing) {
         {{name, "--cipher", "aes128"}, QString::fromUtf8("\xe2\x98\x83"), 1},  // no Windows-1252 byte
     };
     for (const Case& c : cases) {
-        const CliResult run = create(c.args, c.dataPassword);
+        const CliRun run = create(c.args, c.dataPassword);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString() << ": " << run.err.toStdString();
         EXPECT_FALSE(run.err.isEmpty());
         EXPECT_FALSE(QFile::exists(name));
