@@ -9,6 +9,7 @@
 #include "items/TToDoList.h"
 #include "items/TToDoListInfoList.h"
 #include "items/TToDoRepeatInfo.h"
+#include "items/TTreeInfo.h"
 #include "shell/Status.h"
 #include "sync/SyncTypes.h"
 #include "sync/TSyncInfoList.h"
@@ -32,7 +33,7 @@ class ToDoSyncTest : public SyncTest {
 protected:
     ToDoSyncTest() : clock_(day("2024-06-01") + 0.5) {}
 
-    static TToDo* newToDo(TToDoList& list, const QString& title, TToDo* parent = nullptr) {
+    static TToDo* newToDo(TToDoList& list, const QString& title = {}, TToDo* parent = nullptr) {
         TToDo* toDo = list.AddNew();
         toDo->SetAccess(kAllAccess);
         toDo->SetTitle(title);
@@ -231,6 +232,49 @@ TEST_P(ToDoSyncTest, ACancelledRunWritesNoToDo) {
     EXPECT_FALSE(db2().InTransaction(1));
     ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db2(), "select count(*) from ToDos"), 60);
+}
+
+TEST_P(ToDoSyncTest, AToDoFollowsItsListOrStaysWhenTheListHasNoPartner) {
+    const auto newList = [](TDB& db, const TUserRights& rights, const QString& name, TAccessMask access) {
+        TToDoListInfoList lists(db, rights);
+        lists.LoadAll();
+        TTreeInfo* list = lists.AddNew();
+        list->SetAccess(access);
+        list->SetName(name);
+        list->Store(false);
+        return list->idTree();
+    };
+    const int32_t home1 = newList(db1(), side1.rights, "Home", kAllAccess);
+    const int32_t work1 = newList(db1(), side1.rights, "Work", kAllAccess);
+    const int32_t secret1 = newList(db1(), side1.rights, "Secret", 0);
+    newList(db2(), side2.rights, "Home", kAllAccess);
+    int64_t id = 0;
+    {
+        TToDoList one(db1(), side1.rights);
+        TToDo* toDo = newToDo(one);
+        toDo->SetTitle("Call the bank");
+        toDo->SetidList(home1);
+        one.Store(false);
+        id = toDo->idItem();
+    }
+    TSyncOptions options = toDosOnly();
+    options.IncludePrivate = false;
+    ASSERT_EQ(sync(dirBoth, options), TSyncOutcome::Finished);
+    const QString listOfCopy = "select L.Name from ToDos T join ToDoLists L on L.idToDoList=T.idList";
+    EXPECT_EQ(Scalar(db2(), listOfCopy), "Home");
+    EXPECT_EQ(Count(db2(), "select count(*) from ToDoLists"), 2) << "Work is copied, Secret stays home";
+
+    for (auto [list, time, expected] : {std::tuple{work1, 0.5, "Work"}, {secret1, 0.7, "Work"}}) {
+        TScopedClock later(day("2024-06-02") + time);
+        {
+            TToDoList one(db1(), side1.rights);
+            one.LoadAll();
+            one.FindToDo(id)->SetidList(list);
+            one.Store(false);
+        }
+        ASSERT_EQ(sync(dirBoth, options), TSyncOutcome::Finished);
+        EXPECT_EQ(Scalar(db2(), listOfCopy), expected);
+    }
 }
 
 KIVO_INSTANTIATE_EMBEDDED(ToDoSyncTest);
