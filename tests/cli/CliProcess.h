@@ -3,6 +3,7 @@
 // environment without the caller's credentials and settings, waiting for a prompt on its standard
 // error, and a pseudo-terminal to type into or to read its progress line from.
 
+#include "TestDatabase.h"
 #include "TestEnv.h"
 
 #include <fcntl.h>
@@ -53,6 +54,19 @@ inline CliRun runCliProgram(const QString& program, const QStringList& args,
 inline CliRun runCli(const QStringList& args, const QProcessEnvironment& env = cliEnvironment()) {
     return runCliProgram(KIVOSYNC_CLI_PATH, args, env);
 }
+
+// Two new local databases, `one` and `two`, in a folder of their own: what a run of "sync" needs.
+class TwoLocalDatabasesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        one = folder.file("one.kivo");
+        two = folder.file("two.kivo");
+        NewLocalDatabase(one);
+        NewLocalDatabase(two);
+    }
+    TempFolder folder;
+    QString one, two;
+};
 
 // Reads the standard error of `process` into `seen` until `marker` shows up; false when the
 // process ends, or writes nothing for two minutes, before that.

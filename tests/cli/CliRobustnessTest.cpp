@@ -250,15 +250,8 @@ TEST(CliCreateTest, AnInterruptedCreateLeavesNothingUnderTheName) {
     EXPECT_EQ(onlyJsonObject(run.out)["outcome"].toString(), "finished");
 }
 
-class CliSignalTest : public ::testing::Test {
+class CliSignalTest : public TwoLocalDatabasesTest {
 protected:
-    void SetUp() override {
-        one = folder.file("one.kivo");
-        two = folder.file("two.kivo");
-        NewLocalDatabase(one);
-        NewLocalDatabase(two);
-    }
-
     // Both databases still open and describe themselves: nothing was left half-done or locked.
     void expectBothOpen() {
         for (const QString& db : {one, two}) {
@@ -266,10 +259,6 @@ protected:
             EXPECT_EQ(run.exitCode, 0) << db.toStdString() << ": " << run.err.toStdString();
         }
     }
-
-    TempFolder folder;
-    QString one;
-    QString two;
 };
 
 TEST_F(CliSignalTest, SignalAtTheDataPasswordPromptCancelsAtOnce) {

@@ -51,17 +51,7 @@ int countOn(const QString& descriptor, const QString& sql, const QString& login 
     return n;
 }
 
-class SyncCommandTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        one = folder.file("one.kivo");
-        two = folder.file("two.kivo");
-        NewLocalDatabase(one);
-        NewLocalDatabase(two);
-    }
-    TempFolder folder;
-    QString one, two;
-};
+using SyncCommandTest = TwoLocalDatabasesTest;
 
 }  // namespace
 
