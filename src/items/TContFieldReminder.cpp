@@ -7,6 +7,7 @@
 #include "items/ItemTime.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kivo {
 
@@ -91,6 +92,31 @@ void TContFieldReminder::StoreAt(int Days, bool CheckModified, bool InTransactio
     }
     transaction.commit();
     FModified = false;
+}
+
+void CopyContFieldReminders(TDB& source, int64_t idSourceContact, int32_t idSourceField, double sourceDate,
+                            TDB& destination, int64_t idDestContact, int32_t idDestField, bool InTransaction) {
+    TContFieldReminder from(source, idSourceContact, idSourceField);
+    from.Load();
+    TContFieldReminder to(destination, idDestContact, idDestField);
+    if (from.Time() == 0 || sourceDate == 0) {
+        to.Store(0, /*CheckModified=*/false, InTransaction);  // no time: the field's rows go
+        return;
+    }
+    const double date = std::floor(sourceDate);
+    const double showDay = std::floor(from.Time());
+    // The first anniversary of the date on or after the day the earliest reminder shows.
+    int years = std::max(0, DayCountToDate(showDay).year() - DayCountToDate(date).year() - 1);
+    while (IncMonthDayCount(date, years * 12) < showDay)
+        ++years;
+    const int daysBefore = int(IncMonthDayCount(date, years * 12) - showDay);
+    to.SetTime(date + (from.Time() - showDay));
+    to.SetSoundType(from.SoundType());
+    to.SetSoundFile(from.SoundFile());
+    to.SetMessageType(from.MessageType());
+    to.SetMessageText(from.MessageText());
+    to.SetRunProgram(from.RunProgram());
+    to.Store(daysBefore, /*CheckModified=*/false, InTransaction);
 }
 
 }  // namespace kivo

@@ -54,4 +54,16 @@ private:
     int32_t FidField;
 };
 
+// Copies the reminders of a contact date field into another database, so that both show the
+// same reminders at the same times with the same texts. The source's rows of (contact, field) are
+// read; without any, or when the source contact has no date in the field (`sourceDate` 0), the
+// destination's rows of (contact, field) are deleted. Otherwise the earliest row gives the show
+// time S, the sound, the message (a generated text counts as none) and the program; the
+// destination's series is the date plus S's time of day, shown as many days before each
+// anniversary as S lies before the first anniversary on or after S's day. The destination's rows
+// are written in its write transaction 1 (started and committed here unless InTransaction); call it
+// after the destination contact's row is written.
+void CopyContFieldReminders(TDB& source, int64_t idSourceContact, int32_t idSourceField, double sourceDate,
+                            TDB& destination, int64_t idDestContact, int32_t idDestField, bool InTransaction);
+
 }  // namespace kivo

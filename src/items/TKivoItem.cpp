@@ -538,6 +538,8 @@ void TKivoItem::Store(bool InTransaction) {
         throw EKivoError(QStringLiteral("A %1 is written through a list of its own kind, not a list of %2s.")
                              .arg(ItemTypeName(FTableKind), ItemTypeName(FList->ItemType())));
     const bool wasStored = FIsStored;
+    const bool wasModified = FModified;
+    const bool wasUserDataModified = FUserDataModified;
     const bool isNew = FModified && !IsStored();
     DoStore();
     try {
@@ -572,8 +574,10 @@ void TKivoItem::Store(bool InTransaction) {
         StoreDependents(/*InTransaction=*/true);
         transaction.commit();
     } catch (...) {
-        // The row was not written: a later store must still insert it.
+        // Nothing of this store is lasting: a later store must write it all again (and insert a new row).
         FIsStored = wasStored;
+        FModified = wasModified;
+        FUserDataModified = wasUserDataModified;
         throw;
     }
 }

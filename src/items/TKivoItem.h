@@ -20,7 +20,8 @@
 //
 // Errors: database failures propagate as EDatabaseError; a failing write during Store names the
 // item in its message. A transaction that Store started itself is rolled back before the error
-// leaves; a transaction of the caller is left to the caller. Thread: the list's TDB thread only.
+// leaves; a transaction of the caller is left to the caller. A store that fails leaves the change
+// flags as they were, so that a later store writes everything again. Thread: the list's TDB thread only.
 
 #include "items/ChangeTracked.h"
 #include "items/ItemAttachments.h"

@@ -86,6 +86,7 @@ inline constexpr int AddressComponentNames = 256;     // + offset from the addre
 inline constexpr int BuiltInAddressNames = 616;       // + number of the built-in address
 inline constexpr int BuiltInCategoryNames = 875;      // "(None)|Business|...", part = category ID
 inline constexpr int NoCategory = 899;
+inline constexpr int SavingContacts = 1000;
 inline constexpr int SavingTasks = 1002;
 inline constexpr int SavingToDos = 1003;
 inline constexpr int StartLabel = 1918;

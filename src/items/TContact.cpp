@@ -1,0 +1,532 @@
+#include "items/TContact.h"
+
+#include "db/NamedColumns.h"
+#include "db/OwnTransaction.h"
+#include "db/TDB.h"
+#include "db/TSQL.h"
+#include "items/ContactAnniversaries.h"
+#include "items/FieldDataColumns.h"
+#include "items/FieldValueForms.h"
+#include "items/ItemTime.h"
+#include "items/TContactField.h"
+#include "items/TContactList.h"
+#include "items/TextTags.h"
+
+#include <QDataStream>
+#include <QLocale>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kSubjectBytes = 200;  // the width of the SUBJECT column
+
+// The read-only values FieldByID answers besides the definitions.
+constexpr int32_t kGroupNamesValue = 90;
+constexpr int32_t kAttachmentNamesValue = 92;
+constexpr int32_t kCreatedValue = 93;
+constexpr int32_t kLastChangedValue = 94;
+constexpr int32_t kTagsValue = 95;
+
+bool isNameField(int32_t idField) {
+    return idField == kContactFirstNameField || idField == kContactLastNameField ||
+           idField == kContactSecondLineField || idField == kGroupNameField;
+}
+
+QString dateTimeText(double value) {
+    return value == 0 ? QString() : QLocale::system().toString(DayCountToDateTime(value), QLocale::ShortFormat);
+}
+
+}  // namespace
+
+QByteArray Utf8Prefix(const QString& text, int maxBytes) {
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= maxBytes)
+        return bytes;
+    qsizetype cut = maxBytes;
+    // Back up over continuation bytes (10xxxxxx) to the start of the character that would be split.
+    while (cut > 0 && (uchar(bytes.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    bytes.truncate(cut);
+    return bytes;
+}
+
+TContact::TContact(TContactList& list) : TContact(list, itContact) {}
+
+TContact::TContact(TContactList& list, TItemType tableKind) : TKivoItem(list, tableKind) {}
+
+TContact::~TContact() = default;
+
+TContactList& TContact::List() const {
+    return static_cast<TContactList&>(TKivoItem::List());
+}
+
+TContactFieldList& TContact::FieldList() const {
+    return List().Fields();
+}
+
+// ---- Rows ----
+
+void TContact::LoadFromQuery(TSQL& query) {
+    TKivoItem::LoadFromQuery(query);  // the row by name (LoadRow), change flags cleared
+    FSubjectChanged = false;
+    FDateFieldChanged.clear();
+    FPicture.clear();
+    FPictureLoaded = !FHasPicture;
+    FPictureChanged = false;
+    FAttNamesLoaded = false;
+    FIsStored = true;  // read from its table
+}
+
+void TContact::LoadRow(const NamedRow& row) {
+    TKivoItem::LoadRow(row);
+    FSubject = row.AsUTF8String(u"Subject");
+    // A damaged end of the field data is left out; the records before it stay.
+    static_cast<void>(FFields.Read(ReadFieldDataColumns(row)));
+    // The notes travel inside the field data as formatted text; they are held apart.
+    FNotesHTML = FFields.Get(kContactNotesField);
+    FFields.Set(kContactNotesField, QString());
+    FNotesHTMLLinksLoaded = false;
+    FHasPicture = !row.IsNull(u"Picture");
+}
+
+QByteArray TContact::FieldDataToWrite() {
+    const QString notes = NotesHTML();  // full links, before the link table is rebuilt
+    LinksTable().Clear();
+    TFieldValues values = FFields;
+    values.Set(kContactNotesField, CollapseHTMLLinks(notes));
+    if (values.IsEmpty())
+        return {};
+    return values.Write(FieldList(), DescribeForError());
+}
+
+void TContact::WriteRecord(NamedRecord& record, bool isNew) {
+    TKivoItem::WriteRecord(record, isNew);  // Created, LastChanged, masks, Tags (and a group's parent)
+    // The column holds 200 bytes; the name fields keep the whole name.
+    record.SetUTF8String(u"Subject", QString::fromUtf8(Utf8Prefix(FSubject, kSubjectBytes)));
+    BindFieldData(record, FieldDataToWrite(), kContactFieldsDataBytes);
+    if (record.Has(u"CollAdr"))
+        record.SetInteger(u"CollAdr", 1);
+    FRecordWritten = true;
+}
+
+// ---- Store ----
+
+bool TContact::HasKindChanges() const {
+    return FPictureChanged;
+}
+
+void TContact::StoreDependents(bool InTransaction) {
+    TKivoItem::StoreDependents(InTransaction);  // attachments
+    if (FPictureChanged)
+        WritePicture();
+    if (FRecordWritten)
+        StoreDateFields();
+}
+
+void TContact::Store(bool InTransaction) {
+    FRecordWritten = false;
+    FWrittenPicture.reset();
+    TKivoItem::Store(InTransaction);
+    // Everything is written: the change flags follow. (A failure leaves them set for the next store.)
+    if (FWrittenPicture)
+        TakeWrittenPicture();
+    if (FRecordWritten) {
+        // The anniversary tasks follow the name and the dates now.
+        FSubjectChanged = false;
+        FDateFieldChanged.clear();
+    }
+    FRecordWritten = false;
+}
+
+void TContact::StoreDateFields() {
+    const TContactFieldList& fields = FieldList();
+    auto store = [this](const TContactField& field) {
+        // A disabled field shows no value: its tasks go.
+        const double date = field.IsEnabled() ? StoredValueToDate(FFields.Get(field.idField())) : 0;
+        StoreAnniversaryTask(*this, field, date);
+    };
+    if (FSubjectChanged) {
+        // Every title shows the name.
+        for (int i = 0; i < fields.Count(); ++i)
+            if (fields.Get(i)->StoredType() == ftDate)
+                store(*fields.Get(i));
+        return;
+    }
+    for (int32_t id : FDateFieldChanged)
+        if (const TContactField* field = fields.FindField(id))
+            store(*field);
+}
+
+// ---- Picture ----
+
+const QByteArray& TContact::Picture() {
+    if (!FPictureLoaded) {
+        const QString sql =
+            QStringLiteral("select Picture from %1 where idContact=:P0").arg(ItemKindInfo(TableKind()).EditView);
+        TSQL* query = DB().PrepareReadSQL(sql);
+        TSQLCloser closer(query);
+        query->SetInt64(0, FidItem);
+        query->ExecQuery();
+        FPicture = query->Eof() ? QByteArray() : query->AsRawBytes(0);
+        FPictureLoaded = true;
+    }
+    return FPicture;
+}
+
+void TContact::MarkPictureChanged() {
+    // The picture is written on its own, with the change time (StorePicture).
+    FLastChanged = NowDayCount();
+    FPictureChanged = true;
+}
+
+void TContact::SetPicture(const QByteArray& value) {
+    if (!AcceptsChange() || (value.isEmpty() && !FHasPicture) || value == Picture())
+        return;
+    DoBeforeChange();
+    FPicture = value;
+    FPictureLoaded = true;
+    FHasPicture = !value.isEmpty();
+    MarkPictureChanged();
+}
+
+void TContact::WritePicture() {
+    TStoredPicture stored = PictureToStore(Picture());
+    const QString view = ItemKindInfo(TableKind()).EditView;
+    if (stored.Bytes.isEmpty()) {
+        StatementHold update = DB().PrepareWriteSQL(
+            1, QStringLiteral("update %1 set LastChanged=:P0,Picture=null where idContact=:P1").arg(view));
+        update->SetDateTime(0, FLastChanged);
+        update->SetInt64(1, FidItem);
+        ExecuteNamingItem(*update);
+    } else {
+        StatementHold update = DB().PrepareWriteSQL(
+            1, QStringLiteral("update %1 set LastChanged=:P0,Picture=:P1 where idContact=:P2").arg(view));
+        update->SetDateTime(0, FLastChanged);
+        update->SetRawBytes(1, stored.Bytes);
+        update->SetInt64(2, FidItem);
+        ExecuteNamingItem(*update);
+    }
+    FWrittenPicture = std::move(stored);
+}
+
+void TContact::TakeWrittenPicture() {
+    FPicture = FWrittenPicture->Bytes;
+    FPictureHandling = FWrittenPicture->Handling;
+    FPictureChanged = false;
+    FWrittenPicture.reset();
+}
+
+void TContact::StorePicture(bool InTransaction) {
+    if (!FPictureChanged)
+        return;
+    TOwnTransaction transaction(DB(), InTransaction);
+    WritePicture();
+    transaction.commit();
+    TakeWrittenPicture();
+}
+
+// ---- Values ----
+
+QString TContact::Field(int index) const {
+    const TContactFieldList& fields = FieldList();
+    if (index < 0 || index >= fields.EnabledCount())
+        return {};
+    const TContactField& field = *fields.Get(index);
+    if (fields.IsNoteField(field))
+        return TagTextToText(FNotesHTML);  // the plain text does not depend on the link form
+    return ReplaceControlCharacters(FieldDisplayValue(field, FFields.Get(field.idField())));
+}
+
+QString TContact::FieldByID(int32_t idField) {
+    switch (idField) {
+        case kGroupNamesValue:
+            if (!List().GrNamesLoaded())
+                List().LoadGroupNames();
+            return FGroupNames;
+        case kAttachmentNamesValue:
+            return AttachmentNames();
+        case kCreatedValue:
+            return dateTimeText(FCreated);
+        case kLastChangedValue:
+            return dateTimeText(FLastChanged);
+        case kTagsValue:
+            return Tags();
+        default:
+            return Field(FieldList().IndexOfField(idField, /*EnabledOnly=*/true));
+    }
+}
+
+const TContactField* TContact::DefinitionForValue(int32_t idField, const QString& stored) {
+    TContactFieldList& fields = FieldList();
+    const TContactField* field = fields.FindField(idField);
+    if (!field || field->IsEnabled())
+        return field;
+    if (stored.isEmpty())
+        return nullptr;  // nothing to show: the definition stays disabled
+    const int index = fields.AddField(QString(), idField);
+    return index < 0 ? nullptr : fields.Get(index);
+}
+
+void TContact::ChangeField(const TContactField& field, const QString& stored) {
+    const int32_t id = field.idField();
+    const QString value = ReplaceControlCharacters(stored);
+    if (!AcceptsChange() || FFields.Get(id) == value)
+        return;
+    DoBeforeChange();
+    FFields.Set(id, value);
+    MarkChanged();
+    if (isNameField(id))
+        UpdateSubject();
+    if (field.StoredType() == ftDate)
+        FDateFieldChanged.insert(id);
+}
+
+void TContact::UpdateSubject() {
+    QString subject =
+        (FFields.Get(kContactFirstNameField) + QLatin1Char(' ') + FFields.Get(kContactLastNameField)).trimmed();
+    if (subject.isEmpty())
+        subject = FFields.Get(kContactSecondLineField);
+    if (subject == FSubject)
+        return;
+    FSubject = subject;
+    FSubjectChanged = true;
+}
+
+void TContact::SetField(int index, const QString& value) {
+    if (!AcceptsChange())
+        return;
+    const TContactFieldList& fields = FieldList();
+    if (index < 0 || index >= fields.EnabledCount())
+        return;
+    const TContactField& field = *fields.Get(index);
+    if (fields.IsNoteField(field)) {
+        SetNotesHTML(TextToHTML(value));
+        return;
+    }
+    ChangeField(field, FieldStoredValue(field, value));
+}
+
+void TContact::SetFieldByID(int32_t idField, const QString& value) {
+    if (!AcceptsChange())
+        return;
+    if (idField == kContactNotesField) {
+        SetNotesHTML(TextToHTML(value));
+        return;
+    }
+    const TContactField* definition = FieldList().FindField(idField);
+    if (!definition)
+        return;
+    SetStoredField(idField, FieldStoredValue(*definition, value));
+}
+
+void TContact::SetStoredField(int32_t idField, const QString& stored) {
+    if (!AcceptsChange())
+        return;
+    if (idField == kContactNotesField) {
+        SetNotesHTML(stored);
+        return;
+    }
+    if (const TContactField* field = DefinitionForValue(idField, stored))
+        ChangeField(*field, stored);
+}
+
+void TContact::SetFullName(const QString& value) {
+    const QString name = value.trimmed();
+    const qsizetype first = name.indexOf(QLatin1Char(' '));
+    if (first < 0) {
+        SetFieldByID(kContactFirstNameField, name);
+        return;
+    }
+    const qsizetype second = name.indexOf(QLatin1Char(' '), first + 1);
+    const qsizetype split = second >= 0 ? second : first;
+    SetFieldByID(kContactFirstNameField, name.left(split).trimmed());
+    SetFieldByID(kContactLastNameField, name.mid(split + 1).trimmed());
+}
+
+// ---- Notes ----
+
+QString TContact::NotesHTML() {
+    if (!FNotesHTMLLinksLoaded && FNotesHTML.contains(QLatin1String("<a href")))
+        FNotesHTML = ExpandHTMLLinks(FNotesHTML);
+    FNotesHTMLLinksLoaded = true;
+    return FNotesHTML;
+}
+
+void TContact::SetNotesHTML(const QString& value) {
+    if (!AcceptsChange() || value == NotesHTML())
+        return;
+    DoBeforeChange();
+    FNotesHTML = value;
+    MarkChanged();
+}
+
+// ---- Comparing and copying ----
+
+bool TContact::IsEqual(TContact& contact) {
+    const TContactFieldList& fields = FieldList();
+    for (int i = 0; i < fields.EnabledCount(); ++i)
+        if (Field(i) != contact.FieldByID(fields.Get(i)->idField()))
+            return false;
+    return true;
+}
+
+bool TContact::IsEmpty() {
+    const TContactFieldList& fields = FieldList();
+    for (int i = 0; i < fields.EnabledCount(); ++i)
+        if (!Field(i).isEmpty())
+            return false;
+    return AttachmentNames().isEmpty() && !FHasPicture;
+}
+
+void TContact::Assign(const TContact& contact, bool FullCopy) {
+    if (NetworkReadOnly() && !FullCopy)
+        return;
+    TContact& source = const_cast<TContact&>(contact);  // notes and picture are read on first use
+    TContactFieldList& fields = FieldList();
+    const TContactFieldList& sourceFields = source.FieldList();
+    FDroppedFieldValues = 0;
+
+    // The values this contact shows are cleared first: every copied value is a change.
+    bool cleared = false;
+    for (int i = 0; i < fields.EnabledCount(); ++i)
+        cleared = FFields.Set(fields.Get(i)->idField(), QString()) || cleared;
+    if (cleared) {
+        DoBeforeChange();
+        MarkChanged();
+    }
+    SetNotesHTML(QString());
+
+    for (int i = 0; i < sourceFields.EnabledCount(); ++i) {
+        const TContactField& field = *sourceFields.Get(i);
+        const int32_t id = field.idField();
+        if (sourceFields.IsNoteField(field))
+            continue;  // the notes follow below
+        if (fields.FindField(id)) {
+            SetStoredField(id, source.StoredField(id));
+            continue;
+        }
+        if (field.GetFieldType() == ftAddress) {
+            if (!field.IsAddressHead())
+                continue;  // a component travels with its head
+            int filled = 0;
+            for (int32_t k = 0; k < 5; ++k)
+                filled += source.StoredField(id + k).isEmpty() ? 0 : 1;
+            if (filled == 0)
+                continue;
+            const int head = fields.AddAddress(field.AddressName(), id);
+            if (head < 0) {
+                FDroppedFieldValues += filled;
+                continue;
+            }
+            const int32_t headID = fields.Get(head)->idField();
+            for (int32_t k = 0; k < 5; ++k)
+                SetStoredField(headID + k, source.StoredField(id + k));
+            continue;
+        }
+        const QString value = source.StoredField(id);
+        if (value.isEmpty())
+            continue;
+        const int index = fields.AddField(field);
+        if (index < 0) {
+            ++FDroppedFieldValues;
+            continue;
+        }
+        SetStoredField(fields.Get(index)->idField(), value);
+    }
+    // Name fields that were cleared and not set again leave the subject to be derived anew.
+    UpdateSubject();
+
+    SetNotesHTML(source.NotesHTML());
+    FGroupNames = source.FGroupNames;
+    SetPicture(source.Picture());
+    TKivoItem::Assign(contact, FullCopy);
+    if (FullCopy)
+        FPictureChanged = source.FPictureChanged;
+}
+
+// ---- Texts ----
+
+QString TContact::GetShortText() const {
+    const int index = FieldList().IndexOfField(kContactSecondLineField, /*EnabledOnly=*/true);
+    return (FSubject + QStringLiteral("\r\n") + Field(index)).trimmed();
+}
+
+QString TContact::GetFullText() const {
+    const TContactFieldList& fields = FieldList();
+    auto shown = [&](int32_t id) { return Field(fields.IndexOfField(id, /*EnabledOnly=*/true)); };
+    QString text;
+    for (int i = 0; i < fields.EnabledCount(); ++i) {
+        const TContactField& field = *fields.Get(i);
+        QString piece;
+        if (field.GetFieldType() == ftAddress) {
+            if (!field.IsAddressHead())
+                continue;  // components are part of their head's piece
+            for (int32_t k = 0; k < 5; ++k) {
+                const QString line = shown(field.idField() + k);
+                if (!line.isEmpty())
+                    piece += line + QStringLiteral("\r\n");
+            }
+            while (!piece.isEmpty() && (piece.back().isSpace()))
+                piece.chop(1);
+        } else {
+            piece = Field(i);
+        }
+        if (!piece.isEmpty())
+            text += piece + QStringLiteral("\r\n");
+    }
+    return text.trimmed();
+}
+
+// ---- Groups ----
+
+void TContact::UpdateGroupNames() {
+    QStringList names;
+    TSQL* query = DB().PrepareReadSQL(QStringLiteral(
+        "select Subject from Assignees A left join GroupEditView G on idTask=G.idContact where A.idContact=:P0 and "
+        "G.Status=0 and idTask in(select idContact from GroupEditView)"));
+    TSQLCloser closer(query);
+    query->SetInt64(0, FidItem);
+    query->ExecQuery();
+    for (; !query->Eof(); query->Next())
+        names.append(query->AsUTF8String(0));
+    FGroupNames = names.join(QStringLiteral(", "));
+}
+
+// ---- Streams ----
+
+void TContact::StoreToStream(QDataStream& stream) const {
+    TKivoItem::StoreToStream(stream);
+    const std::vector<int32_t> ids = FFields.IDs();
+    stream << qint32(ids.size());
+    for (int32_t id : ids)
+        stream << qint32(id) << FFields.GetBytes(id);
+    stream << FNotesHTML << FHasPicture << FPictureLoaded << FPicture << FPictureChanged << FGroupNames
+           << FSubjectChanged << qint32(FDateFieldChanged.size());
+    for (int32_t id : FDateFieldChanged)
+        stream << qint32(id);
+}
+
+void TContact::LoadFromStream(QDataStream& stream) {
+    TKivoItem::LoadFromStream(stream);
+    FFields.Clear();
+    qint32 count = 0;
+    stream >> count;
+    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        qint32 id = 0;
+        QByteArray value;
+        stream >> id >> value;
+        FFields.Set(id, QString::fromUtf8(value));
+    }
+    stream >> FNotesHTML >> FHasPicture >> FPictureLoaded >> FPicture >> FPictureChanged >> FGroupNames >>
+        FSubjectChanged >> count;
+    FNotesHTMLLinksLoaded = false;
+    FDateFieldChanged.clear();
+    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        qint32 id = 0;
+        stream >> id;
+        FDateFieldChanged.insert(id);
+    }
+}
+
+}  // namespace kivo
