@@ -58,6 +58,23 @@ QStringList viewRows(TDB& db, int view) {
     return out;
 }
 
+// Every row of the tables a to-dos run may write, as text.
+QStringList dumpToDoTables(TDB& db) {
+    QStringList out;
+    for (const char* table : {"ToDoLists", "TaskFields", "Fields", "ViewParams", "SyncInfo", "Categories", "Users"}) {
+        TSQL* q = db.ExecReadSQL(QStringLiteral("select * from %1").arg(QLatin1String(table)));
+        TSQLCloser closer(q);
+        for (; !q->Eof(); q->Next()) {
+            QStringList row{QLatin1String(table)};
+            for (int c = 0; c < q->FieldCount(); ++c)
+                row << (q->IsNull(c) ? QStringLiteral("<null>") : q->AsString(c));
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    out.sort();
+    return out;
+}
+
 }  // namespace
 
 class ViewParamsSyncTest : public SyncTest {
@@ -74,6 +91,7 @@ protected:
         toDos_->Add(toDoId(22), toDoId(12));
         fields_->Add(2105, 2005);
         fields_->Add(2500, 1500);
+        fields_->Add(2000000000, 1999);
     }
     TViewRecords toDoRecords() const { return {toDos_.get(), lists_.get(), itToDoList, fields_.get()}; }
     void copy(TSyncDirection direction, int view, const TViewRecords& records) {
@@ -133,6 +151,9 @@ TEST_P(ViewParamsSyncTest, SortEntriesKeepTheirSignAndUntranslatableOnesGo) {
         {"0,1500", ""},            // a first entry that is no field means no sort
         {"1500,x,-3", "2500,-3"},  // garbage after the first entry is left out
         {"-1500,-2005", "-2500,-2105"},
+        // Longer IDs in the destination: the last entries give way to the 60 characters of the column.
+        {"1999,1999,1999,1999,1999,1999,1999,1999,1999,1999,1999,1999",
+         "2000000000,2000000000,2000000000,2000000000,2000000000"},
     };
     // Each case under a special view of its own (negative parents are copied as they are).
     int64_t parent = -1;
@@ -185,6 +206,44 @@ TEST_P(ViewParamsSyncTest, AColumnKeyTakenByAnotherViewIsLeftOut) {
     copy(dirTo2, ViewId::ToDos, toDoRecords());
     EXPECT_EQ(viewRows(db2(), ViewId::ToDos), QStringList{"303@0:81"});
     EXPECT_EQ(viewRows(db2(), ViewId::Contacts), QStringList{"302@0:33"});
+}
+
+TEST_P(ViewParamsSyncTest, AOneWayRunLeavesTheSourceUntouched) {
+    // Lists, fields and view settings on both sides; a whole ">>" run of the to-dos step.
+    const QString list =
+        "insert into ToDoLists (idToDoList,ReadAccess,WriteAccess,LastChanged,Name,Color) "
+        "values(%1,-1,-1,'%2','%3',%4)";
+    Exec(db1(), list.arg(listId(11)).arg("2010-01-01", "Home").arg(1));
+    Exec(db1(), list.arg(listId(12)).arg("2010-01-01", "Work").arg(3));
+    Exec(db2(), list.arg(listId(21)).arg("2012-01-01", "Home").arg(2));
+    Exec(db2(), list.arg(listId(22)).arg("2010-01-01", "Shop").arg(4));
+    const QString field =
+        "insert into TaskFields (idField,ItemType,LastChanged,Name,FieldType) "
+        "values(%1,4,'2010-01-01','%2',%3)";
+    Exec(db1(), field.arg(1500).arg("Budget").arg(0));
+    Exec(db1(), field.arg(1501).arg("Due").arg(1));
+    Exec(db2(), field.arg(2600).arg("Budget").arg(0));
+    addColumn(db1(), ViewId::ToDos, 1500, listId(11), 90);
+    addParams(db1(), ViewId::ToDos, 0, "-1500,3", listId(11));
+    addParams(db1(), ViewId::ToDos, listId(11), "-1501,305", 0);
+    addParams(db2(), ViewId::ToDos, 0, "306", 0);
+    const QStringList before = dumpToDoTables(db1());
+
+    TSyncOptions options;
+    options.SyncItems = TItemTypes{itToDo};
+    ASSERT_EQ(sync(dirTo2, options), TSyncOutcome::Finished);
+    EXPECT_EQ(dumpToDoTables(db1()), before);
+
+    // DB2 follows DB1: "Shop" goes, "Work" and "Due" arrive, "Home" keeps its newer colour (a
+    // one-way run carries only what is newer in the source), and the view settings name DB2's
+    // list and fields.
+    const QString due2 = Scalar(db2(), "select idField from TaskFields where Name='Due'");
+    const QString home2 = QString::number(listId(21));
+    EXPECT_EQ(Scalar(db2(), "select Color from ToDoLists where Name='Home'"), "2");
+    EXPECT_EQ(Count(db2(), "select count(*) from ToDoLists where Name in ('Work','Shop')"), 1);
+    QStringList expected{"0:-2600,3>" + home2, "2600@" + home2 + ":90", home2 + ":-" + due2 + ",305>0"};
+    expected.sort();
+    EXPECT_EQ(viewRows(db2(), ViewId::ToDos), expected);
 }
 
 TEST(GetIdTest, LooksOnlyAtTheSideTheIdComesFrom) {
