@@ -218,4 +218,25 @@ TEST_P(ContactFieldSyncTest, AUserAddressTravelsWhole) {
     EXPECT_EQ(Count(db2(), "select count(*) from SyncInfo where idDatabase=1 and idRecord between 5001 and 5004"), 0);
 }
 
+TEST_P(ContactFieldSyncTest, AOneWayRunRemovesWhatTheSourceLacksAndPairsByType) {
+    const QString field =
+        "insert into ContactFields (idField,LastChanged,Enabled,Name,GrIndex,FieldType,"
+        "TaskCategory,ShowAtBottom,DefFieldIndex) values(%1,'2010-01-01',1,'%2',0,%3,-1,0,70)";
+    Exec(db1(), field.arg(1500).arg("Pet").arg(int(ftText)));
+    Exec(db2(), field.arg(2500).arg("Pet").arg(int(ftText)));
+    Exec(db2(), field.arg(2600).arg("Pet").arg(int(ftDate)));  // same name, other type: another field
+    Exec(db2(), field.arg(2700).arg("Hobby").arg(int(ftText)));
+    summary = TSyncSummary();
+    {
+        TSyncRun run(db1(), side1.rights, db2(), side2.rights, dirTo2, defaultOptions(), summary);
+        TContactFieldList list1(db1(), side1.rights, /*Group=*/false);
+        TContactFieldList list2(db2(), side2.rights, /*Group=*/false);
+        ASSERT_EQ(AutoSyncContactField(run, list1, list2), TStepResult::Done);
+    }
+    EXPECT_EQ(Count(db2(), "select count(*) from ContactFields where idField>=1000"), 1);
+    EXPECT_EQ(partnerInDB1(db2(), SyncCode::ContactFields, 2500), 1500);
+    EXPECT_EQ(Count(db1(), "select count(*) from ContactFields where idField>=1000"), 1);  // the source as it was
+    EXPECT_EQ(summary.kind(TSyncKindId::Contacts).findPart("contactFields")->side(TSyncSide::DB2).deleted, 2);
+}
+
 KIVO_INSTANTIATE_EMBEDDED(ContactFieldSyncTest);
