@@ -2,23 +2,13 @@
 // (AddressSanitizer sees to that, as the input buffer is exactly its size), the records account
 // for exactly the bytes read, and what was read is written and read back the same.
 
+#include "FuzzCheck.h"
 #include "items/FieldData.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 using namespace kivo;
-
-namespace {
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TFieldDataReading reading =

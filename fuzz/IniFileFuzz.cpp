@@ -2,23 +2,13 @@
 // never crashes and never reads past the input; a text it takes is written back in a form that
 // reads back to the same sections, keys and values, and writing that again changes nothing.
 
+#include "FuzzCheck.h"
 #include "shell/IniFile.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 using namespace kivo;
-
-namespace {
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IniFile ini;

@@ -1,6 +1,7 @@
 // The sync command's arguments, from arbitrary bytes split at NUL into arguments: parsing never
 // crashes, a refused line always says why, and an accepted one names both databases.
 
+#include "FuzzCheck.h"
 #include "cli/SyncCommandLine.h"
 
 #include <QStringList>
@@ -9,17 +10,6 @@
 
 using namespace kivo;
 using namespace kivo::cli;
-
-namespace {
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

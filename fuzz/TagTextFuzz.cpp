@@ -3,23 +3,13 @@
 // back to the same text with the same style, colour and link on every character that is not a
 // control character.
 
+#include "FuzzCheck.h"
 #include "items/TextTags.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 using namespace kivo;
-
-namespace {
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
