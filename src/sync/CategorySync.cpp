@@ -120,6 +120,13 @@ private:
 
 }  // namespace
 
+int32_t TranslateCategory(const TSyncInfoList& records, int32_t idCategory, TSyncSide from) {
+    int64_t partner = 0;
+    if (idCategory == 0 || records.FindID(idCategory, from, partner))
+        return int32_t(partner);
+    return idCategory < 100 ? idCategory : 0;
+}
+
 TStepResult AutoSyncCategories(TSyncRun& run) {
     CategorySyncKind kind(run);
     return RunListSync<TCategory>(run, TSyncKindId::Categories, kind, run.records(SyncCode::Categories));

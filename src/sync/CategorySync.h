@@ -9,9 +9,12 @@
 
 #include "sync/SyncKind.h"
 
+#include <cstdint>
+
 namespace kivo {
 
 class TCategory;
+class TSyncInfoList;
 class TSyncRun;
 
 // The matching test: same built-in ID, or both user categories with the same name (exact).
@@ -20,6 +23,11 @@ bool IsEqual(const TCategory& c1, const TCategory& c2);
 // The stored name (a built-in category without a name of its own stays without one) and the
 // colour through the setters, then the source's change time. The display order is not copied.
 void CopyCategory(const TCategory& source, TCategory& dest);
+
+// The category ID in the other database for a category of `from`: its partner by the run's
+// category records; a built-in category (ID below 100) without a record is the same everywhere;
+// 0 (no category) otherwise.
+int32_t TranslateCategory(const TSyncInfoList& records, int32_t idCategory, TSyncSide from);
 
 // Runs the categories step with the run's records of kind 8.
 TStepResult AutoSyncCategories(TSyncRun& run);

@@ -5,6 +5,7 @@
 #include "items/TTaskField.h"
 #include "items/TTaskList.h"
 #include "items/TTaskRepeatInfo.h"
+#include "sync/CategorySync.h"
 #include "sync/KivoItemSyncKind.h"
 #include "sync/MergeSkeleton.h"
 #include "sync/SyncTypes.h"
@@ -16,9 +17,6 @@
 namespace kivo {
 
 namespace {
-
-// Built-in categories (below this ID) are the same in every database.
-constexpr int32_t kFirstUserCategory = 100;
 
 class TaskSyncKind final : public TKivoItemSyncKind<TTask, TTaskList> {
 public:
@@ -88,12 +86,8 @@ protected:
             from.RepeatInfo().Load();  // the rule travels with its master
         dest.Assign(source, /*FullCopy=*/false);
 
-        // Categories by the run's records; built-ins are the same everywhere.
-        const int32_t category = source.Category().idCategory();
-        int64_t translated = 0;
-        if (category != 0 && !categories_.FindID(category, otherSide(to), translated) && category < kFirstUserCategory)
-            translated = category;
-        dest.Category().SetidCategoryPlain(int32_t(translated));
+        dest.Category().SetidCategoryPlain(
+            TranslateCategory(categories_, source.Category().idCategory(), otherSide(to)));
         dest.Category().ClearModified();  // the copy keeps its source's change time
 
         if (source.Repeating() != 0) {

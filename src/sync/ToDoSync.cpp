@@ -7,6 +7,7 @@
 #include "items/TToDo.h"
 #include "items/TToDoList.h"
 #include "items/TToDoRepeatInfo.h"
+#include "sync/CategorySync.h"
 #include "sync/FieldSync.h"
 #include "sync/KivoItemSyncKind.h"
 #include "sync/MergeSkeleton.h"
@@ -22,8 +23,7 @@ namespace kivo {
 
 namespace {
 
-// Built-in categories and field definitions are the same in every database.
-constexpr int32_t kFirstUserCategory = 100;
+// Built-in field definitions are the same in every database.
 constexpr int32_t kFirstUserField = 1000;
 // A rule whose start lies before this day belongs to no real to-do date.
 constexpr double kFirstRuleDay = 10000;
@@ -100,11 +100,7 @@ protected:
         placeUnderParent(source, dest, to);
         copies_[sideIndex(to)].emplace_back(&source, &dest);
 
-        const int32_t category = source.Category().idCategory();
-        int64_t translated = 0;
-        if (category != 0 && !categories_.FindID(category, from, translated) && category < kFirstUserCategory)
-            translated = category;
-        dest.Category().SetidCategoryPlain(int32_t(translated));
+        dest.Category().SetidCategoryPlain(TranslateCategory(categories_, source.Category().idCategory(), from));
         dest.Category().ClearModified();  // the copy keeps its source's change time
 
         dest.SetAssignees(assigneesFor(src.Assignees(), destAssignees, from));
