@@ -39,6 +39,23 @@ const QHash<int, QString>& englishTexts() {
         {LangText::LinkFailed, QStringLiteral("The link %1 could not be opened.")},
         {LangText::SameDatabase,
          QStringLiteral("Both sides name the same database file, %1. Choose two different databases.")},
+        {LangText::PreviewButton, QStringLiteral("Preview")},
+        {LangText::PreviewDirections,
+         QStringLiteral("Both ways|Only into the second database (>>)|Only into the first database (<<)")},
+        {LangText::PreviewTitle, QStringLiteral("Synchronization preview")},
+        {LangText::PreviewHeadline,
+         QStringLiteral("Preview: nothing was written. This is what the synchronization would do.")},
+        {LangText::PreviewColumns, QStringLiteral("Items|Title|Database|Action|Why")},
+        {LangText::PreviewActions, QStringLiteral("new copy|update|delete|skipped|no change")},
+        {LangText::PreviewCauses,
+         QStringLiteral("changed in the other database|both databases changed it; the other one's change wins|"
+                        "paired for the first time; the other one is newer|new in the other database|"
+                        "deleted in the other database|not in the other database (one way)")},
+        {LangText::PreviewNoItems, QStringLiteral("Nothing would be written.")},
+        {LangText::SummaryConflicts, QStringLiteral("conflicts: %1")},
+        {LangText::SummaryOpenLog, QStringLiteral("Show the log of this run")},
+        {LangText::SummaryNoLog, QStringLiteral("No log was kept for this run: %1")},
+        {LangText::RunLogTitle, QStringLiteral("Log of run %1")},
     };
     return texts;
 }

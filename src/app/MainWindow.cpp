@@ -55,6 +55,18 @@ MainWindow::MainWindow(QWidget* parent)
     setLangTag(syncBtn_, LangText::SyncButton);
     syncZap2_ = addSyncButton(central, "SyncZap2", QStringLiteral(">>"));
     syncZap1_ = addSyncButton(central, "SyncZap1", QStringLiteral("<<"));
+    previewBtn_ = addSyncButton(central, "PreviewBtn", QString());
+    auto* previewMenu = new QMenu(previewBtn_);
+    previewMenu->setObjectName(QStringLiteral("PreviewMenu"));
+    const char* const actionNames[3] = {"PreviewBothMI", "PreviewTo2MI", "PreviewTo1MI"};
+    const TSyncDirection directions[3] = {dirBoth, dirTo2, dirTo1};
+    for (int i = 0; i < 3; ++i) {
+        previewActions_[i] = previewMenu->addAction(QString());
+        previewActions_[i]->setObjectName(QLatin1String(actionNames[i]));
+        const TSyncDirection direction = directions[i];
+        connect(previewActions_[i], &QAction::triggered, this, [this, direction] { startPreview(direction); });
+    }
+    previewBtn_->setMenu(previewMenu);
 
     auto* buttons = new QVBoxLayout;
     buttons->addStretch(1);
@@ -62,6 +74,8 @@ MainWindow::MainWindow(QWidget* parent)
     buttons->addSpacing(12);
     buttons->addWidget(syncZap2_);
     buttons->addWidget(syncZap1_);
+    buttons->addSpacing(12);
+    buttons->addWidget(previewBtn_);
     buttons->addStretch(1);
 
     auto* layout = new QHBoxLayout(central);
@@ -148,14 +162,30 @@ void MainWindow::storeToSettings() {
     s.Database[1] = group2_->entries();
 }
 
-void MainWindow::updateSyncButtons() {
-    const bool enabled = !starter_.running() && group1_->isComplete() && group2_->isComplete();
+QAction* MainWindow::previewAction(TSyncDirection direction) const {
+    return previewActions_[direction == dirTo2 ? 1 : direction == dirTo1 ? 2 : 0];
+}
+
+void MainWindow::setButtonsEnabled(bool enabled) {
     syncBtn_->setEnabled(enabled);
-    syncZap2_->setEnabled(syncBtn_->isEnabled());
-    syncZap1_->setEnabled(syncBtn_->isEnabled());
+    syncZap2_->setEnabled(enabled);
+    syncZap1_->setEnabled(enabled);
+    previewBtn_->setEnabled(enabled);
+}
+
+void MainWindow::updateSyncButtons() {
+    setButtonsEnabled(!starter_.running() && group1_->isComplete() && group2_->isComplete());
 }
 
 void MainWindow::startSync(TSyncDirection direction) {
+    attempt(direction, /*preview=*/false);
+}
+
+void MainWindow::startPreview(TSyncDirection direction) {
+    attempt(direction, /*preview=*/true);
+}
+
+void MainWindow::attempt(TSyncDirection direction, bool preview) {
     // The same rule as the buttons': a press that reaches here otherwise starts nothing.
     if (starter_.running() || !group1_->isComplete() || !group2_->isComplete())
         return;
@@ -166,10 +196,11 @@ void MainWindow::startSync(TSyncDirection direction) {
     const TSyncOptions options = SyncStarter::optionsFromSettings();
 
     // The buttons stay off for the whole attempt, whatever reaches the window meanwhile.
-    syncBtn_->setEnabled(false);
-    syncZap2_->setEnabled(false);
-    syncZap1_->setEnabled(false);
-    starter_.start(first, second, direction, options);
+    setButtonsEnabled(false);
+    if (preview)
+        starter_.preview(first, second, direction, options);
+    else
+        starter_.start(first, second, direction, options);
 
     // A database restored from a backup is the one to name from now on.
     if (first.LocDBFile != firstBefore.LocDBFile || first.NetFile != firstBefore.NetFile)
@@ -215,6 +246,9 @@ void MainWindow::retranslate() {
     group2_->alignColumns();
     syncZap2_->setToolTip(appText(LangText::OneWayTo2Hint));
     syncZap1_->setToolTip(appText(LangText::OneWayTo1Hint));
+    previewBtn_->setText(appText(LangText::PreviewButton));
+    for (int i = 0; i < 3; ++i)
+        previewActions_[i]->setText(appSubText(LangText::PreviewDirections, i));
 }
 
 void MainWindow::setSummaryViewer(SyncStarter::SummaryViewer viewer) {
@@ -222,7 +256,11 @@ void MainWindow::setSummaryViewer(SyncStarter::SummaryViewer viewer) {
 }
 
 void MainWindow::showSummaryWindow(const TSyncSummary& summary) {
-    RunSummaryView view(summary, this);
+    TSummaryExtras extras;
+    extras.items = starter_.lastItems();
+    extras.logRun = starter_.lastLogRun();
+    extras.logProblem = starter_.lastLogProblem();
+    RunSummaryView view(summary, extras, this);
     view.exec();
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// The main window: the two database groups, the three sync buttons between them and the menu.
+// The main window: the two database groups, the three sync buttons between them with the
+// preview button under them (its menu picks the direction), and the menu.
 //
 // Created: takes the application title "Kivo Synchronizer", translates itself, builds the language
 // menu and copies the settings of both sides into the groups. Destroyed: copies the groups back
 // into the settings (the settings file itself is written by the program's end, SaveParam).
 //
-// The sync buttons are enabled exactly when both sides name a database completely and no run is
-// going on. A run is started by the SyncStarter the window owns; the window only collects the
+// The sync buttons and the preview button are enabled exactly when both sides name a database
+// completely and no run is going on. A run is started by the SyncStarter the window owns; the window only collects the
 // entries and shows the summary.
 // Main thread only.
 
@@ -36,6 +37,9 @@ public:
     QPushButton* syncButton() const { return syncBtn_; }
     QPushButton* oneWayTo2Button() const { return syncZap2_; }
     QPushButton* oneWayTo1Button() const { return syncZap1_; }
+    QPushButton* previewButton() const { return previewBtn_; }
+    // The preview button's menu entries: both ways, ">>", "<<".
+    QAction* previewAction(TSyncDirection direction) const;
     OptionsDialog* optionsDialog() const { return optionsDialog_; }
     SyncStarter& starter() { return starter_; }
 
@@ -47,6 +51,8 @@ public:
     void updateSyncButtons();
     // Starts a run in `direction` (1 ">>", 2 "<<", 3 both ways) from the controls.
     void startSync(TSyncDirection direction);
+    // The same as a preview: what the run would do, nothing written.
+    void startPreview(TSyncDirection direction);
 
     // Menu commands.
     void showOptions();
@@ -66,12 +72,16 @@ private:
     void buildMenu();
     QPushButton* addSyncButton(QWidget* parent, const char* name, const QString& text);
     void showSummaryWindow(const TSyncSummary& summary);
+    void setButtonsEnabled(bool enabled);
+    void attempt(TSyncDirection direction, bool preview);
 
     DatabaseGroup* group1_ = nullptr;
     DatabaseGroup* group2_ = nullptr;
     QPushButton* syncBtn_ = nullptr;
     QPushButton* syncZap2_ = nullptr;
     QPushButton* syncZap1_ = nullptr;
+    QPushButton* previewBtn_ = nullptr;
+    QAction* previewActions_[3] = {nullptr, nullptr, nullptr};  // both ways, >>, <<
     QMenu* languageMenu_ = nullptr;
     OptionsDialog* optionsDialog_ = nullptr;
     SyncStarter::SummaryViewer summaryViewer_;

@@ -1,6 +1,7 @@
 #include "app/RunSummaryView.h"
 
 #include "app/AppTexts.h"
+#include "app/RunLogView.h"
 #include "shell/LangStr.h"
 #include "shell/LangTexts.h"
 
@@ -40,7 +41,40 @@ void fillSkipped(TSummaryRow& row, const TSyncSideCounts& first, const TSyncSide
     row.skippedHint = hint.join(QLatin1Char('\n'));
 }
 
+// "Done, conflicts: 2": the pairs both databases had changed, where there were any.
+QString withConflicts(const QString& result, int conflicts) {
+    if (conflicts == 0)
+        return result;
+    return result + QStringLiteral(", ") + line(appText(LangText::SummaryConflicts)).arg(conflicts);
+}
+
+QString sideName(TSyncSide side) {
+    return line(appText(side == TSyncSide::DB1 ? LangText::SummaryFirst : LangText::SummarySecond));
+}
+
 }  // namespace
+
+QVector<TPreviewRow> previewRows(const std::vector<TJournalEntry>& items) {
+    QVector<TPreviewRow> rows;
+    for (const TJournalEntry& entry : items) {
+        TPreviewRow row;
+        row.kind = appSubText(LangText::SyncKindNames, int(entry.kind));
+        if (row.kind.isEmpty())
+            row.kind = syncKindName(entry.kind);
+        if (!entry.partName.isEmpty())
+            row.kind += QStringLiteral(", ") + entry.partName;
+        row.title = QString(entry.title).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        row.database = sideName(entry.side);
+        row.action = appSubText(LangText::PreviewActions, int(entry.action));
+        if (entry.action == TJournalAction::Skip)
+            row.action +=
+                QStringLiteral(" (") + appSubText(LangText::SummaryReasons, int(entry.reason)) + QStringLiteral(")");
+        row.why = appSubText(LangText::PreviewCauses, int(entry.cause));
+        row.conflict = entry.conflict();
+        rows.append(row);
+    }
+    return rows;
+}
 
 QString sideCountsText(const TSyncSideCounts& counts) {
     QStringList parts;
@@ -67,7 +101,7 @@ QVector<TSummaryRow> summaryRows(const TSyncSummary& summary) {
         row.first = sideCountsText(first);
         row.second = sideCountsText(second);
         fillSkipped(row, first, second);
-        row.result = appSubText(LangText::SummaryStates, int(kind.state));
+        row.result = withConflicts(appSubText(LangText::SummaryStates, int(kind.state)), kind.conflicts);
         row.resultHint = kind.note;
         rows.append(row);
         // A kind's parts, indented under it, so that a refusal or a skip says which part it was.
@@ -77,7 +111,7 @@ QVector<TSummaryRow> summaryRows(const TSyncSummary& summary) {
             partRow.first = sideCountsText(part.side(TSyncSide::DB1));
             partRow.second = sideCountsText(part.side(TSyncSide::DB2));
             fillSkipped(partRow, part.side(TSyncSide::DB1), part.side(TSyncSide::DB2));
-            partRow.result = appSubText(LangText::SummaryStates, int(part.state));
+            partRow.result = withConflicts(appSubText(LangText::SummaryStates, int(part.state)), part.conflicts);
             partRow.resultHint = part.note;
             rows.append(partRow);
         }
@@ -114,12 +148,17 @@ QString summaryHeadline(const TSyncSummary& summary) {
     return text;
 }
 
-RunSummaryView::RunSummaryView(const TSyncSummary& summary, QWidget* parent) : QDialog(parent) {
+RunSummaryView::RunSummaryView(const TSyncSummary& summary, const TSummaryExtras& extras, QWidget* parent)
+    : QDialog(parent), logRun_(extras.logRun) {
     setObjectName(QStringLiteral("RunSummaryView"));
-    setWindowTitle(line(appText(LangText::SummaryTitle)));
+    setWindowTitle(line(appText(summary.preview ? LangText::PreviewTitle : LangText::SummaryTitle)));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    headline_ = new QLabel(summaryHeadline(summary), this);
+    QString headline = summaryHeadline(summary);
+    if (summary.preview)
+        headline = line(appText(LangText::PreviewHeadline)) +
+                   (summary.outcome == TSyncOutcome::Finished ? QString() : QLatin1Char('\n') + headline);
+    headline_ = new QLabel(headline, this);
     headline_->setObjectName(QStringLiteral("HeadlineLab"));
     headline_->setWordWrap(true);
     QFont bold = headline_->font();
@@ -172,6 +211,51 @@ RunSummaryView::RunSummaryView(const TSyncSummary& summary, QWidget* parent) : Q
         width += table_->columnWidth(c);
     table_->setMinimumSize(qMin(width + 24, 900), qMin(height, 560));
 
+    if (summary.preview) {
+        const QVector<TPreviewRow> items = previewRows(extras.items);
+        items_ = new QTableWidget(int(items.size()), 5, this);
+        items_->setObjectName(QStringLiteral("ItemsTable"));
+        items_->setHorizontalHeaderLabels(appText(LangText::PreviewColumns).split(QLatin1Char('\r')));
+        items_->verticalHeader()->hide();
+        items_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        items_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        items_->setAlternatingRowColors(true);
+        items_->setShowGrid(false);
+        for (int r = 0; r < items.size(); ++r) {
+            const TPreviewRow& row = items.at(r);
+            const QString cells[] = {row.kind, row.title, row.database, row.action, row.why};
+            for (int c = 0; c < 5; ++c) {
+                auto* item = new QTableWidgetItem(cells[c]);
+                if (row.conflict) {
+                    QFont font = item->font();
+                    font.setBold(true);
+                    item->setFont(font);
+                }
+                items_->setItem(r, c, item);
+            }
+        }
+        items_->resizeColumnsToContents();
+        items_->horizontalHeader()->setStretchLastSection(true);
+        items_->setMinimumHeight(items.isEmpty() ? 60 : 220);
+        if (items.isEmpty())
+            note_ = new QLabel(line(appText(LangText::PreviewNoItems)), this);
+    } else if (!extras.logRun.isEmpty()) {
+        logLink_ = new QLabel(
+            QStringLiteral("<a href=\"log\">%1</a>").arg(line(appText(LangText::SummaryOpenLog)).toHtmlEscaped()),
+            this);
+        logLink_->setObjectName(QStringLiteral("LogLink"));
+        logLink_->setTextFormat(Qt::RichText);
+        logLink_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(logLink_, &QLabel::linkActivated, this, [this] { showLog(); });
+    }
+    // Said once, here: the run went on without (all of) its log.
+    if (!summary.preview && !extras.logProblem.isEmpty())
+        note_ = new QLabel(line(appText(LangText::SummaryNoLog)).arg(extras.logProblem), this);
+    if (note_) {
+        note_->setObjectName(QStringLiteral("NoteLab"));
+        note_->setWordWrap(true);
+    }
+
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
     if (const QString okText = line(GetLangStr(LangText::Ok)); !okText.isEmpty())
@@ -181,7 +265,20 @@ RunSummaryView::RunSummaryView(const TSyncSummary& summary, QWidget* parent) : Q
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(headline_);
     layout->addWidget(table_, 1);
+    if (items_)
+        layout->addWidget(items_, 1);
+    if (logLink_)
+        layout->addWidget(logLink_);
+    if (note_)
+        layout->addWidget(note_);
     layout->addWidget(buttons);
+}
+
+void RunSummaryView::showLog() {
+    if (logRun_.isEmpty())
+        return;
+    RunLogView view(logRun_, this);
+    view.exec();
 }
 
 }  // namespace kivo

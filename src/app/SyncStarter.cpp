@@ -11,9 +11,12 @@
 #include "shell/LangTexts.h"
 #include "shell/Status.h"
 #include "shell/UserInterface.h"
+#include "sync/RunLog.h"
 #include "sync/Synchronization.h"
 
+#include <QFileInfo>
 #include <exception>
+#include <optional>
 
 namespace kivo {
 
@@ -90,6 +93,13 @@ QString sideName(const TDatabaseSettings& side) {
     return side.DBType == 0 ? side.LocDBFile : databaseDescriptor(side);
 }
 
+// How the run log names a side: a local file by its absolute path, a server database by host and
+// path (never a login or password).
+TRunLog::Database loggedDatabase(TDatabase& database, const TDatabaseSettings& side) {
+    const QString name = side.DBType == 0 ? QFileInfo(side.LocDBFile).absoluteFilePath() : databaseDescriptor(side);
+    return TRunLog::Database{name, database.idDB(), database.Enciphered()};
+}
+
 }  // namespace
 
 SyncStarter::SyncStarter(SummaryViewer showSummary) : showSummary_(std::move(showSummary)) {}
@@ -100,6 +110,16 @@ TSyncOptions SyncStarter::optionsFromSettings() {
 
 TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& second, TSyncDirection direction,
                                 const TSyncOptions& options) {
+    return attempt(first, second, direction, options, /*preview=*/false);
+}
+
+TSyncOutcome SyncStarter::preview(TDatabaseSettings& first, TDatabaseSettings& second, TSyncDirection direction,
+                                  const TSyncOptions& options) {
+    return attempt(first, second, direction, options, /*preview=*/true);
+}
+
+TSyncOutcome SyncStarter::attempt(TDatabaseSettings& first, TDatabaseSettings& second, TSyncDirection direction,
+                                  const TSyncOptions& options, bool preview) {
     if (running_ || !isValidDirection(direction))
         return TSyncOutcome::NotStarted;
     const RunningFlag runningFlag(running_);
@@ -134,11 +154,31 @@ TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& sec
 
     summary_ = TSyncSummary();
     summary_.direction = direction;
+    summary_.preview = preview;
+    items_.clear();
+    logRun_.clear();
+    logProblem_.clear();
+    TJournalList items;
+    std::optional<TRunLog> log;
+    // The log's summary line and what the viewer learns of the log, however the run ended.
+    const auto finishLog = [&] {
+        if (!log)
+            return;
+        log->finish(summary_);
+        logRun_ = log->runId();
+        logProblem_ = log->problem();
+    };
     ShowStatus(QString(), 0, /*canCancel=*/true);
     bool cancelled = false;
     try {
-        const TSyncOutcome outcome =
-            Synchronization(db1, db1.rights(), db2, db2.rights(), direction, options, summary_);
+        TSyncOutcome outcome;
+        if (preview) {
+            outcome =
+                PreviewSynchronization(db1, db1.rights(), db2, db2.rights(), direction, options, summary_, &items);
+        } else {
+            log.emplace(loggedDatabase(db1, first), loggedDatabase(db2, second), direction, options);
+            outcome = Synchronization(db1, db1.rights(), db2, db2.rights(), direction, options, summary_, &*log);
+        }
         cancelled = outcome == TSyncOutcome::Cancelled || StatusCancel();
         HideStatus();
     } catch (const std::exception& error) {
@@ -146,18 +186,25 @@ TSyncOutcome SyncStarter::start(TDatabaseSettings& first, TDatabaseSettings& sec
         closeQuietly(db1);
         closeQuietly(db2);
         summary_.outcome = TSyncOutcome::Failed;
+        summary_.preview = preview;
         if (summary_.error.isEmpty())
             summary_.error = errorText(error);
+        finishLog();
+        items_ = std::move(items.entries);
         showError(errorText(error));
         if (showSummary_)
             showSummary_(summary_);
         return TSyncOutcome::Failed;
     }
     summary_.outcome = cancelled ? TSyncOutcome::Cancelled : TSyncOutcome::Finished;
+    finishLog();
+    items_ = std::move(items.entries);
 
-    userInterface().showMessage(GetLangStr(LangText::InformationCaption),
-                                GetLangStr(cancelled ? LangText::SyncCancelled : LangText::SyncFinished),
-                                MessageIcon::Information, MessageButtons::Ok);
+    // A preview's summary says itself what it is; a run's outcome is told first.
+    if (!preview)
+        userInterface().showMessage(GetLangStr(LangText::InformationCaption),
+                                    GetLangStr(cancelled ? LangText::SyncCancelled : LangText::SyncFinished),
+                                    MessageIcon::Information, MessageButtons::Ok);
     closeQuietly(db1);
     closeQuietly(db2);
     if (showSummary_)

@@ -10,6 +10,10 @@
 //     the progress window;
 //  4. tell the outcome (caption text 83; text 1717 finished or 1719 cancelled), then hand the run
 //     summary to the summary viewer; close both databases.
+// Every run is logged (sync/RunLog.h); the summary viewer learns the run's log, or why none was
+// kept, from lastLogRun / lastLogProblem. A preview (`preview`) opens the databases the same way
+// and runs PreviewSynchronization instead: nothing is written and nothing logged, no outcome
+// message is shown, and the summary viewer gets the preview's summary with its items (lastItems).
 // An error of a run is shown (caption text 80) in place of the outcome message; the summary of
 // what was done before it follows. Nothing is written into a database before both are open.
 //
@@ -23,10 +27,12 @@
 
 #include "shell/Settings.h"
 #include "sync/SyncDirection.h"
+#include "sync/SyncJournal.h"
 #include "sync/SyncOptions.h"
 #include "sync/SyncSummary.h"
 
 #include <functional>
+#include <vector>
 
 namespace kivo {
 
@@ -45,16 +51,31 @@ public:
     // a database did not open or an attempt was already going on.
     TSyncOutcome start(TDatabaseSettings& first, TDatabaseSettings& second, TSyncDirection direction,
                        const TSyncOptions& options);
+    // The same as a preview: what the run would do, nothing written.
+    TSyncOutcome preview(TDatabaseSettings& first, TDatabaseSettings& second, TSyncDirection direction,
+                         const TSyncOptions& options);
 
-    // The summary of the last run that started.
+    // The summary of the last run or preview that started.
     const TSyncSummary& lastSummary() const { return summary_; }
+    // The items of the last preview (empty after a run).
+    const std::vector<TJournalEntry>& lastItems() const { return items_; }
+    // The run ID of the last run's log ("" when none was kept, and after a preview), and why no
+    // log, or not the whole log, was kept.
+    const QString& lastLogRun() const { return logRun_; }
+    const QString& lastLogProblem() const { return logProblem_; }
 
     // The run options from the settings "SyncItems", "AllowDelete" and "IncludePrivate".
     static TSyncOptions optionsFromSettings();
 
 private:
+    TSyncOutcome attempt(TDatabaseSettings& first, TDatabaseSettings& second, TSyncDirection direction,
+                         const TSyncOptions& options, bool preview);
+
     SummaryViewer showSummary_;
     TSyncSummary summary_;
+    std::vector<TJournalEntry> items_;
+    QString logRun_;
+    QString logProblem_;
     bool running_ = false;
 };
 

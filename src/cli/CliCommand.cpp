@@ -1,7 +1,10 @@
 #include "cli/CliCommand.h"
 
+#include "cli/TerminalScope.h"
+#include "db/SessionState.h"
 #include "db/TDB.h"
 #include "db/TDatabase.h"
+#include "shell/ErrorText.h"
 #include "shell/LangStr.h"
 #include "shell/ProgramVersion.h"
 #include "shell/Settings.h"
@@ -65,6 +68,37 @@ bool serverCredentials(const QString& descriptor, QString& login, QString& passw
         return false;
     }
     return true;
+}
+
+bool openDatabase(TDatabase& db, const QString& descriptor, const QString& label, const PromptVariables& variables,
+                  TerminalScope& terminal, QString& reason) {
+    TerminalUserInterface& ui = terminal.ui();
+    ui.setVariables(variables);
+    TLoginState& state = loginState();
+    state.DBLogin.clear();
+    state.forgetSecrets();
+    ui.fillLoginState(state);
+    const qsizetype errorsBefore = ui.errors().size();
+    terminal.show(QString("Opening %1 %2").arg(label, descriptor));
+    QString name = descriptor;
+    bool opened = false;
+    try {
+        opened = db.Open(name);
+    } catch (...) {
+        state.forgetSecrets();
+        terminal.hide();
+        reason = QString("%1 (%2): %3").arg(label, descriptor, currentErrorText());
+        return false;
+    }
+    state.forgetSecrets();
+    terminal.hide();
+    if (!opened) {
+        const QStringList shown = ui.errors().mid(errorsBefore);
+        reason = QString("%1 (%2) could not be opened").arg(label, descriptor);
+        if (!shown.isEmpty())
+            reason += ": " + shown.join(' ');
+    }
+    return opened;
 }
 
 }  // namespace kivo::cli

@@ -14,13 +14,22 @@
 #include <QString>
 #include <QStringList>
 
+namespace kivo {
+class TDatabase;
+}
+
 namespace kivo::cli {
+
+class TerminalScope;
+struct PromptVariables;
 
 enum ExitStatus { exitOk = 0, exitFailed = 1, exitUsage = 2, exitCancelled = 3, exitRefused = 4 };
 
 int runCreate(const QStringList& args);
 int runInfo(const QStringList& args);
 int runSync(const QStringList& args);
+int runLog(const QStringList& args);
+int runRestoreItem(const QStringList& args);
 
 // The version line of --version: the program's version and the database schema it works with.
 QString versionText();
@@ -39,6 +48,13 @@ int failed(const QString& reason, bool json);
 int cancelled(bool json);
 // Prints `object` as one line of JSON on standard output.
 void printJson(const QJsonObject& object);
+
+// Opens `db` (TDatabase::Open: login, rights, data password) with the credentials that
+// `variables` name (KIVOSYNC_LOGIN1 …), nothing of another database's carried over; `label`
+// ("DB1") names it in the progress line and the reason. False with the reason when it could not
+// be opened.
+bool openDatabase(TDatabase& db, const QString& descriptor, const QString& label, const PromptVariables& variables,
+                  TerminalScope& terminal, QString& reason);
 
 // The descriptor's login and password for create and info: KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD.
 // False (with `reason`) when a server database has no login.

@@ -1,4 +1,5 @@
-// kivosync-cli sync DB1 DB2: one synchronisation run from the command line.
+// kivosync-cli sync DB1 DB2: one synchronisation run from the command line, logged (sync/RunLog.h),
+// or with --dry-run its preview, item by item.
 
 #include "cli/CliCommand.h"
 #include "cli/SyncCommandLine.h"
@@ -10,8 +11,12 @@
 #include "shell/KivoError.h"
 #include "shell/Settings.h"
 #include "shell/Status.h"
+#include "sync/RunLog.h"
+#include "sync/SyncJournal.h"
 #include "sync/Synchronization.h"
 
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QTextStream>
 #include <optional>
 
@@ -25,59 +30,54 @@ bool sameLocalFile(const QString& a, const QString& b) {
     return !TDB::IsServerDescriptor(a) && !TDB::IsServerDescriptor(b) && SameLocalFile(a, b);
 }
 
-// Opens one side with the credentials of its variables (KIVOSYNC_LOGIN1 …); nothing of the other
-// side's credentials is carried over. False with the reason when the side could not be opened.
-bool openSide(TDatabase& db, const QString& descriptor, int side, TerminalScope& terminal, QString& reason) {
-    TerminalUserInterface& ui = terminal.ui();
-    ui.setVariables(PromptVariables::withSuffix(QString::number(side)));
-    TLoginState& state = loginState();
-    state.DBLogin.clear();
-    state.forgetSecrets();
-    ui.fillLoginState(state);
-    const qsizetype errorsBefore = ui.errors().size();
-    terminal.show(QString("Opening DB%1 %2").arg(side).arg(descriptor));
-    QString name = descriptor;
-    bool opened = false;
-    try {
-        opened = db.Open(name);
-    } catch (...) {
-        state.forgetSecrets();
-        terminal.hide();
-        reason = QString("DB%1 (%2): %3").arg(side).arg(descriptor, currentErrorText());
-        return false;
-    }
-    state.forgetSecrets();
-    terminal.hide();
-    if (!opened) {
-        const QStringList shown = ui.errors().mid(errorsBefore);
-        reason = QString("DB%1 (%2) could not be opened").arg(side).arg(descriptor);
-        if (!shown.isEmpty())
-            reason += ": " + shown.join(' ');
-    }
-    return opened;
+// The name a log keeps for a database: a local file by its absolute path, so that a restore
+// started from another folder finds it; a server database as given.
+QString loggedName(const QString& descriptor) {
+    return TDB::IsServerDescriptor(descriptor) ? descriptor : QFileInfo(descriptor).absoluteFilePath();
 }
 
-void printSummary(const TSyncSummary& summary, bool json) {
+void printSummary(const TSyncSummary& summary, bool json, const TJournalList* items, const TRunLog* log) {
     if (json) {
-        printJson(summary.toJson());
+        QJsonObject object = summary.toJson();
+        if (items) {
+            QJsonArray list;
+            for (const TJournalEntry& entry : items->entries)
+                list.append(JournalEntryToJson(entry));
+            object.insert("items", list);
+        }
+        if (log && !log->runId().isEmpty())
+            object.insert("log", QJsonObject{{"run", log->runId()}, {"file", log->path()}});
+        if (log && !log->problem().isEmpty())
+            object.insert("logProblem", log->problem());
+        printJson(object);
         return;
     }
     QTextStream out(stdout);
-    switch (summary.outcome) {
-        case TSyncOutcome::Finished:
-            out << "Synchronisation finished.\n";
-            break;
-        case TSyncOutcome::Cancelled:
-            out << "Synchronisation cancelled.\n";
-            break;
-        case TSyncOutcome::Failed:
-            out << "Synchronisation failed.\n";
-            break;
-        case TSyncOutcome::NotStarted:
-            break;
-    }
+    if (summary.preview)
+        out << "Preview: nothing was written. The synchronisation would do this:\n";
+    else
+        switch (summary.outcome) {
+            case TSyncOutcome::Finished:
+                out << "Synchronisation finished.\n";
+                break;
+            case TSyncOutcome::Cancelled:
+                out << "Synchronisation cancelled.\n";
+                break;
+            case TSyncOutcome::Failed:
+                out << "Synchronisation failed.\n";
+                break;
+            case TSyncOutcome::NotStarted:
+                break;
+        }
     for (const QString& line : summary.toText())
         out << "  " << line << "\n";
+    if (items) {
+        out << (items->entries.empty() ? "Items: none\n" : "Items:\n");
+        for (const TJournalEntry& entry : items->entries)
+            out << "  " << JournalEntryText(entry) << "\n";
+    }
+    if (log && !log->runId().isEmpty())
+        out << "Log: run " << log->runId() << " ('kivosync-cli log " << log->runId() << "')\n";
 }
 
 void closeQuietly(TDatabase& db) {
@@ -130,9 +130,11 @@ int runSync(const QStringList& args) {
         }
         return std::nullopt;
     };
-    if (const auto stop = stopAfterOpen(openSide(db1, line.db1, 1, terminal, reason)))
+    if (const auto stop =
+            stopAfterOpen(openDatabase(db1, line.db1, "DB1", PromptVariables::withSuffix("1"), terminal, reason)))
         return *stop;
-    if (const auto stop = stopAfterOpen(openSide(db2, line.db2, 2, terminal, reason)))
+    if (const auto stop =
+            stopAfterOpen(openDatabase(db2, line.db2, "DB2", PromptVariables::withSuffix("2"), terminal, reason)))
         return *stop;
     try {
         if (SameDatabase(db1, db2))
@@ -147,23 +149,40 @@ int runSync(const QStringList& args) {
     }
 
     TSyncSummary summary;
+    TJournalList items;
+    std::optional<TRunLog> log;
     ShowStatus(QStringLiteral("kivosync-cli"), 0, /*canCancel=*/true);
     try {
-        Synchronization(db1, db2, line.direction, line.options, summary);
+        if (line.dryRun) {
+            PreviewSynchronization(db1, db2, line.direction, line.options, summary, &items);
+        } else {
+            log.emplace(TRunLog::Database{loggedName(line.db1), db1.idDB(), db1.Enciphered()},
+                        TRunLog::Database{loggedName(line.db2), db2.idDB(), db2.Enciphered()}, line.direction,
+                        line.options);
+            Synchronization(db1, db2, line.direction, line.options, summary, &*log);
+        }
     } catch (...) {
         summary.outcome = TSyncOutcome::Failed;
+        summary.preview = line.dryRun;
         if (summary.error.isEmpty())
             summary.error = currentErrorText();
     }
     HideStatus();
     closeQuietly(db1);
     closeQuietly(db2);
+    if (log)
+        log->finish(summary);
     // A signal after the last step came too late to stop anything: the summary tells what was
     // done, and the exit status that the command was cancelled.
     const bool lateCancel = CancelSignals::received() && summary.outcome == TSyncOutcome::Finished;
 
-    printSummary(summary, line.json);
+    printSummary(summary, line.json, line.dryRun ? &items : nullptr, log ? &*log : nullptr);
     QTextStream err(stderr);
+    // Said once: the run went on without its log.
+    if (log && !log->problem().isEmpty())
+        err << "kivosync-cli: "
+            << (log->runId().isEmpty() ? "no log is kept for this run: " : "the log of this run is incomplete: ")
+            << log->problem() << "\n";
     for (const auto& kind : summary.kinds()) {
         if (kind.state == TSyncKindState::Refused)
             err << "kivosync-cli: " << syncKindName(kind.kind) << " not synchronised: " << kind.note

@@ -77,6 +77,8 @@ bool ParseSyncCommandLine(const QStringList& args, const TSyncOptions& defaults,
             line.options.ForceDelete = true;
         } else if (arg == QLatin1String("--json")) {
             line.json = true;
+        } else if (arg == QLatin1String("--dry-run")) {
+            line.dryRun = true;
         } else if (arg == QLatin1String("--kinds") || arg.startsWith(QLatin1String("--kinds="))) {
             QString list;
             if (arg == QLatin1String("--kinds")) {
@@ -132,8 +134,11 @@ QString SyncUsageText() {
         "  --private        include private items\n"
         "  --force-delete   allow a kind to delete every item of one side that it may\n"
         "                   delete, without asking\n"
+        "  --dry-run        a preview: work out the whole run as it would happen and show what\n"
+        "                   it would copy, update and delete, item by item; nothing is written\n"
+        "                   to either database and no log is kept\n"
         "  --json           print the summary as one JSON object on standard output (also when\n"
-        "                   the run fails or is cancelled)\n"
+        "                   the run fails or is cancelled); with --dry-run it lists the items\n"
         "Without --kinds, --[no-]delete and --[no-]private a run takes the options of the window's\n"
         "settings (~/.config/Kivo Synchronizer/Kivo Synchronizer.ini), as do date formats and work\n"
         "days; the built-in defaults are every kind, deletions carried over and private items\n"
@@ -142,6 +147,9 @@ QString SyncUsageText() {
         "on a terminal):\n"
         "  KIVOSYNC_LOGIN1, KIVOSYNC_PASSWORD1, KIVOSYNC_DATA_PASSWORD1 for DB1\n"
         "  KIVOSYNC_LOGIN2, KIVOSYNC_PASSWORD2, KIVOSYNC_DATA_PASSWORD2 for DB2\n"
+        "Every run that is not a preview is logged, with the stored values of what it changed, in\n"
+        "$XDG_STATE_HOME/kivosync/runs/ (default ~/.local/state/kivosync/runs/): see\n"
+        "'kivosync-cli log' and 'kivosync-cli restore-item'.\n"
         "Exit status: 0 finished, 1 failed, 2 usage, 3 cancelled (Ctrl+C or SIGTERM cancel),\n"
         "  4 finished but a kind was refused (it would have deleted every item of one side;\n"
         "  nothing of that kind was written; see --force-delete)\n");

@@ -18,6 +18,7 @@ struct SyncCommandLine {
     TSyncDirection direction = dirBoth;  // --to2: ">>", --to1: "<<"
     TSyncOptions options;                // --kinds, --[no-]delete, --[no-]private, --force-delete
     bool json = false;                   // --json
+    bool dryRun = false;                 // --dry-run: a preview, nothing written
     bool help = false;                   // --help / -h
 };
 

@@ -16,7 +16,9 @@ void printUsage() {
            "Commands:\n"
            "  create DB [--cipher NAME] [--json]   make a new, empty database (local file or host:/path)\n"
            "  info DB [--json]                     show the schema version, database ID, users and item counts\n"
-           "  sync DB1 DB2 [OPTIONS]               synchronise two databases\n"
+           "  sync DB1 DB2 [OPTIONS]               synchronise two databases (--dry-run: a preview)\n"
+           "  log [RUN] [--json]                   the logged runs, or one run with what it changed\n"
+           "  restore-item RUN ITEM-ID [--force]   an item back as it was before a run wrote it\n"
            "Each command explains itself with --help ('kivosync-cli sync --help').\n"
            "  --help, -h        this text\n"
            "  --version         the program's version and the database schema it works with\n"
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
             status = kivo::cli::runInfo(args);
         else if (command == "sync")
             status = kivo::cli::runSync(args);
+        else if (command == "log")
+            status = kivo::cli::runLog(args);
+        else if (command == "restore-item")
+            status = kivo::cli::runRestoreItem(args);
         if (status >= 0) {
             if (writeFaults)
                 writeFaults->report();

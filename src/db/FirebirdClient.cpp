@@ -249,11 +249,35 @@ void FirebirdConnection::dropDatabase() {
 FirebirdTransaction::FirebirdTransaction(FirebirdConnection& connection, std::vector<unsigned char> parameters)
     : connection_(connection), parameters_(std::move(parameters)) {}
 
+FirebirdTransaction::FirebirdTransaction(FirebirdTransaction& carrier, QByteArray savepoint)
+    : connection_(carrier.connection()), carrier_(&carrier), savepoint_(std::move(savepoint)) {}
+
 FirebirdTransaction::~FirebirdTransaction() {
     rollbackQuietly();
 }
 
+void FirebirdTransaction::executeInCarrier(const char* statement, const char* after) {
+    Firebird::ITransaction* carrier = carrier_->handle();
+    if (!carrier || !connection_.attached())
+        throw EDatabaseError("Transaction not active");
+    const QByteArray text = QByteArray(statement) + savepoint_ + after;
+    checked([&](fb::Status* s) {
+        return connection_.attachment()->execute(s, carrier, unsigned(text.size()), text.constData(), 3, nullptr,
+                                                 nullptr, nullptr, nullptr);
+    });
+}
+
 void FirebirdTransaction::start() {
+    if (carrier_) {
+        if (nestedActive_)
+            return;
+        if (!carrier_->active())
+            throw EDatabaseError("Transaction not active");
+        if (!savepoint_.isEmpty())
+            executeInCarrier("SAVEPOINT ");
+        nestedActive_ = true;
+        return;
+    }
     if (transaction_)
         return;
     if (!connection_.attached())
@@ -264,6 +288,14 @@ void FirebirdTransaction::start() {
 }
 
 void FirebirdTransaction::commit() {
+    if (carrier_) {
+        if (!nestedActive_)
+            return;
+        if (!savepoint_.isEmpty() && carrier_->active())
+            executeInCarrier("RELEASE SAVEPOINT ", " ONLY");
+        nestedActive_ = false;
+        return;
+    }
     if (!transaction_)
         return;
     // commit releases the handle when it succeeds; when it fails the transaction is still there
@@ -273,10 +305,28 @@ void FirebirdTransaction::commit() {
 }
 
 void FirebirdTransaction::rollback() {
+    if (carrier_) {
+        if (!nestedActive_)
+            return;
+        nestedActive_ = false;
+        if (!savepoint_.isEmpty() && carrier_->active()) {
+            executeInCarrier("ROLLBACK TO SAVEPOINT ");
+            executeInCarrier("RELEASE SAVEPOINT ", " ONLY");
+        }
+        return;
+    }
     fb::finishOrRelease(transaction_, fb::rollbackHandle);
 }
 
 void FirebirdTransaction::rollbackQuietly() noexcept {
+    if (carrier_) {
+        try {
+            rollback();
+        } catch (...) {
+            // The carrier is rolled back as a whole when it ends; nothing here can outlast it.
+        }
+        return;
+    }
     fb::finishOrReleaseQuietly(transaction_, fb::rollbackHandle);
 }
 

@@ -162,15 +162,22 @@ private:
 };
 
 // One transaction with a fixed parameter block; start, commit and roll back explicitly.
+//
+// A nested transaction lives inside another one (its carrier, which must outlive it) instead of
+// being a transaction of the engine: start sets the savepoint `savepoint`, commit releases it and
+// rollback rolls the carrier back to it, so that nothing it does ever ends the carrier. A nested
+// transaction without a savepoint name only follows the carrier (a read transaction: starting,
+// committing and rolling it back change nothing in the database). Its handle is the carrier's.
 class FirebirdTransaction {
 public:
     FirebirdTransaction(FirebirdConnection& connection, std::vector<unsigned char> parameters);
+    FirebirdTransaction(FirebirdTransaction& carrier, QByteArray savepoint);
     // Rolls back an active transaction, without throwing.
     ~FirebirdTransaction();
     FirebirdTransaction(const FirebirdTransaction&) = delete;
     FirebirdTransaction& operator=(const FirebirdTransaction&) = delete;
 
-    bool active() const { return transaction_ != nullptr; }
+    bool active() const { return carrier_ ? nestedActive_ && carrier_->active() : transaction_ != nullptr; }
     void start();
     // On failure the transaction stays active, so that the caller can still roll it back.
     void commit();
@@ -178,13 +185,20 @@ public:
     void rollback();
     // Rolls back without throwing.
     void rollbackQuietly() noexcept;
-    Firebird::ITransaction* handle() const { return transaction_; }
+    Firebird::ITransaction* handle() const { return carrier_ ? carrier_->handle() : transaction_; }
     FirebirdConnection& connection() const { return connection_; }
+    bool nested() const { return carrier_ != nullptr; }
 
 private:
+    // Runs `statement` + the savepoint's name + `after` in the carrier (the savepoint statements).
+    void executeInCarrier(const char* statement, const char* after = "");
+
     FirebirdConnection& connection_;
     std::vector<unsigned char> parameters_;
     Firebird::ITransaction* transaction_ = nullptr;
+    FirebirdTransaction* carrier_ = nullptr;
+    QByteArray savepoint_;
+    bool nestedActive_ = false;
 };
 
 }  // namespace kivo

@@ -3,12 +3,32 @@
 #include "db/TSQL.h"
 #include "shell/KivoError.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace kivo {
 
 namespace {
 
 bool sameName(const QString& listed, QAnyStringView name) {
     return QAnyStringView::compare(listed, name, Qt::CaseInsensitive) == 0;
+}
+
+// The ASCII text of a name with its letters in lower case, in `out` (at most `capacity` bytes);
+// false for a name with any other character or a longer one, which is compared by the general
+// rule. Column names are ASCII; items look their columns up by name for every value of every row
+// they read, and the general comparison folds each character through the Unicode tables.
+template <class Char>
+bool foldAscii(const Char* text, qsizetype size, char* out, qsizetype capacity) {
+    if (size > capacity)
+        return false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = sizeof(Char) == 1 ? char16_t(uchar(text[i])) : char16_t(text[i]);
+        if (unit >= 0x80)
+            return false;
+        out[i] = char(unit >= 'A' && unit <= 'Z' ? unit - 'A' + 'a' : unit);
+    }
+    return true;
 }
 
 [[noreturn]] void undeclared(QAnyStringView column, const char* what) {
@@ -53,18 +73,46 @@ ColumnNames::ColumnNames(const QString& selectList) {
             name = name.mid(dot + 1);
         names_ << name;
     }
+    foldNames();
 }
 
 ColumnNames::ColumnNames(const TSQL& query) {
     for (int i = 0; i < query.FieldCount(); ++i)
         names_ << query.FieldName(i);
+    foldNames();
+}
+
+void ColumnNames::foldNames() {
+    folded_.clear();
+    for (const QString& name : names_) {
+        QByteArray folded(name.size(), Qt::Uninitialized);
+        if (!foldAscii(reinterpret_cast<const char16_t*>(name.utf16()), name.size(), folded.data(), folded.size()))
+            folded.clear();  // compared by the general rule
+        folded_.push_back(folded);
+    }
 }
 
 int ColumnNames::IndexOf(QAnyStringView name, int hint) const {
-    if (hint >= 0 && hint < names_.size() && sameName(names_.at(hint), name))
+    constexpr qsizetype kLongestFolded = 64;
+    char buffer[kLongestFolded];
+    const qsizetype size = name.size();
+    const bool ascii = name.visit([&](auto view) {
+        return size > 0 &&
+               foldAscii(
+                   reinterpret_cast<const std::conditional_t<sizeof(*view.data()) == 1, char, char16_t>*>(view.data()),
+                   size, buffer, kLongestFolded);
+    });
+    const auto matches = [&](int i) {
+        const QByteArray& folded = folded_[size_t(i)];
+        if (ascii && !folded.isEmpty())
+            return folded.size() == size && std::memcmp(folded.constData(), buffer, size_t(size)) == 0;
+        return sameName(names_.at(i), name);
+    };
+    const int count = int(names_.size());
+    if (hint >= 0 && hint < count && matches(hint))
         return hint;
-    for (int i = 0; i < names_.size(); ++i)
-        if (sameName(names_.at(i), name))
+    for (int i = 0; i < count; ++i)
+        if (matches(i))
             return i;
     return -1;
 }

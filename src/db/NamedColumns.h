@@ -46,7 +46,10 @@ public:
     int IndexOf(QAnyStringView name, int hint = 0) const;
 
 private:
+    void foldNames();
+
     QStringList names_;
+    std::vector<QByteArray> folded_;  // each name's ASCII in lower case; empty when it is not ASCII
 };
 
 // The current row of a query whose select list `columns` names, read by name. NULL reads as 0,

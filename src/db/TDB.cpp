@@ -30,6 +30,12 @@ std::vector<unsigned char> writeTransactionParameters() {
     return {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_no_rec_version, isc_tpb_wait};
 }
 
+// A preview writes like a write transaction and reads like the read transaction: the latest
+// committed version of other connections' rows, without waiting for them.
+std::vector<unsigned char> previewTransactionParameters() {
+    return {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+}
+
 QByteArray paramValue(const QStringList& lines, const QString& name) {
     for (const QString& line : lines) {
         const int eq = line.indexOf('=');
@@ -251,6 +257,16 @@ void TDB::freePools() {
         }
         writeTransactions_[i].reset();
     }
+    if (preview_) {
+        // A preview is never committed, whatever ends it.
+        try {
+            preview_->rollback();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        preview_.reset();
+    }
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -263,6 +279,47 @@ void TDB::discardPools() noexcept {
         emptyPool(writePools_[i], [](TSQL& sql) { sql.orphan(); });
         writeTransactions_[i].reset();
     }
+    preview_.reset();  // after the transactions nested in it; rolls back quietly
+}
+
+std::unique_ptr<FirebirdTransaction> TDB::makeTransaction(std::vector<unsigned char> parameters,
+                                                          const QByteArray& savepoint) {
+    if (preview_)
+        return std::make_unique<FirebirdTransaction>(*preview_, savepoint);
+    return std::make_unique<FirebirdTransaction>(connection(), std::move(parameters));
+}
+
+void TDB::StartPreview() {
+    if (preview_)
+        throw EKivoError("A preview is running already on this connection.");
+    for (int i = 0; i < 2; ++i) {
+        if (held_[i] || (writeTransactions_[i] && writeTransactions_[i]->active()))
+            throw EKivoError(QString("A preview cannot start while write transaction %1 is open.").arg(i + 1));
+        for (const auto& sql : writePools_[i])
+            if (sql->Held())
+                throw EKivoError("A preview cannot start while a write statement is held.");
+    }
+    FirebirdConnection& conn = connection();
+    // The ordinary transactions end here (the read transaction has only read); they are made
+    // again inside the preview when next needed.
+    freePools();
+    auto preview = std::make_unique<FirebirdTransaction>(conn, previewTransactionParameters());
+    preview->start();
+    preview_ = std::move(preview);
+}
+
+void TDB::EndPreview() {
+    if (!preview_)
+        return;
+    held_ = {false, false};
+    emptyPool(readPool_, [](TSQL& sql) { sql.orphan(); });
+    readTransaction_.reset();
+    for (int i = 0; i < 2; ++i) {
+        emptyPool(writePools_[i], [](TSQL& sql) { sql.orphan(); });
+        writeTransactions_[i].reset();
+    }
+    std::unique_ptr<FirebirdTransaction> preview = std::move(preview_);
+    preview->rollback();
 }
 
 int32_t TDB::idDB() {
@@ -328,9 +385,9 @@ void TDB::DecodeBuffer(uint8_t* buffer, int64_t size) {
 // --- reading -------------------------------------------------------------------------------------
 
 TSQL* TDB::PrepareReadSQL(const QString& sqlText) {
-    FirebirdConnection& conn = connection();
+    connection();  // refuses a closed connection
     if (!readTransaction_) {
-        readTransaction_ = std::make_unique<FirebirdTransaction>(conn, readTransactionParameters());
+        readTransaction_ = makeTransaction(readTransactionParameters(), {});
         for (int i = 0; i < kReadPoolSize; ++i)
             readPool_.push_back(std::shared_ptr<TSQL>(new TSQL(*this, *readTransaction_)));
     }
@@ -451,7 +508,7 @@ FirebirdTransaction& TDB::writeTransaction(int idTR) {
         throw EKivoError(QString("There is no write transaction %1").arg(idTR));
     auto& transaction = writeTransactions_[idTR - 1];
     if (!transaction) {
-        transaction = std::make_unique<FirebirdTransaction>(connection(), writeTransactionParameters());
+        transaction = makeTransaction(writeTransactionParameters(), "KIVO_PREVIEW_" + QByteArray::number(idTR));
         for (int i = 0; i < kWritePoolSizes[idTR - 1]; ++i)
             writePools_[idTR - 1].push_back(std::shared_ptr<TSQL>(new TSQL(*this, *transaction)));
     }

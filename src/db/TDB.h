@@ -21,6 +21,15 @@
 // every transaction and the connection even when a step fails (the first failure is passed on)
 // and forgets the server password; the destructor never throws. Passwords are wiped from memory
 // when they are replaced or dropped. Thread: one TDB is used by one thread only.
+//
+// Preview: between StartPreview and EndPreview every read and write of the connection runs in one
+// transaction of the engine that is never committed. Write transactions 1 and 2 become savepoints
+// inside it (a commit releases its savepoint, a rollback returns to it), and the read transaction
+// reads inside it too, so that a read sees what was written before it, committed or not. Ending the
+// preview, closing the connection and destroying the TDB roll the whole of it back; no path of
+// the preview commits it, and a statement that would end or start a transaction itself (COMMIT,
+// ROLLBACK, SET TRANSACTION, a savepoint) is refused. Sequences (generators) are outside every
+// transaction: a value drawn during a preview stays drawn.
 
 #include "db/FieldCipher.h"
 #include "db/TSQL.h"
@@ -124,6 +133,16 @@ public:
     // parameter. Entries that are not integers are refused before anything runs.
     void ExecSQLBatch(int idTR, const QString& sqlText, const QString& sqlParams, bool inTransaction);
 
+    // Starts a preview (see the top of this file). Refused (EKivoError) while a write
+    // transaction is open or held, or a write statement is held, or a preview runs already.
+    void StartPreview();
+    // Rolls the preview back and returns to ordinary transactions; nothing when none runs.
+    // Statements handed out during the preview are ended. Throws EDatabaseError when the
+    // rollback fails (the preview has ended all the same; the engine drops what was never
+    // committed).
+    void EndPreview();
+    bool InPreview() const { return preview_ != nullptr; }
+
     // Number of statements in the read pool (grows past 4 only while more are open) and in the
     // pool of write transaction idTR (grows past 8 or 3 only while more are held).
     int ReadPoolSize() const { return int(readPool_.size()); }
@@ -147,6 +166,10 @@ private:
     void refuseIfHeld(int idTR, const char* what) const;
     // 1 or 2 for one of the write transactions, 0 for the read transaction.
     int writeTransactionId(const FirebirdTransaction& transaction) const;
+    // A transaction of the engine with `parameters`, or during a preview one nested in the
+    // preview's transaction (with the savepoint `savepoint`; none for the read transaction).
+    std::unique_ptr<FirebirdTransaction> makeTransaction(std::vector<unsigned char> parameters,
+                                                         const QByteArray& savepoint);
     FirebirdConnection& connection();
     FirebirdTransaction& writeTransaction(int idTR);
     // The pool statement for `sqlText`: one with that text that is free, else the least recently
@@ -172,6 +195,9 @@ private:
     int32_t idDB_ = 0;
     int64_t executedStatements_ = 0;
 
+    // The transaction of a running preview; the read and write transactions nest in it. Declared
+    // before them, so that it outlives them.
+    std::unique_ptr<FirebirdTransaction> preview_;
     std::unique_ptr<FirebirdTransaction> readTransaction_;
     Pool readPool_;
     std::array<std::unique_ptr<FirebirdTransaction>, 2> writeTransactions_;

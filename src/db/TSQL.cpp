@@ -72,9 +72,25 @@ struct TSQLPrivate {
     std::vector<ParamValue> params;  // one per distinct parameter name (or per marker)
     QStringList columnNames;         // the column of each marker, for messages (filled on first need)
     mutable std::map<int, QByteArray> blobCache;
-    bool noCipher = false;
+    bool noCipher = false;       // text as stored ("/*$NoCr*/" or "/*$Stored*/")
+    bool blobsAsStored = false;  // blobs as stored too ("/*$Stored*/")
+    // Each marker's type (without the nullable bit) and length as the statement describes them.
+    std::vector<unsigned> markerTypes;
+    std::vector<unsigned> markerLengths;
+    // The message the last execution sent: the form (type, length) of each marker, the metadata
+    // built for it and where each value and null flag lies. Executions whose values travel in the
+    // same forms reuse it (text bound to a text column travels as that column's longest text).
+    std::vector<std::pair<unsigned, unsigned>> sentShape;
+    IMessageMetadata* sentMetadata = nullptr;
+    std::vector<unsigned> sentOffsets;
+    std::vector<unsigned> sentNullOffsets;
+    unsigned sentLength = 0;
 
     void freeStatement() noexcept {
+        releaseMetadata(sentMetadata);
+        sentShape.clear();
+        markerTypes.clear();
+        markerLengths.clear();
         releaseMetadata(inputMetadata);
         releaseMetadata(outputMetadata);
         columns.clear();
@@ -162,7 +178,8 @@ void TSQL::Prepare() {
     } else {
         d_->positional = PositionalSql{sqlText_, {}, {}};
     }
-    d_->noCipher = sqlText_.contains("/*$NoCr*/");
+    d_->blobsAsStored = sqlText_.contains("/*$Stored*/");
+    d_->noCipher = d_->blobsAsStored || sqlText_.contains("/*$NoCr*/");
     const QByteArray text = sqlText_.isEmpty() ? QByteArray() : d_->positional.text.toUtf8();
 
     // Preparing needs a transaction for the metadata look-ups; a short one serves when ours is idle.
@@ -200,6 +217,12 @@ void TSQL::Prepare() {
     d_->row.assign(checked([&](fb::Status* s) { return d_->outputMetadata->getMessageLength(s); }), 0);
 
     const unsigned markers = checked([&](fb::Status* s) { return d_->inputMetadata->getCount(s); });
+    d_->markerTypes.resize(markers);
+    d_->markerLengths.resize(markers);
+    for (unsigned i = 0; i < markers; ++i) {
+        d_->markerTypes[i] = checked([&](fb::Status* s) { return d_->inputMetadata->getType(s, i); }) & ~1u;
+        d_->markerLengths[i] = checked([&](fb::Status* s) { return d_->inputMetadata->getLength(s, i); });
+    }
     if (markers != d_->positional.markerNames.size()) {
         // Text sent untouched, or a "?" written by the caller: each marker is a parameter of its own.
         d_->positional.markerNames.clear();
@@ -297,6 +320,12 @@ void TSQL::ExecQuery() {
     Prepare();
     if (!transaction_.active())
         throw EDatabaseError("Transaction not active");
+    // A statement that ends or starts a transaction would end a preview's transaction behind its
+    // back, perhaps by a commit: a preview never runs one.
+    if (db_.InPreview() &&
+        (d_->statementType == isc_info_sql_stmt_commit || d_->statementType == isc_info_sql_stmt_rollback ||
+         d_->statementType == isc_info_sql_stmt_start_trans || d_->statementType == isc_info_sql_stmt_savepoint))
+        throw EDatabaseError(QString("A preview runs no statement that ends a transaction: %1").arg(sqlText_));
     ++db_.executedStatements_;
     if (const int idTR = db_.writeTransactionId(transaction_))
         CheckWriteFault(db_, idTR, TWriteStep::Statement, sqlText_);
@@ -307,13 +336,13 @@ void TSQL::ExecQuery() {
     FieldCipher* textCipher = (isWrite && !d_->noCipher) ? db_.writeCipher() : nullptr;
 
     // Decide how each marker travels, by the value bound and the column it is bound to.
-    const unsigned markers = checked([&](fb::Status* s) { return d_->inputMetadata->getCount(s); });
+    const unsigned markers = unsigned(d_->markerTypes.size());
     std::vector<BoundParam> bound(markers);
     for (unsigned i = 0; i < markers; ++i) {
         const ParamValue& value = d_->params[d_->positional.markerNames[i]];
         BoundParam& p = bound[i];
-        const unsigned described = checked([&](fb::Status* s) { return d_->inputMetadata->getType(s, i); }) & ~1u;
-        const unsigned capacity = checked([&](fb::Status* s) { return d_->inputMetadata->getLength(s, i); });
+        const unsigned described = d_->markerTypes[i];
+        const unsigned capacity = d_->markerLengths[i];
         const bool textColumn = isTextType(described);
         if (std::holds_alternative<std::monostate>(value))
             continue;
@@ -364,49 +393,53 @@ void TSQL::ExecQuery() {
     }
 
     // Describe each marker by the form it travels in, so that the server converts.
-    IMessageMetadata* input = nullptr;
-    struct MetadataGuard {
-        IMessageMetadata*& m;
-        ~MetadataGuard() { releaseMetadata(m); }
-    } inputGuard{input};
-    std::vector<unsigned char> message;
-    if (markers > 0) {
+    std::vector<std::pair<unsigned, unsigned>> shape(markers);
+    for (unsigned i = 0; i < markers; ++i) {
+        const BoundParam& p = bound[i];
+        const unsigned described = d_->markerTypes[i];
+        unsigned type = described | 1u;
+        unsigned length = 0;
+        switch (p.form) {
+            case BoundParam::Form::Null:
+                break;
+            case BoundParam::Form::Integer:
+                type = SQL_INT64 | 1u;
+                length = 8;
+                break;
+            case BoundParam::Form::Double:
+                type = SQL_DOUBLE | 1u;
+                length = 8;
+                break;
+            case BoundParam::Form::Timestamp:
+                type = SQL_TIMESTAMP | 1u;
+                length = 8;
+                break;
+            case BoundParam::Form::Blob:
+                type = SQL_BLOB | 1u;
+                length = sizeof(ISC_QUAD);
+                break;
+            case BoundParam::Form::Text:
+                type = SQL_VARYING | 1u;
+                // Into a text column as that column's longest text (the value fits, see above), so
+                // that the message keeps its form from one execution to the next.
+                length = isTextType(described) ? std::max(1u, d_->markerLengths[i])
+                                               : std::max<unsigned>(1, unsigned(p.bytes.size()));
+                break;
+        }
+        shape[i] = {type, length};
+    }
+    if (markers > 0 && (!d_->sentMetadata || shape != d_->sentShape)) {
+        releaseMetadata(d_->sentMetadata);
+        d_->sentShape.clear();
         Firebird::IMetadataBuilder* builder = checked([&](fb::Status* s) { return d_->inputMetadata->getBuilder(s); });
         struct BuilderGuard {
             Firebird::IMetadataBuilder* b;
             ~BuilderGuard() { b->release(); }
         } builderGuard{builder};
         for (unsigned i = 0; i < markers; ++i) {
-            const BoundParam& p = bound[i];
-            const unsigned described = checked([&](fb::Status* s) { return d_->inputMetadata->getType(s, i); }) & ~1u;
-            unsigned type = described | 1u;
-            unsigned length = 0;
-            switch (p.form) {
-                case BoundParam::Form::Null:
-                    break;
-                case BoundParam::Form::Integer:
-                    type = SQL_INT64 | 1u;
-                    length = 8;
-                    break;
-                case BoundParam::Form::Double:
-                    type = SQL_DOUBLE | 1u;
-                    length = 8;
-                    break;
-                case BoundParam::Form::Timestamp:
-                    type = SQL_TIMESTAMP | 1u;
-                    length = 8;
-                    break;
-                case BoundParam::Form::Blob:
-                    type = SQL_BLOB | 1u;
-                    length = sizeof(ISC_QUAD);
-                    break;
-                case BoundParam::Form::Text:
-                    type = SQL_VARYING | 1u;
-                    length = std::max<unsigned>(1, unsigned(p.bytes.size()));
-                    if (!isTextType(described))
-                        checked([&](fb::Status* s) { builder->setCharSet(s, i, 0); });
-                    break;
-            }
+            const auto [type, length] = shape[i];
+            if (bound[i].form == BoundParam::Form::Text && !isTextType(d_->markerTypes[i]))
+                checked([&](fb::Status* s) { builder->setCharSet(s, i, 0); });
             checked([&](fb::Status* s) { builder->setType(s, i, type); });
             if (length) {
                 checked([&](fb::Status* s) { builder->setLength(s, i, length); });
@@ -414,16 +447,27 @@ void TSQL::ExecQuery() {
                     checked([&](fb::Status* s) { builder->setScale(s, i, 0); });
             }
         }
-        input = checked([&](fb::Status* s) { return builder->getMetadata(s); });
+        IMessageMetadata* built = checked([&](fb::Status* s) { return builder->getMetadata(s); });
+        d_->sentMetadata = built;
+        d_->sentOffsets.resize(markers);
+        d_->sentNullOffsets.resize(markers);
+        for (unsigned i = 0; i < markers; ++i) {
+            d_->sentOffsets[i] = checked([&](fb::Status* s) { return built->getOffset(s, i); });
+            d_->sentNullOffsets[i] = checked([&](fb::Status* s) { return built->getNullOffset(s, i); });
+        }
+        d_->sentLength = checked([&](fb::Status* s) { return built->getMessageLength(s); });
+        d_->sentShape = std::move(shape);
     }
+    IMessageMetadata* input = markers > 0 ? d_->sentMetadata : nullptr;
+    std::vector<unsigned char> message;
 
     if (input) {
-        message.assign(checked([&](fb::Status* s) { return input->getMessageLength(s); }), 0);
+        message.assign(d_->sentLength, 0);
         for (unsigned i = 0; i < markers; ++i) {
             const BoundParam& p = bound[i];
             const ParamValue& value = d_->params[d_->positional.markerNames[i]];
-            const unsigned offset = checked([&](fb::Status* s) { return input->getOffset(s, i); });
-            const unsigned nullOffset = checked([&](fb::Status* s) { return input->getNullOffset(s, i); });
+            const unsigned offset = d_->sentOffsets[i];
+            const unsigned nullOffset = d_->sentNullOffsets[i];
             auto* nullFlag = reinterpret_cast<int16_t*>(message.data() + nullOffset);
             unsigned char* data = message.data() + offset;
             *nullFlag = p.form == BoundParam::Form::Null ? -1 : 0;
@@ -453,9 +497,11 @@ void TSQL::ExecQuery() {
                     break;
                 }
                 case BoundParam::Form::Blob: {
-                    // Blobs are treated whatever the statement: one value, enciphered as a whole.
+                    // Blobs are treated whatever the statement: one value, enciphered as a whole
+                    // (unless the statement passes every value as stored).
                     QByteArray bytes = p.bytes;
-                    db_.EncodeBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+                    if (!d_->blobsAsStored)
+                        db_.EncodeBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
                     ISC_QUAD blobId{};
                     Firebird::IBlob* blob = checked(
                         [&](fb::Status* s) { return attachment->createBlob(s, transaction, &blobId, 0, nullptr); });
@@ -541,8 +587,32 @@ int TSQL::FieldCount() const {
 }
 
 QString TSQL::FieldName(int column) const {
-    checkColumn(column);
+    if (column < 0 || column >= int(d_->columns.size()))
+        throw EDatabaseError(QString("Column index %1 out of range in: %2").arg(column).arg(sqlText_));
     return d_->columns[column].name;
+}
+
+TColumnKind TSQL::ColumnKind(int column) const {
+    if (column < 0 || column >= int(d_->columns.size()))
+        throw EDatabaseError(QString("Column index %1 out of range in: %2").arg(column).arg(sqlText_));
+    const Column& c = d_->columns[column];
+    switch (c.type) {
+        case SQL_TEXT:
+        case SQL_VARYING:
+            return TColumnKind::Text;
+        case SQL_BLOB:
+            return TColumnKind::Blob;
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+            return TColumnKind::DateTime;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return TColumnKind::Number;
+        default:
+            return c.scale < 0 ? TColumnKind::Number : TColumnKind::Integer;
+    }
 }
 
 void TSQL::checkColumn(int column) const {
@@ -593,7 +663,8 @@ QByteArray TSQL::columnBytes(int column) const {
                 throw;
             }
             fb::finishOrRelease(blob, fb::closeHandle);
-            db_.DecodeBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+            if (!d_->blobsAsStored)
+                db_.DecodeBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
             if (bytes.isNull())
                 bytes = QByteArray("");
             d_->blobCache[column] = bytes;

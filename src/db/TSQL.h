@@ -19,6 +19,12 @@
 //
 // Dates are day counts (days since 30 December 1899, time as fraction).
 //
+// A statement whose text holds the marker /*$NoCr*/ reads and writes its text columns and text
+// parameters as stored (the tables that are never enciphered); its blobs are still deciphered and
+// enciphered. The marker /*$Stored*/ passes every value as stored, blobs included: the stored
+// bytes of an encrypted database as they are, never deciphered (the run log and restoring an item
+// from it).
+//
 // Errors: every client-library failure is an EDatabaseError carrying the server's message and
 // codes. A statement whose database was closed while a StatementHold kept it refuses every use.
 // Thread: owned by one TDB and used on that TDB's thread only.
@@ -35,6 +41,9 @@ namespace kivo {
 class TDB;
 class FirebirdTransaction;
 struct TSQLPrivate;
+
+// What a column holds, as the server describes it.
+enum class TColumnKind { Integer, Number, DateTime, Text, Blob };
 
 class TSQL {
 public:
@@ -64,7 +73,9 @@ public:
     bool Held() const { return holds_ > 0; }
 
     int FieldCount() const;
+    // The name and the kind of a column of the prepared statement (no current row needed).
     QString FieldName(int column) const;
+    TColumnKind ColumnKind(int column) const;
     bool IsNull(int column) const;
     int32_t AsInteger(int column) const;
     int64_t AsInt64(int column) const;

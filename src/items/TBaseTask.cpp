@@ -203,9 +203,33 @@ void TBaseTask::SetCompleted(double value) {
 TReminderList& TBaseTask::Reminders() {
     if (FReminders)
         return *FReminders;
+    if (FIsStored && !FNoStoredReminders && List().FindItem(FidItem) == this) {
+        // One query for the whole list instead of one per item.
+        static_cast<TBaseTaskList&>(List()).LoadReminders();
+        if (FReminders)
+            return *FReminders;
+    }
     FReminders = std::make_unique<TReminderList>(this);
-    if (FIsStored)
+    if (FIsStored && !FNoStoredReminders)
         FReminders->Load(/*IncludeViewed=*/true);
+    MergeRowReminder();
+    return *FReminders;
+}
+
+void TBaseTask::TakeLoadedReminders(std::unique_ptr<TReminderList> set) {
+    if (FReminders)
+        return;
+    if (!set) {
+        FNoStoredReminders = true;
+        return;
+    }
+    if (set->ParentItem() != this)
+        return;
+    FReminders = std::move(set);
+    MergeRowReminder();
+}
+
+void TBaseTask::MergeRowReminder() {
     // The reminder read with the row, when it was changed here or belongs to a new task, goes
     // into the set.
     if (FReminder->Modified() || (!FIsStored && FReminder->Time() != 0)) {
@@ -218,11 +242,11 @@ TReminderList& TBaseTask::Reminders() {
         else if (FReminder->Time() != 0)
             FReminders->AddNew()->Assign(*FReminder, /*FullCopy=*/true);
     }
-    return *FReminders;
 }
 
 void TBaseTask::FreeReminders() {
     FReminders.reset();
+    FNoStoredReminders = false;
 }
 
 void TBaseTask::AssignReminders(const TBaseTask& task) {

@@ -24,8 +24,9 @@
 //
 // Reminders: Reminder is the reminder read with the row (the connected user's first active one).
 // Reminders is the task's whole reminder set, every row whatever the connected user's own state,
-// loaded on first use. A copy (Assign) carries the whole set: equal sets write nothing, different
-// sets replace the destination's; per-user reminder state never travels.
+// loaded on first use: for an item of a list, the first use reads the sets of every stored item
+// of the list in one query (TBaseTaskList::LoadReminders), since a run copies many items. A copy (Assign) carries the
+// whole set: equal sets write nothing, different sets replace the destination's; per-user reminder state never travels.
 //
 // Ownership: belongs to its TBaseTaskList; owns its category object, reminder and reminder set.
 // Errors: EDatabaseError from the SQL. Thread: the list's TDB thread.
@@ -116,6 +117,10 @@ public:
     TReminderList* RemindersIfCreated() const { return FReminders.get(); }
     // Drops the reminder set (the next use loads it again).
     void FreeReminders();
+    // Takes `set`, read for it by TBaseTaskList::LoadReminders, as its reminder set (as a load of
+    // its own would have read it) unless it has one already; without a set (`set` null) it has no
+    // stored reminders, and its set is made empty when first asked for.
+    void TakeLoadedReminders(std::unique_ptr<TReminderList> set);
 
     // ---- Custom fields ----
     // The task field definitions of the item's table (loaded on first use).
@@ -178,9 +183,13 @@ protected:
     TFieldValues FFields;
     int FDroppedFieldValues = 0;
     std::unique_ptr<TReminderList> FReminders;
+    bool FNoStoredReminders = false;  // read for the whole list: no rows (FReminders not made yet)
 
 private:
     void ChangeField(int32_t idField, const QString& stored);
+    // The reminder read with the row goes into the set when it was changed here or belongs to a
+    // new task.
+    void MergeRowReminder();
     // Makes the destination's reminder set equal to the source's (nothing when already equal).
     void AssignReminders(const TBaseTask& task);
 };

@@ -1,10 +1,13 @@
 #include "items/TBaseTaskList.h"
 
+#include "db/NamedColumns.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/IdList.h"
 #include "items/TBaseTask.h"
 #include "items/TCategory.h"
+#include "items/TReminder.h"
+#include "items/TReminderList.h"
 #include "items/TTask.h"
 #include "items/TTaskField.h"
 #include "items/TToDo.h"
@@ -73,7 +76,8 @@ QString TBaseTaskList::WhereClause(std::initializer_list<QString> conditions) {
 // ---- Loading ----
 
 void TBaseTaskList::LoadRows(TSQL& query, TItemType kind) {
-    int readAccess = -2;  // found on the first row
+    FRemindersRead = false;  // the new items' reminders are read by the next LoadReminders
+    int readAccess = -2;     // found on the first row
     for (; !query.Eof(); query.Next()) {
         if (readAccess == -2)
             readAccess = columnNamed(query, QStringLiteral("ReadAccess"));
@@ -87,6 +91,45 @@ void TBaseTaskList::LoadRows(TSQL& query, TItemType kind) {
 void TBaseTaskList::LoadFromQuery(TSQL& query) {
     LoadRows(query, ItemType());
     LoadCategories();
+}
+
+void TBaseTaskList::LoadReminders() {
+    if (FRemindersRead)
+        return;
+    FRemindersRead = true;
+    // Which of two items with one ID gets the rows: the one FindItem finds, the later one.
+    std::unordered_map<int64_t, TBaseTask*> waiting;
+    for (int i = 0; i < Count(); ++i) {
+        TBaseTask* task = Task(i);
+        if (task->KnownStored() && !task->RemindersIfCreated())
+            waiting[task->idItem()] = task;
+    }
+    if (waiting.empty())
+        return;
+    // The rows of the reminder view (the per-user state the full view joins is not read).
+    std::unordered_map<int64_t, std::unique_ptr<TReminderList>> sets;
+    TSQL* query = DB().PrepareReadSQL(QStringLiteral(
+        "select idTask,idReminder,ShowTime as RemShowTime,SoundType,SoundFile,MessageType,MessageText,RunProgram "
+        "from ReminderEditView order by idTask,ShowTime"));
+    TSQLCloser closer(query);
+    query->ExecQuery();
+    if (!query->Eof()) {
+        const ColumnNames columns(*query);
+        for (; !query->Eof(); query->Next()) {
+            const auto task = waiting.find(query->AsInt64(0));
+            if (task == waiting.end())
+                continue;
+            std::unique_ptr<TReminderList>& set = sets[task->first];
+            if (!set)
+                set = std::make_unique<TReminderList>(task->second);
+            set->AddNew()->LoadRow(NamedRow(*query, columns));
+        }
+    }
+    query->Close();
+    for (auto& [id, task] : waiting) {
+        const auto set = sets.find(id);
+        task->TakeLoadedReminders(set == sets.end() ? nullptr : std::move(set->second));
+    }
 }
 
 void TBaseTaskList::LoadByIDs(const QString& sql, const QString& ID, TItemType kind) {

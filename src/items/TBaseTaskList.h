@@ -62,6 +62,10 @@ public:
     // Appends one item of the list's kind per row (private rows only with LoadPrivate), closes
     // the query and reads the categories.
     void LoadFromQuery(TSQL& query) override;
+    // Reads the reminder sets of every stored item of the list that has none yet in one query,
+    // the rows each item's own load would read; an item's first TBaseTask::Reminders does it. Once
+    // per load: items loaded later are read by the next call.
+    void LoadReminders();
 
 protected:
     // Appends one item of the table of `kind` per row of the open query and closes it.
@@ -72,6 +76,7 @@ protected:
     static QString WhereClause(std::initializer_list<QString> conditions);
 
 private:
+    bool FRemindersRead = false;
     mutable std::unique_ptr<TTaskFieldList> FTaskFields;
     mutable std::unique_ptr<TTaskFieldList> FToDoFields;
 };

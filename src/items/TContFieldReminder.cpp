@@ -60,17 +60,20 @@ void TContFieldReminder::StoreAt(int Days, bool CheckModified, bool InTransactio
     if (CheckModified && !FModified)
         return;
     TOwnTransaction transaction(*FDB, InTransaction);
-    FDB->PrepareWriteSQL(
-           1,
-           QStringLiteral("delete from ReminderEditView where idTask=%1 and idField=%2").arg(FidContact).arg(FidField))
-        ->ExecQuery();
+    // Both statements bind the contact and the field: one prepared statement serves every contact.
+    StatementHold remove =
+        FDB->PrepareWriteSQL(1, QStringLiteral("delete from ReminderEditView where idTask=:P0 and idField=:P1"));
+    remove->SetInt64(0, FidContact);
+    remove->SetInteger(1, FidField);
+    remove->ExecQuery();
     if (FTime != 0) {
         const bool generated = FMessageText.isEmpty() || FMessageText.startsWith(QLatin1Char('!'));
-        // The parameters are the reminder's written columns (BindValues); the field is part of the text.
+        // The parameters are the reminder's written columns and key (BindValues), then the field.
         StatementHold insert = FDB->PrepareWriteSQL(
-            1, QStringLiteral("insert into ReminderEditView (idTask,idField,ShowTime,SoundType,SoundFile,MessageType,"
-                              "MessageText,RunProgram,idReminder) values(:P0,%1,:P1,:P2,:P3,:P4,:P5,:P6,:P7)")
-                   .arg(FidField));
+            1,
+            QStringLiteral("insert into ReminderEditView (idTask,ShowTime,SoundType,SoundFile,MessageType,"
+                           "MessageText,RunProgram,idReminder,idField) values(:P0,:P1,:P2,:P3,:P4,:P5,:P6,:P7,:P8)"));
+        constexpr int kFieldParameter = 8;
         // The object keeps the date and the user's message; each row gets its own time and text.
         const double date = FTime;
         const QString message = FMessageText;
@@ -80,6 +83,7 @@ void TContFieldReminder::StoreAt(int Days, bool CheckModified, bool InTransactio
                 FidReminder = GetRandInt64();
                 FMessageText = generated ? reminder.GeneratedText : message;
                 BindValues(*insert);
+                insert->SetInteger(kFieldParameter, FidField);
                 insert->ExecQuery();
             }
         } catch (...) {

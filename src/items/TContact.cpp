@@ -108,6 +108,7 @@ void TContact::WriteRecord(NamedRecord& record, bool isNew) {
     if (record.Has(u"CollAdr"))
         record.SetInteger(u"CollAdr", 1);
     FRecordWritten = true;
+    FRecordInserted = isNew;
 }
 
 // ---- Store ----
@@ -126,6 +127,7 @@ void TContact::StoreDependents(bool InTransaction) {
 
 void TContact::Store(bool InTransaction) {
     FRecordWritten = false;
+    FRecordInserted = false;
     FWrittenPicture.reset();
     TKivoItem::Store(InTransaction);
     // Everything is written: the change flags follow. (A failure leaves them set for the next store.)
@@ -141,9 +143,14 @@ void TContact::Store(bool InTransaction) {
 
 void TContact::StoreDateFields() {
     const TContactFieldList& fields = FieldList();
-    auto store = [this](const TContactField& field) {
+    // A contact just written as a new row under the ID drawn for it has no tasks yet: there is
+    // nothing to delete for a field without a date or without a task category.
+    const bool noTasksYet = FRecordInserted && HoldsDrawnID();
+    auto store = [this, noTasksYet](const TContactField& field) {
         // A disabled field shows no value: its tasks go.
         const double date = field.IsEnabled() ? StoredValueToDate(FFields.Get(field.idField())) : 0;
+        if (noTasksYet && (date == 0 || field.TaskCategory() == -1))
+            return;
         StoreAnniversaryTask(*this, field, date);
     };
     if (FSubjectChanged) {

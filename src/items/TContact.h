@@ -182,6 +182,7 @@ private:
     std::set<int32_t> FDateFieldChanged;
     int FDroppedFieldValues = 0;
     bool FRecordWritten = false;
+    bool FRecordInserted = false;  // the record written by the store running now is a new row
 };
 
 // The first `maxBytes` bytes of the UTF-8 form of `text`, never ending inside a character.

@@ -53,7 +53,7 @@ void TContactGroup::LoadRow(const NamedRow& row) {
 }
 
 void TContactGroup::BindUserData(NamedRecord& record) {
-    record.SetInteger(u"GroupIndex", FIndex);
+    record.SetInteger(u"GroupIndex", StoredIndex());
     record.SetBoolean(u"Expanded", FExpanded);
 }
 

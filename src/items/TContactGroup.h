@@ -41,6 +41,9 @@ public:
     const QStringList& Contacts();
     // Replaces the members and writes them at once (StoreContacts(false)).
     void SetContacts(const QStringList& IDs);
+    // Replaces the members in memory only; the group's next Store writes them (in its transaction,
+    // after the group's row, so a group not yet stored can take members too).
+    void ReplaceContacts(const QStringList& IDs) { ChangeContacts(IDs); }
     void AddContact(const QString& ID);
     // Comma-separated IDs.
     void AddContacts(const QString& IDs);

@@ -31,6 +31,7 @@ bool isNoParent(int64_t idParent, int64_t idItem) {
 TKivoItem::TKivoItem(TKivoItemList& list, TItemType itemType) : FList(&list), FTableKind(itemType) {
     FModified = true;
     FidItem = CreateID(itemType);
+    FDrawnID = FidItem;
     const bool onServer = TDB::IsServerDescriptor(list.DB().DatabaseName());
     FReadAccess = onServer ? 0 : kAllAccess;
     FWriteAccess = FReadAccess;
@@ -442,6 +443,8 @@ void TKivoItem::GetReferencesItemsID(QStringList& IDs) {
 bool TKivoItem::IsStored() {
     if (FIsStored)
         return true;
+    if (HoldsDrawnID())
+        return false;
     const TItemKindInfo& kind = ItemKindInfo(FTableKind);
     if (kind.EditView.isEmpty() || kind.IdColumn.isEmpty())
         return false;
@@ -559,7 +562,13 @@ void TKivoItem::Store(bool InTransaction) {
             FModified = false;
         }
         if (FUserDataModified) {
-            if (!FList->UserDataUpdSQL().isEmpty()) {
+            // A row just inserted under the ID drawn for this item has no per-user row yet.
+            const bool freshRow = isNew && HoldsDrawnID();
+            if (freshRow && !FList->UserDataNewSQL().isEmpty()) {
+                StatementHold insert = DB().PrepareWriteSQL(1, FList->UserDataNewSQL());
+                bindUserData(*insert);
+                ExecuteNamingItem(*insert);
+            } else if (!FList->UserDataUpdSQL().isEmpty()) {
                 StatementHold update = DB().PrepareWriteSQL(1, FList->UserDataUpdSQL());
                 bindUserData(*update);
                 ExecuteNamingItem(*update);

@@ -30,6 +30,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -183,6 +184,9 @@ public:
     void SetTag(intptr_t value) { FTag = value; }
 
     int32_t Index() const { return FIndex; }
+    // The display index as its column (SMALLINT) holds it: a list longer than the column can
+    // count puts its later new items at the last index the column holds, after the others.
+    int32_t StoredIndex() const { return std::clamp(FIndex, int32_t(-32768), int32_t(32767)); }
     // Display position among siblings: per-user data, no stamp.
     void SetIndex(int32_t value);
 
@@ -207,9 +211,16 @@ public:
     // in the top byte of the ID is not used for that: rows of other programs may carry any.
     TItemType TableKind() const { return FTableKind; }
 
-    // Known to exist in the database; queries the edit view of its table when not yet known.
+    // Known to exist in the database; queries the edit view of its table when not yet known. An
+    // item that still has the ID drawn for it when it was made has no row unless it wrote one
+    // itself (IDs are random 56-bit numbers): no query is needed for it.
     bool IsStored();
     void SetIsStored(bool value) { FIsStored = value; }
+    // Known to exist (read from its table or written by a store), without asking the database.
+    bool KnownStored() const { return FIsStored; }
+    // The item still has the ID drawn for it when it was made (no row of another item, no task,
+    // reminder or per-user row can name it unless this item wrote them).
+    bool HoldsDrawnID() const { return FidItem == FDrawnID; }
 
     // "<kind> <ID> "<subject>"", for messages that must say which item failed.
     QString DescribeForError() const;
@@ -281,6 +292,7 @@ protected:
 private:
     friend class TKivoItemList;
     bool FInList = false;  // kept by the list: the item is one of its entries
+    int64_t FDrawnID = 0;  // the ID drawn for this item when it was made
     // The kind of the table the item belongs to: its existence query asks that table.
     TItemType FTableKind;
     // Binds the per-user values (BindUserData) and the ID to a per-user statement.

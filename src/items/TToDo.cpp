@@ -95,7 +95,7 @@ void TToDo::WriteRecord(NamedRecord& record, bool isNew) {
 
 void TToDo::BindUserData(NamedRecord& record) {
     record.SetBoolean(u"Expanded", FExpanded);
-    record.SetInteger(u"ToDoIndex", FIndex);
+    record.SetInteger(u"ToDoIndex", StoredIndex());
 }
 
 void TToDo::AssignFieldValues(const TBaseTask& task) {
@@ -409,16 +409,41 @@ void TToDo::RemoveAssignee(int64_t idContact) {
 // ---- Rule ----
 
 TToDoRepeatInfo& TToDo::RepeatInfo() {
+    if (!FRepeatInfo && FIsStored && !FNoRuleRow && List().FindItem(FidItem) == this) {
+        // One query for the whole list instead of one per to-do.
+        if (auto* toDos = dynamic_cast<TToDoList*>(&List()))
+            toDos->LoadRules();
+    }
     if (!FRepeatInfo) {
         FRepeatInfo = std::make_unique<TToDoRepeatInfo>(this);
-        if (FIsStored)
+        if (FNoRuleRow)
+            FRepeatInfo->LoadFrom(nullptr);
+        else if (FIsStored)
             FRepeatInfo->Load();
     }
     return *FRepeatInfo;
 }
 
+void TToDo::TakeLoadedRule(std::unique_ptr<TToDoRepeatInfo> rule) {
+    if (FRepeatInfo)
+        return;
+    if (!rule)
+        FNoRuleRow = true;
+    else if (rule->Parent() == this)
+        FRepeatInfo = std::move(rule);
+}
+
+bool TToDo::HoldsRule() {
+    if (FRepeatInfo)
+        return FRepeatInfo->StartDate() != 0;
+    if (FNoRuleRow)
+        return false;
+    return FIsStored && IsRepeating();
+}
+
 void TToDo::FreeRepeatInfo() {
     FRepeatInfo.reset();
+    FNoRuleRow = false;
 }
 
 bool TToDo::IsRepeating() {

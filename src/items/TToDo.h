@@ -93,11 +93,19 @@ public:
     void TakeLoadedAssignees(const QStringList& IDs, const QString& names);
 
     // The rule, made on first use (see TToDoRepeatInfo); `RepeatInfoIfCreated` does not make one.
+    // The first use by a stored to-do of a to-do list reads the rules of every stored to-do of
+    // the list in one query (TToDoList::LoadRules).
     TToDoRepeatInfo& RepeatInfo();
     TToDoRepeatInfo* RepeatInfoIfCreated() const { return FRepeatInfo.get(); }
     void FreeRepeatInfo();
+    // Takes `rule`, read for it by TToDoList::LoadRules, unless it has one already; without a
+    // rule (`rule` null) it has no rule row, and its rule is made without one when first asked for.
+    void TakeLoadedRule(std::unique_ptr<TToDoRepeatInfo> rule);
     // Whether the to-do has a rule row in the database.
     bool IsRepeating();
+    // Whether the to-do has a rule: one made or changed here with a start, or a rule row (as read
+    // by its rule object, or asked of the database when it has none).
+    bool HoldsRule();
 
     // Completion was set to 100 since the last store.
     bool CompletedChanged() const { return FCompletedChanged; }
@@ -137,6 +145,7 @@ private:
     bool FAssigneesChanged = false;
     bool FCompletedChanged = false;
     std::unique_ptr<TToDoRepeatInfo> FRepeatInfo;
+    bool FNoRuleRow = false;  // read for the whole list: no rule row (FRepeatInfo not made yet)
 };
 
 }  // namespace kivo

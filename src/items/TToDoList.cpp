@@ -4,8 +4,10 @@
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/IdList.h"
+#include "items/RepeatRuleColumns.h"
 #include "items/TTaskField.h"
 #include "items/TToDoListInfoList.h"
+#include "items/TToDoRepeatInfo.h"
 #include "shell/KivoError.h"
 #include "shell/LangStr.h"
 #include "shell/LangTexts.h"
@@ -75,6 +77,37 @@ int32_t TToDoList::DefaultidListForWriting(bool InTransaction) {
 void TToDoList::LoadFromQuery(TSQL& query) {
     TBaseTaskList::LoadFromQuery(query);
     FAssigneesLoaded = false;
+    FRulesRead = false;
+}
+
+void TToDoList::LoadRules() {
+    if (FRulesRead)
+        return;
+    FRulesRead = true;
+    std::unordered_map<int64_t, TToDo*> waiting;
+    for (int i = 0; i < Count(); ++i) {
+        TToDo* toDo = dynamic_cast<TToDo*>(TKivoItemList::Get(i));
+        if (toDo && toDo->KnownStored() && !toDo->RepeatInfoIfCreated())
+            waiting[toDo->idItem()] = toDo;
+    }
+    if (waiting.empty())
+        return;
+    TSQL* query = DB().PrepareReadSQL(QStringLiteral("select idTask,%1 from RepeatInfo").arg(RepeatRuleSelectList()));
+    TSQLCloser closer(query);
+    query->ExecQuery();
+    for (; !query->Eof(); query->Next()) {
+        const auto toDo = waiting.find(query->AsInt64(0));
+        if (toDo == waiting.end())
+            continue;
+        auto rule = std::make_unique<TToDoRepeatInfo>(toDo->second);
+        rule->LoadFrom(query);
+        toDo->second->TakeLoadedRule(std::move(rule));
+        waiting.erase(toDo);
+    }
+    query->Close();
+    // Those without a row have no rule, as their own load would find.
+    for (auto& [id, toDo] : waiting)
+        toDo->TakeLoadedRule(nullptr);
 }
 
 void TToDoList::LoadRepeat() {

@@ -43,6 +43,10 @@ public:
     void LoadFromQuery(TSQL& query) override;
     // Clears, then loads the to-dos that have a rule.
     void LoadRepeat();
+    // Reads the rules of every stored to-do of the list that has no rule object yet in one query
+    // (TToDo::RepeatInfo does it on first use). Once per load: to-dos loaded later are read by the
+    // next call.
+    void LoadRules();
     // Reads, with one query, the assignees and their names of every to-do whose assignees have
     // not been read yet (pending changes of the others stay).
     void LoadAssignees();
@@ -57,6 +61,7 @@ public:
 private:
     mutable int32_t FDefaultidList = -1;  // -1: not read yet
     bool FAssigneesLoaded = false;
+    bool FRulesRead = false;
 };
 
 // Takes to-dos (comma-separated IDs) out of the trash into the list `idList` (0: the default list,

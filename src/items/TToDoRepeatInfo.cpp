@@ -33,4 +33,13 @@ void TToDoRepeatInfo::Load() {
     TRepeatInfo::Load();
 }
 
+void TToDoRepeatInfo::LoadFrom(TSQL* row) {
+    if (!row) {
+        FStartDate = 0;
+        return;
+    }
+    FStartDate = StartDayOf(*static_cast<TToDo*>(FParent));
+    ReadRow(*row);
+}
+
 }  // namespace kivo

@@ -23,6 +23,8 @@ public:
 
     // Reads the to-do's rule row with the to-do's date as StartDate; without a row StartDate := 0.
     void Load() override;
+    // The same from a row read elsewhere (the rule's columns by name), or from none (`row` null).
+    void LoadFrom(TSQL* row);
 
     // Moves the rule's start to the day of `value` and recomputes the dates, keeping every other
     // field of the rule (also after Delete, which leaves no start).

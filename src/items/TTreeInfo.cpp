@@ -55,7 +55,7 @@ void TTreeInfo::WriteRecord(NamedRecord& record, bool isNew) {
 
 void TTreeInfo::BindUserData(NamedRecord& record) {
     record.SetInt64(TreeList().SelectedColumn(), FSelectedItem);
-    record.SetInteger(TreeList().IndexColumn(), FIndex);
+    record.SetInteger(TreeList().IndexColumn(), StoredIndex());
 }
 
 }  // namespace kivo

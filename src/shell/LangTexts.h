@@ -89,6 +89,7 @@ inline constexpr int NoCategory = 899;
 inline constexpr int SavingContacts = 1000;
 inline constexpr int SavingTasks = 1002;
 inline constexpr int SavingToDos = 1003;
+inline constexpr int SynchronizingContacts = 1030;
 inline constexpr int StartLabel = 1918;
 inline constexpr int EndLabel = 833;
 inline constexpr int LocationLabel = 1938;
@@ -126,5 +127,18 @@ inline constexpr int SummarySameId = 5118;  // both databases had one identity
 inline constexpr int LinkFailed = 5119;
 inline constexpr int SameDatabase = 5120;  // both sides name one local file
 inline constexpr int MassDeletion = 5121;
+// The preview, conflicts and the run log.
+inline constexpr int PreviewButton = 5150;
+inline constexpr int PreviewDirections = 5151;  // both ways|>>|<<, the preview button's menu
+inline constexpr int PreviewTitle = 5152;
+inline constexpr int PreviewHeadline = 5153;
+inline constexpr int PreviewColumns = 5154;  // the item table's headings
+inline constexpr int PreviewActions = 5155;  // in TJournalAction order
+inline constexpr int PreviewCauses = 5156;   // in TJournalCause order
+inline constexpr int PreviewNoItems = 5157;
+inline constexpr int SummaryConflicts = 5158;  // "conflicts: %1"
+inline constexpr int SummaryOpenLog = 5159;
+inline constexpr int SummaryNoLog = 5160;
+inline constexpr int RunLogTitle = 5161;
 
 }  // namespace kivo::LangText

@@ -61,6 +61,8 @@ public:
                                                   : QStringLiteral("=") + c.Name();
     }
 
+    QString titleOf(const TCategory& c) const override { return c.Name(); }
+
     TCopyOutcome copy(const TCategory& source, TCategory& dest, TSyncSide to) override {
         if (!list(to).CanEdit())
             return TCopyOutcome::Skipped(TSkipReason::NoRight);

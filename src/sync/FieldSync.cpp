@@ -54,6 +54,7 @@ public:
     }
     bool recordsUnsettledFirstPairing() const override { return true; }
     bool oneWayDeletionsFirst() const override { return owner_.oneWayDeletionsFirst; }
+    QString titleOf(const TBaseField& field) const override { return field.GetName(); }
 
     TCopyOutcome copy(const TBaseField& source, TBaseField& dest, TSyncSide to) override {
         if (!list(to).CanEdit())

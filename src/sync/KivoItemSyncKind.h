@@ -2,7 +2,8 @@
 // The part of an item kind's sync strategy that every kind built on TKivoItem shares: its lists
 // (one per database, made by makeList, loaded whole, trees sorted so that parents come first),
 // IDs, change times and masks, the read-only destination rule, deletion to the trash (children
-// with a live partner moved to the top level first), storing, and what every copy ends with.
+// with a live partner moved to the top level first), storing, what every copy ends with, and
+// what the preview and the run log name (the title, and the item's row kind for its stored row).
 //
 // The shared end of every copy, in the one order that works: the kind's own content first
 // (copyContent), then the access mask translated by user name, then the status-read-only flag
@@ -41,11 +42,18 @@ public:
 
     List& list(TSyncSide side) const { return *lists_[sideIndex(side)]; }
 
+    // Makes both lists (makeList) unless they exist: a kind whose step works on a list before the
+    // merge loads it (the contacts step synchronises the lists' field definitions first).
+    void prepareLists() {
+        for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2})
+            if (!lists_[sideIndex(side)])
+                lists_[sideIndex(side)] = makeList(side);
+    }
+
     void load() override {
+        prepareLists();
         for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2}) {
             auto& slot = lists_[sideIndex(side)];
-            if (!slot)
-                slot = makeList(side);
             slot->LoadAll();
             if (IsTreeKind(slot->ItemType()))
                 slot->SortByLevel();
@@ -116,6 +124,15 @@ public:
     }
 
     void store(TSyncSide side) override { list(side).Store(true); }
+
+    // The subject (a task's or to-do's title), else the first line the program shows for it.
+    QString titleOf(const Item& item) const override {
+        if (!item.Subject().isEmpty())
+            return item.Subject();
+        return item.GetShortText().section(QLatin1Char('\n'), 0, 0).trimmed();
+    }
+    // Every item has the row of its table kind, so the run log keeps its stored values.
+    std::optional<TItemType> rowKind(const Item& item) const override { return item.TableKind(); }
 
 protected:
     // The list of one side; the default constructs List from the side's database and rights. A

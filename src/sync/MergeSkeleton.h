@@ -56,6 +56,15 @@
 // was committed, new elements once they have their ID. A copy that found its destination equal is
 // not an update. A failed or cancelled step shows only what was committed.
 //
+// Conflicts: a pair whose two elements both changed since its record's time is counted as a
+// conflict of the kind (or part) when it is decided; the merge rule decides which change is kept
+// as for any pair.
+//
+// Journal (SyncJournal.h): every write is told to the run's journal, if it has one, when it is
+// counted (after its commit), and every skipped write when it is decided, with the element's title
+// and, where the journal asks for them outside a preview, the item's stored row before the write
+// (read before the commit) and a digest of it after (read after the commit).
+//
 // Cancellation is polled per element. A cancelled step writes nothing more: the transactions it
 // holds roll back, lists and records stay unstored; deletions of vanished pairs already collected
 // when the cancel came are carried out (with their records removed after them).
@@ -65,6 +74,8 @@
 #include "db/OwnTransaction.h"
 #include "shell/Status.h"
 #include "sync/MergeRule.h"
+#include "sync/StoredRow.h"
+#include "sync/SyncJournal.h"
 #include "sync/SyncKind.h"
 #include "sync/SyncRun.h"
 #include "sync/TSyncInfoList.h"
@@ -72,6 +83,7 @@
 #include <QString>
 #include <algorithm>
 #include <cassert>
+#include <exception>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -137,7 +149,14 @@ template <class E>
 class TMerge {
 public:
     TMerge(TSyncRun& run, TSyncCounter counter, TSyncKind<E>& kind, TSyncInfoList& records, TMergeVariant variant)
-        : run_(run), counter_(counter), kind_(kind), records_(records), variant_(variant), unpaired_(kind) {}
+        : run_(run),
+          counter_(counter),
+          kind_(kind),
+          records_(records),
+          variant_(variant),
+          journal_(run.journal()),
+          rows_(journal_ && journal_->wantsRows() && !run.preview()),
+          unpaired_(kind) {}
     TMerge(const TMerge&) = delete;
     TMerge& operator=(const TMerge&) = delete;
 
@@ -394,6 +413,7 @@ private:
     void planOneWayDeletion(TSyncSide side, E* element, bool db2Pass) {
         if (auto refusal = kind_.deleteRefusal(side, *element)) {
             Step step{StepType::SkipDeletion, nullptr, nullptr, nullptr, side, *refusal, db2Pass};
+            (side == TSyncSide::DB1 ? step.x1 : step.x2) = element;
             steps_.push_back(step);
             leftAlone_.insert(element);
             return;
@@ -421,6 +441,13 @@ private:
             }
             if (planned < deletable)
                 continue;
+            if (run_.preview() && !run_.options().ForceDelete) {
+                // A preview asks nobody: it shows the deletions and says that the run will ask.
+                counter_.row().note = QStringLiteral("would delete all %1 deletable items of DB%2; the run asks first")
+                                          .arg(planned)
+                                          .arg(sideIndex(side) + 1);
+                continue;
+            }
             const QString name = counter_.isPart() ? counter_.partName() : QString();
             if (run_.confirmMassDeletion(counter_.kindId(), name, side, planned))
                 continue;
@@ -450,16 +477,35 @@ private:
 
     // Deletes `victims` of `side` (in `held`, else in a transaction of its own), drops what went
     // from the plan and counts it after the commit. Returns the victims that did not go.
-    std::vector<E*> deleteNow(TSyncSide side, const std::vector<E*>& victims, TOwnTransaction* held) {
+    std::vector<E*> deleteNow(TSyncSide side, const std::vector<E*>& victims, TOwnTransaction* held,
+                              TJournalCause cause) {
         if (victims.empty())
             return {};
         std::vector<int64_t> removedIds;
+        std::vector<TJournalEntry> entries;
         {
             std::optional<TOwnTransaction> own;
             if (!held)
                 own.emplace(run_.db(side), false);
-            removedIds =
-                kind_.deleteElements(side, victims, [this, side](const E& element) { return mustStay(side, element); });
+            // What may go, named while it is still there: the victims and whatever the deletion
+            // takes along.
+            std::unordered_map<int64_t, TJournalEntry> named;
+            if (journal_)
+                for (const E* victim : victims)
+                    named.emplace(kind_.idOf(*victim), entryFor(side, TJournalAction::Delete, cause, victim));
+            removedIds = kind_.deleteElements(side, victims, [this, side, cause, &named](const E& element) {
+                const bool stay = mustStay(side, element);
+                if (!stay && journal_)
+                    named.emplace(kind_.idOf(element), entryFor(side, TJournalAction::Delete, cause, &element));
+                return stay;
+            });
+            for (int64_t id : removedIds) {
+                auto it = named.find(id);
+                if (it == named.end())
+                    continue;
+                readBefore(it->second);  // not committed yet: the row as it was
+                entries.push_back(std::move(it->second));
+            }
             if (own)
                 own->commit();
         }
@@ -471,10 +517,14 @@ private:
             gone_.insert(it->second);
             map.erase(it);
         }
-        if (held)
+        if (held) {
             pendingDeleted_[sideIndex(side)] += int(removedIds.size());
-        else
+            auto& pending = pendingEntries_[sideIndex(side)];
+            pending.insert(pending.end(), entries.begin(), entries.end());
+        } else {
             counter_.deleted(side, int(removedIds.size()));
+            flush(side, entries);
+        }
         std::vector<E*> refused;
         for (E* victim : victims)
             if (!gone_.count(victim))
@@ -499,13 +549,14 @@ private:
             if (v.deleteIt)
                 victims[sideIndex(v.survivorSide)].push_back(v.survivor);
             if (v.refused)
-                counter_.skipped(v.survivorSide, *v.refused);
+                skip(v.survivorSide, *v.refused, TJournalCause::DeletedThere, v.survivor);
             StatusProgress(i + 1, count);
         }
         for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2}) {
-            for (E* refused : deleteNow(side, victims[sideIndex(side)], nullptr)) {
+            for (E* refused : deleteNow(side, victims[sideIndex(side)], nullptr, TJournalCause::DeletedThere)) {
                 // The kind would not delete it after all: kept with its record for the next run.
-                counter_.skipped(side, kind_.deleteRefusal(side, *refused).value_or(TSkipReason::ReadOnly));
+                skip(side, kind_.deleteRefusal(side, *refused).value_or(TSkipReason::ReadOnly),
+                     TJournalCause::DeletedThere, refused);
                 planned_.erase(refused);
                 leftAlone_.insert(refused);
             }
@@ -534,8 +585,9 @@ private:
             if (!gone_.count(victim))
                 victims.push_back(victim);
         oneWayVictims_[sideIndex(side)].clear();
-        for (E* refused : deleteNow(side, victims, held))
-            counter_.skipped(side, kind_.deleteRefusal(side, *refused).value_or(TSkipReason::ReadOnly));
+        for (E* refused : deleteNow(side, victims, held, TJournalCause::NotInSource))
+            skip(side, kind_.deleteRefusal(side, *refused).value_or(TSkipReason::ReadOnly), TJournalCause::NotInSource,
+                 refused);
     }
 
     bool gone(const E* element) const { return element && gone_.count(const_cast<E*>(element)); }
@@ -573,10 +625,12 @@ private:
                 break;
             }
             case StepType::SkipPrivate:
-                counter_.skipped(step.side, TSkipReason::Private);
+                skip(step.side, TSkipReason::Private, TJournalCause::New, nullptr,
+                     step.side == TSyncSide::DB1 ? step.x2 : step.x1);
                 break;
             case StepType::SkipDeletion:
-                counter_.skipped(step.side, step.reason);
+                skip(step.side, step.reason, TJournalCause::NotInSource,
+                     step.side == TSyncSide::DB1 ? step.x1 : step.x2);
                 break;
             case StepType::Nothing:
                 break;
@@ -589,25 +643,44 @@ private:
         kind_.released(side, *element);
     }
 
-    void countCopy(TSyncSide to, const TCopyOutcome& outcome) {
-        if (outcome.changed)
+    // A copy onto `dest` (an element of `to`) that was written: an update when it changed
+    // something, counted with the store's commit.
+    void countCopy(TSyncSide to, const TCopyOutcome& outcome, TJournalCause cause, const E& source, const E& dest) {
+        if (outcome.changed) {
             ++pendingUpdated_[sideIndex(to)];
+            if (journal_) {
+                TJournalEntry entry = entryFor(to, TJournalAction::Update, cause, &dest, &source);
+                readBefore(entry);  // the store has not been committed: the row as it was
+                pendingEntries_[sideIndex(to)].push_back(std::move(entry));
+            }
+        } else if (cause == TJournalCause::Conflict && journal_) {
+            pendingEntries_[sideIndex(to)].push_back(entryFor(to, TJournalAction::Unchanged, cause, &dest, &source));
+        }
     }
 
     void mergePair(E& x1, E& x2, TSyncInfo* record) {
-        const TPairAction action =
-            DecidePair(kind_.lastChanged(x1), kind_.lastChanged(x2), record->LastChanged(), run_.direction());
+        const double changed1 = kind_.lastChanged(x1);
+        const double changed2 = kind_.lastChanged(x2);
+        const TPairAction action = DecidePair(changed1, changed2, record->LastChanged(), run_.direction());
         if (action != TPairAction::None) {
             const TSyncSide to = destinationOf(action);
+            const E& source = to == TSyncSide::DB1 ? x2 : x1;
+            const E& dest = to == TSyncSide::DB1 ? x1 : x2;
             if (!exportable(x1) || !exportable(x2)) {
-                counter_.skipped(to, TSkipReason::Private);
+                skip(to, TSkipReason::Private, TJournalCause::Changed, &dest, &source);
             } else {
+                // Both changed since the last run: the rule keeps one change, the other is lost
+                // here (the run log keeps the loser's row).
+                const bool conflict = changed1 > record->LastChanged() && changed2 > record->LastChanged();
+                if (conflict)
+                    counter_.conflict();
+                const TJournalCause cause = conflict ? TJournalCause::Conflict : TJournalCause::Changed;
                 const TCopyOutcome outcome = copyOver(x1, x2, to);
                 if (outcome.written) {
                     record->SetChanged(true);
-                    countCopy(to, outcome);
+                    countCopy(to, outcome, cause, source, dest);
                 } else {
-                    counter_.skipped(to, outcome.reason);
+                    skip(to, outcome.reason, cause, &dest, &source);
                 }
             }
         }
@@ -620,10 +693,12 @@ private:
         const bool sameTime = kind_.lastChanged(x1) == kind_.lastChanged(x2);
         bool keep = false;
         if (!exportable(x1) || !exportable(x2)) {
-            if (action != TPairAction::None)
-                counter_.skipped(destinationOf(action), TSkipReason::Private);
-            else
+            if (action != TPairAction::None) {
+                const TSyncSide to = destinationOf(action);
+                skip(to, TSkipReason::Private, TJournalCause::FirstPairing, to == TSyncSide::DB1 ? &x1 : &x2);
+            } else {
                 keep = sameTime;
+            }
         } else if (action == TPairAction::None) {
             // Equal times: the two agree. Different times that the direction may not settle stay
             // unrecorded, so a later run in the other direction still compares them, unless the
@@ -635,12 +710,14 @@ private:
             }
         } else {
             const TSyncSide to = destinationOf(action);
+            const E& source = to == TSyncSide::DB1 ? x2 : x1;
+            const E& dest = to == TSyncSide::DB1 ? x1 : x2;
             const TCopyOutcome outcome = copyOver(x1, x2, to);
             if (outcome.written) {
                 keep = true;
-                countCopy(to, outcome);
+                countCopy(to, outcome, TJournalCause::FirstPairing, source, dest);
             } else {
-                counter_.skipped(to, outcome.reason);
+                skip(to, outcome.reason, TJournalCause::FirstPairing, &dest, &source);
             }
         }
         if (record) {
@@ -675,10 +752,10 @@ private:
             E& x2 = to == TSyncSide::DB1 ? source : *target;
             const TCopyOutcome outcome = copyOver(x1, x2, to);
             if (!outcome.written) {
-                counter_.skipped(to, outcome.reason);
+                skip(to, outcome.reason, TJournalCause::New, target, &source);
                 return;
             }
-            countCopy(to, outcome);
+            countCopy(to, outcome, TJournalCause::New, source, *target);
             const int64_t targetId = kind_.idOf(*target);
             const int64_t id1 = kind_.idOf(x1), id2 = kind_.idOf(x2);
             if (sourceId && targetId && !records_.FindIDs(id1, id2))
@@ -689,7 +766,7 @@ private:
         E* created = nullptr;
         const TCopyOutcome outcome = kind_.copyToNew(source, to, created);
         if (!outcome.written || !created) {
-            counter_.skipped(to, outcome.written ? TSkipReason::NoRight : outcome.reason);
+            skip(to, outcome.written ? TSkipReason::NoRight : outcome.reason, TJournalCause::New, nullptr, &source);
             return;
         }
         const int64_t newId = kind_.idOf(*created);
@@ -698,6 +775,9 @@ private:
         if (newId && sourceId) {
             TSyncInfo* record = addRecord(to, sourceId, newId);
             ++pendingCopied_[sideIndex(to)];
+            if (journal_)
+                pendingEntries_[sideIndex(to)].push_back(
+                    entryFor(to, TJournalAction::Copy, TJournalCause::New, created, &source));
             if (to == TSyncSide::DB1)
                 kind_.paired(*created, source, *record);
             else
@@ -725,6 +805,7 @@ private:
         counter_.copied(side, pendingCopied_[i]);
         counter_.updated(side, pendingUpdated_[i]);
         pendingDeleted_[i] = pendingCopied_[i] = pendingUpdated_[i] = 0;
+        flush(side, pendingEntries_[i]);
     }
 
     // New elements that got their IDs only when stored, then the records, then dependent data.
@@ -732,11 +813,13 @@ private:
         for (const PendingRecord& p : pending_) {
             const int64_t newId = kind_.idOf(*p.created);
             if (!newId || !p.sourceId) {
-                counter_.skipped(p.to, TSkipReason::NoRight);
+                skip(p.to, TSkipReason::NoRight, TJournalCause::New, nullptr, p.source);
                 continue;
             }
             TSyncInfo* record = addRecord(p.to, p.sourceId, newId);
             counter_.copied(p.to);
+            if (journal_)
+                journal_->record(entryFor(p.to, TJournalAction::Copy, TJournalCause::New, p.created, p.source));
             if (p.to == TSyncSide::DB1)
                 kind_.paired(*p.created, *p.source, *record);
             else
@@ -749,11 +832,77 @@ private:
         kind_.afterStore();
     }
 
+    // ---- Journal ----
+
+    // An entry about `element` of `side` (nullptr for a copy that was never made), titled after
+    // `titled` when given (the version a copy carries).
+    TJournalEntry entryFor(TSyncSide side, TJournalAction action, TJournalCause cause, const E* element,
+                           const E* titled = nullptr) const {
+        TJournalEntry entry;
+        entry.kind = counter_.kindId();
+        entry.part = counter_.partKey();
+        entry.partName = counter_.partName();
+        entry.side = side;
+        entry.action = action;
+        entry.cause = cause;
+        if (element) {
+            entry.id = kind_.idOf(*element);
+            entry.rowKind = kind_.rowKind(*element);
+        }
+        if (const E* named = titled ? titled : element)
+            entry.title = kind_.titleOf(*named);
+        return entry;
+    }
+
+    // The entry's row as committed now. A row that cannot be read leaves the entry without it:
+    // the run's writes do not wait on the journal.
+    void readBefore(TJournalEntry& entry) {
+        if (!rows_ || !entry.rowKind || !entry.id)
+            return;
+        try {
+            if (std::optional<QJsonObject> row = ReadStoredRow(run_.db(entry.side), *entry.rowKind, entry.id))
+                entry.before = *row;
+        } catch (const std::exception&) {
+            // The write goes on; the entry tells that it has no stored row.
+        }
+    }
+
+    // Tells the journal about writes whose commit is through, with the digests of their rows now.
+    void flush(TSyncSide side, std::vector<TJournalEntry>& entries) {
+        if (journal_) {
+            for (TJournalEntry& entry : entries) {
+                const bool rowWritten =
+                    entry.action == TJournalAction::Update || entry.action == TJournalAction::Delete;
+                if (rows_ && rowWritten && entry.rowKind && entry.id) {
+                    try {
+                        entry.afterDigest = StoredRowDigest(ReadStoredRow(run_.db(side), *entry.rowKind, entry.id));
+                    } catch (const std::exception&) {
+                        // As in readBefore.
+                    }
+                }
+                journal_->record(entry);
+            }
+        }
+        entries.clear();
+    }
+
+    // A write into `side` that does not happen: counted, and told at once.
+    void skip(TSyncSide side, TSkipReason reason, TJournalCause cause, const E* element, const E* titled = nullptr) {
+        counter_.skipped(side, reason);
+        if (!journal_)
+            return;
+        TJournalEntry entry = entryFor(side, TJournalAction::Skip, cause, element, titled);
+        entry.reason = reason;
+        journal_->record(entry);
+    }
+
     TSyncRun& run_;
     TSyncCounter counter_;
     TSyncKind<E>& kind_;
     TSyncInfoList& records_;
     TMergeVariant variant_;
+    TSyncJournal* journal_;
+    bool rows_;  // entries carry stored rows
 
     std::unordered_map<int64_t, E*> byId_[2];      // the loaded elements still present
     std::unordered_map<E*, E*> partnerOf_;         // both ways, pairs by record and first pairings
@@ -771,6 +920,7 @@ private:
     int pendingDeleted_[2] = {0, 0};
     int pendingCopied_[2] = {0, 0};
     int pendingUpdated_[2] = {0, 0};
+    std::vector<TJournalEntry> pendingEntries_[2];  // writes counted with the next store's commit
 };
 
 template <class E>

@@ -148,6 +148,13 @@ public:
     // After the lists and records are stored: the kind's dependent data (attachments, view
     // parameters).
     virtual void afterStore() {}
+
+    // ---- Journal (the preview's list and the run log, SyncJournal.h) ----
+    // The title, subject or name the program shows for `element`.
+    virtual QString titleOf(const E&) const { return {}; }
+    // The item kind whose table (items/ItemTypes.h: EditView and IdColumn) holds the element's
+    // row, for the stored rows of the run log; nothing for elements that are not items.
+    virtual std::optional<TItemType> rowKind(const E&) const { return std::nullopt; }
 };
 
 }  // namespace kivo

@@ -2,10 +2,11 @@
 // The shared state of one synchronisation run, handed to every step: the two databases with the
 // rights of their connected users, the direction and options, the run summary, the users of both
 // sides (for the access conversion of every copy), the IDs of items copied in this run (for the
-// links step) and the run-level sync-record lists.
+// links step), the run-level sync-record lists, and who hears of every write (the journal).
 //
 // Ownership: the run owns the user lists and the record lists it obtained and a copy of the
-// options; the databases, rights and summary belong to the caller and outlive the run. Thread: the run's thread only.
+// options; the databases, rights, summary and journal belong to the caller and outlive the run.
+// Thread: the run's thread only.
 
 #include "items/ItemTypes.h"
 #include "sync/SyncDirection.h"
@@ -22,6 +23,7 @@ namespace kivo {
 
 class TDB;
 class TSyncInfoList;
+class TSyncJournal;
 class TUserList;
 struct TUserRights;
 
@@ -54,6 +56,15 @@ public:
     bool confirmMassDeletion(TSyncKindId kind, TSyncSide side, int count) const {
         return confirmMassDeletion(kind, QString(), side, count);
     }
+    // Who hears of every write and skip of the run (the preview's list, the run log); nullptr
+    // for nobody.
+    TSyncJournal* journal() const { return journal_; }
+    void setJournal(TSyncJournal* journal) { journal_ = journal; }
+    // The run is a preview: its databases are held in a preview (TDB::StartPreview), rolled back
+    // when it ends. A mass deletion is then noted on the kind's row instead of asked about.
+    bool preview() const { return preview_; }
+    void setPreview(bool on) { preview_ = on; }
+
     // The merge skeleton holds write transaction 1 of `side`'s database: code that writes at once
     // during the merge (a contact's reminders, a task stored at once) passes this as its
     // InTransaction, so that it writes inside the held transaction instead of starting one.
@@ -89,6 +100,8 @@ private:
     std::vector<int64_t> copiedIDs1_;
     std::vector<int64_t> copiedIDs2_;
     std::map<int, std::unique_ptr<TSyncInfoList>> records_;
+    TSyncJournal* journal_ = nullptr;
+    bool preview_ = false;
 };
 
 }  // namespace kivo

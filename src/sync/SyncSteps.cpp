@@ -1,6 +1,7 @@
 #include "sync/SyncSteps.h"
 
 #include "sync/CategorySync.h"
+#include "sync/ContactSync.h"
 #include "sync/TaskSync.h"
 #include "sync/ToDoSync.h"
 #include "sync/UserSync.h"
@@ -11,6 +12,8 @@ TSyncStepRoutine SyncStepRoutine(TSyncKindId kind) {
     switch (kind) {
         case TSyncKindId::Users:
             return &AutoSyncUsers;
+        case TSyncKindId::Contacts:
+            return &AutoSyncContacts;
         case TSyncKindId::Categories:
             return &AutoSyncCategories;
         case TSyncKindId::Tasks:
@@ -19,7 +22,6 @@ TSyncStepRoutine SyncStepRoutine(TSyncKindId kind) {
             return &AutoSyncToDos;
         // Kinds whose routines are not part of this build yet.
         case TSyncKindId::Mail:
-        case TSyncKindId::Contacts:
         case TSyncKindId::CollectedAddresses:
         case TSyncKindId::NoteIcons:
         case TSyncKindId::Notes:

@@ -136,6 +136,9 @@ QStringList rowParts(const TSyncCounts& row) {
         if (!skips.isEmpty())
             parts << QStringLiteral("skipped on DB%1: %2").arg(sideIndex(s) + 1).arg(skips);
     }
+    if (row.conflicts)
+        parts << (row.conflicts == 1 ? QStringLiteral("1 conflict")
+                                     : QStringLiteral("%1 conflicts").arg(row.conflicts));
     return parts;
 }
 
@@ -177,8 +180,11 @@ QString rowText(const QString& name, const TSyncCounts& row) {
 }  // namespace
 
 QJsonObject TSyncPartSummary::toJson() const {
-    QJsonObject o{
-        {"part", key}, {"state", syncKindStateKey(state)}, {"db1", sides[0].toJson()}, {"db2", sides[1].toJson()}};
+    QJsonObject o{{"part", key},
+                  {"state", syncKindStateKey(state)},
+                  {"db1", sides[0].toJson()},
+                  {"db2", sides[1].toJson()},
+                  {"conflicts", conflicts}};
     if (!note.isEmpty())
         o.insert("note", note);
     return o;
@@ -216,7 +222,8 @@ QJsonObject TSyncKindSummary::toJson() const {
     QJsonObject o{{"kind", syncKindKey(kind)},
                   {"state", syncKindStateKey(state)},
                   {"db1", sides[0].toJson()},
-                  {"db2", sides[1].toJson()}};
+                  {"db2", sides[1].toJson()},
+                  {"conflicts", conflicts}};
     if (!note.isEmpty())
         o.insert("note", note);
     if (!parts.empty()) {
@@ -262,6 +269,12 @@ void TSyncCounter::skipped(TSyncSide to, TSkipReason reason) {
         ++row().side(to).skipped[int(reason)];
 }
 
+void TSyncCounter::conflict() {
+    kind_.countConflict();
+    if (isPart())
+        ++row().conflicts;
+}
+
 void TSyncCounter::refuse(const QString& note) {
     TSyncCounts& r = row();
     r.state = TSyncKindState::Refused;
@@ -298,6 +311,7 @@ QJsonObject TSyncSummary::toJson() const {
     QJsonObject o{{"outcome", syncOutcomeKey(outcome)},
                   {"direction", int(direction)},
                   {"sameDatabaseId", sameDatabaseID},
+                  {"preview", preview},
                   {"refused", refusedKinds},
                   {"kinds", list}};
     if (!error.isEmpty())

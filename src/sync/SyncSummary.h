@@ -1,6 +1,7 @@
 #pragma once
 // What a run did, kind by kind: how many items were copied to, updated on and deleted from each
-// side, and how many writes were skipped and why. The engine fills it while it runs (so a run that
+// side, how many writes were skipped and why, and how many pairs both sides had changed since the
+// last run (conflicts; the merge rule decided which change was kept). The engine fills it while it runs (so a run that
 // ends by an error still tells what it finished); the desktop program shows it after the outcome
 // message, the command line prints it as text or as one JSON object.
 //
@@ -89,7 +90,10 @@ struct TSyncSideCounts {
 struct TSyncCounts {
     TSyncKindState state = TSyncKindState::Pending;
     std::array<TSyncSideCounts, 2> sides;  // index sideIndex(TSyncSide)
-    QString note;                          // why it was refused or failed, empty otherwise
+    // Pairs both of whose items had changed since the record's time (both sides edited the item
+    // since the last run). Counted when the pair is decided, whatever the copy then did.
+    int conflicts = 0;
+    QString note;  // why it was refused or failed (in a preview: what the run will ask), empty otherwise
 
     TSyncSideCounts& side(TSyncSide s) { return sides[sideIndex(s)]; }
     const TSyncSideCounts& side(TSyncSide s) const { return sides[sideIndex(s)]; }
@@ -113,6 +117,7 @@ struct TSyncKindSummary : TSyncCounts {
     void countUpdated(TSyncSide to, int n = 1) { side(to).updated += n; }
     void countDeleted(TSyncSide from, int n = 1) { side(from).deleted += n; }
     void countSkipped(TSyncSide to, TSkipReason reason) { ++side(to).skipped[int(reason)]; }
+    void countConflict() { ++conflicts; }
     // The part `key`, added (named `name`, state Running) on first use. Valid until the next part
     // is added.
     TSyncPartSummary& part(const QString& key, const QString& name);
@@ -133,6 +138,8 @@ public:
     void updated(TSyncSide to, int n = 1);
     void deleted(TSyncSide from, int n = 1);
     void skipped(TSyncSide to, TSkipReason reason);
+    // A pair that both sides changed since the last run.
+    void conflict();
     // Marks the row refused (a part's refusal marks only the part) with `note`.
     void refuse(const QString& note);
     // The row this counter writes (the part's, or the kind's).
@@ -140,6 +147,7 @@ public:
     // The name a question to the user should give: the part's, or the kind's.
     TSyncKindId kindId() const { return kind_.kind; }
     const QString& partName() const { return partName_; }
+    const QString& partKey() const { return partKey_; }
     bool isPart() const { return !partKey_.isEmpty(); }
 
 private:
@@ -159,6 +167,7 @@ public:
     QString error;  // the message of the error that ended the run
     TSyncDirection direction = dirBoth;
     bool sameDatabaseID = false;  // the two databases had one ID; the first one got a new ID
+    bool preview = false;         // what a run would do: nothing of it was written
 
     TSyncKindSummary& kind(TSyncKindId id) { return kinds_[size_t(id)]; }
     const TSyncKindSummary& kind(TSyncKindId id) const { return kinds_[size_t(id)]; }
@@ -169,17 +178,19 @@ public:
     // Some kind, or a part of one, was refused (nothing of it was written).
     bool anyRefused() const;
 
-    // {"outcome": …, "error": …, "direction": n, "sameDatabaseId": b,
+    // {"outcome": …, "error": …, "direction": n, "sameDatabaseId": b, "preview": b,
     //  "refused": ["users", …],
     //  "kinds": [{"kind": "users", "state": "done", "db1": {"copied": n, "updated": n,
-    //             "deleted": n, "skipped": {"readOnly": n, …}}, "db2": {…}, "note": …,
-    //             "parts": [{"part": "contactFields", "state": …, "db1": …, "db2": …}, …]}, …]}
+    //             "deleted": n, "skipped": {"readOnly": n, …}}, "db2": {…}, "conflicts": n,
+    //             "note": …,
+    //             "parts": [{"part": "contactFields", "state": …, "db1": …, "db2": …,
+    //                        "conflicts": n}, …]}, …]}
     // Every kind is listed, in run order; "refused" names the kinds that were refused (or had a
     // refused part), "parts" appears only for kinds that report parts.
     QJsonObject toJson() const;
     // Human-readable lines, one per kind that was selected, e.g.
-    // "Categories: DB1 2 copied, 1 updated; DB2 1 deleted; skipped on DB2: 3 no right", each
-    // followed by one indented line per part.
+    // "Categories: DB1 2 copied, 1 updated; DB2 1 deleted; skipped on DB2: 3 no right; 1 conflict",
+    // each followed by one indented line per part.
     QStringList toText() const;
 
 private:

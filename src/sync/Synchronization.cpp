@@ -1,6 +1,7 @@
 #include "sync/Synchronization.h"
 
 #include "db/DatabaseIdentity.h"
+#include "db/PreviewScope.h"
 #include "db/TDatabase.h"
 #include "items/ItemID.h"
 #include "shell/ErrorText.h"
@@ -174,10 +175,14 @@ private:
 
 }  // namespace
 
-TSyncOutcome Synchronization(TDB& db1, const TUserRights& rights1, TDB& db2, const TUserRights& rights2,
-                             TSyncDirection direction, const TSyncOptions& options, TSyncSummary& summary) {
+namespace {
+
+TSyncOutcome runSynchronization(TDB& db1, const TUserRights& rights1, TDB& db2, const TUserRights& rights2,
+                                TSyncDirection direction, const TSyncOptions& options, TSyncSummary& summary,
+                                TSyncJournal* journal, bool preview) {
     summary = TSyncSummary();
     summary.direction = direction;
+    summary.preview = preview;
     if (!isValidDirection(direction)) {
         summary.outcome = TSyncOutcome::Failed;
         summary.error = QStringLiteral("Invalid synchronisation direction %1.").arg(int(direction));
@@ -187,6 +192,8 @@ TSyncOutcome Synchronization(TDB& db1, const TUserRights& rights1, TDB& db2, con
     try {
         separateDatabaseIDs(db1, db2, summary);
         TSyncRun run(db1, rights1, db2, rights2, direction, options, summary);
+        run.setJournal(journal);
+        run.setPreview(preview);
         RunDriver driver(run, summary);
         driver.runAll();
         summary.outcome = driver.cancelled() ? TSyncOutcome::Cancelled : TSyncOutcome::Finished;
@@ -200,10 +207,52 @@ TSyncOutcome Synchronization(TDB& db1, const TUserRights& rights1, TDB& db2, con
     return summary.outcome;
 }
 
+// Puts the database IDs held in memory back when a preview ends.
+class KeptDatabaseIds {
+public:
+    KeptDatabaseIds(TDB& db1, TDB& db2) : db1_(db1), db2_(db2), id1_(db1.idDB()), id2_(db2.idDB()) {}
+    ~KeptDatabaseIds() {
+        db1_.setIdDB(id1_);
+        db2_.setIdDB(id2_);
+    }
+    KeptDatabaseIds(const KeptDatabaseIds&) = delete;
+    KeptDatabaseIds& operator=(const KeptDatabaseIds&) = delete;
+
+private:
+    TDB& db1_;
+    TDB& db2_;
+    int32_t id1_;
+    int32_t id2_;
+};
+
+}  // namespace
+
+TSyncOutcome Synchronization(TDB& db1, const TUserRights& rights1, TDB& db2, const TUserRights& rights2,
+                             TSyncDirection direction, const TSyncOptions& options, TSyncSummary& summary,
+                             TSyncJournal* journal) {
+    return runSynchronization(db1, rights1, db2, rights2, direction, options, summary, journal, /*preview=*/false);
+}
+
 TSyncOutcome Synchronization(TDatabase& db1, TDatabase& db2, TSyncDirection direction, const TSyncOptions& options,
-                             TSyncSummary& summary) {
+                             TSyncSummary& summary, TSyncJournal* journal) {
     return Synchronization(static_cast<TDB&>(db1), db1.rights(), static_cast<TDB&>(db2), db2.rights(), direction,
-                           options, summary);
+                           options, summary, journal);
+}
+
+TSyncOutcome PreviewSynchronization(TDB& db1, const TUserRights& rights1, TDB& db2, const TUserRights& rights2,
+                                    TSyncDirection direction, const TSyncOptions& options, TSyncSummary& summary,
+                                    TSyncJournal* journal) {
+    const KeptDatabaseIds ids(db1, db2);
+    // Declared after the IDs: the previews end (roll back) before the IDs are put back.
+    const TPreviewScope preview1(db1);
+    const TPreviewScope preview2(db2);
+    return runSynchronization(db1, rights1, db2, rights2, direction, options, summary, journal, /*preview=*/true);
+}
+
+TSyncOutcome PreviewSynchronization(TDatabase& db1, TDatabase& db2, TSyncDirection direction,
+                                    const TSyncOptions& options, TSyncSummary& summary, TSyncJournal* journal) {
+    return PreviewSynchronization(static_cast<TDB&>(db1), db1.rights(), static_cast<TDB&>(db2), db2.rights(), direction,
+                                  options, summary, journal);
 }
 
 }  // namespace kivo

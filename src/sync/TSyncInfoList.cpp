@@ -13,9 +13,12 @@ namespace {
 
 // Texts of the statements. The partner type and device are formatted in (both are integers of
 // this program); everything else is bound.
+// Rows come in the order they were last written (the database's own row order changes as deleted
+// rows' space is reused), so "the last record of an item" is the one written last, the same in every
+// run; rows written at the same moment follow their item IDs.
 const char* const loadSQL =
     "select idRecord,Hash,idLocalRecord,LastChanged,IDStr from SyncInfoView where SyncType=%1 and idDevice=%2 "
-    "and idDatabase=:P0";
+    "and idDatabase=:P0 order by LastChanged,idLocalRecord,idRecord";
 // Both key columns name the row: the primary key holds idLocalRecord, and the list may hold the
 // rows in either orientation.
 const char* const deleteSQL =
@@ -88,13 +91,11 @@ void TSyncInfoList::Load(int32_t idDevice, int idDatabase) {
     while (!sql->Eof()) {
         const int64_t columnRecord = sql->AsInt64(0);
         const int64_t columnLocal = sql->AsInt64(2);
-        TSyncInfo* info = AddNew();
-        info->isNew_ = false;
         // Turned round when DB1 holds the rows: its own item is in idRecord there.
         const int64_t db2Item = holder_ == TSyncSide::DB2 ? columnRecord : columnLocal;
         const int64_t db1Item = holder_ == TSyncSide::DB2 ? columnLocal : columnRecord;
-        relinkRecord(info, db2Item);
-        relinkLocal(info, db1Item);
+        TSyncInfo* info = addWith(db2Item, db1Item);
+        info->isNew_ = false;
         info->storedRecord_ = db2Item;
         info->storedLocalRecord_ = db1Item;
         info->hash_ = sql->AsInteger(1);
@@ -106,9 +107,15 @@ void TSyncInfoList::Load(int32_t idDevice, int idDatabase) {
 }
 
 TSyncInfo* TSyncInfoList::AddNew() {
+    return addWith(0, 0);
+}
+
+TSyncInfo* TSyncInfoList::addWith(int64_t idRecord, int64_t idLocalRecord) {
     auto info = std::unique_ptr<TSyncInfo>(new TSyncInfo(this));
     info->isNew_ = true;
     info->seq_ = nextSeq_++;
+    info->idRecord_ = idRecord;
+    info->idLocalRecord_ = idLocalRecord;
     TSyncInfo* raw = info.get();
     raw->slot_ = slots_.size();
     slots_.push_back(std::move(info));
@@ -118,9 +125,7 @@ TSyncInfo* TSyncInfoList::AddNew() {
 }
 
 TSyncInfo* TSyncInfoList::Add(int64_t idRecord, int64_t idLocalRecord, int32_t hash, const QString& idStr) {
-    TSyncInfo* info = AddNew();
-    relinkRecord(info, idRecord);
-    relinkLocal(info, idLocalRecord);
+    TSyncInfo* info = addWith(idRecord, idLocalRecord);
     info->hash_ = hash;
     info->idStr_ = idStr;
     return info;

@@ -45,7 +45,8 @@ public:
     int32_t idDevice() const { return idDevice_; }
     int idDatabase() const { return idDatabase_; }
 
-    // Clears, keeps both values and reads the rows of this partner and kind; none is new or changed.
+    // Clears, keeps both values and reads the rows of this partner and kind, in the order they were
+    // last written (rows of one moment by their item IDs); none is new or changed.
     void Load(int32_t idDevice, int idDatabase);
     // A new, empty record (IsNew) appended to the list.
     TSyncInfo* AddNew();
@@ -78,6 +79,8 @@ public:
 
 private:
     friend class TSyncInfo;
+    // A new record of this list holding both items, linked once (AddNew links it under 0 first).
+    TSyncInfo* addWith(int64_t idRecord, int64_t idLocalRecord);
     void link(TSyncInfo* info);
     void unlink(TSyncInfo* info);
     void relinkRecord(TSyncInfo* info, int64_t newId);

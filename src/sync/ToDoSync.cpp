@@ -1,23 +1,20 @@
 #include "sync/ToDoSync.h"
 
-#include "db/TDB.h"
-#include "db/TSQL.h"
 #include "items/TCategory.h"
 #include "items/TTaskField.h"
 #include "items/TToDo.h"
 #include "items/TToDoList.h"
 #include "items/TToDoRepeatInfo.h"
 #include "sync/CategorySync.h"
+#include "sync/ContactReferences.h"
 #include "sync/FieldSync.h"
 #include "sync/KivoItemSyncKind.h"
 #include "sync/MergeSkeleton.h"
 #include "sync/SyncTypes.h"
 #include "sync/TSyncInfoList.h"
 #include "sync/TreeInfoSync.h"
+#include "sync/TreeParents.h"
 #include "sync/ViewParamsSync.h"
-
-#include <unordered_map>
-#include <unordered_set>
 
 namespace kivo {
 
@@ -36,7 +33,8 @@ public:
           lists_(run.records(SyncCode::ToDoLists)),
           fields_(run.records(SyncCode::ToDoFields)),
           categories_(run.records(SyncCode::Categories)),
-          contacts_(run.records(SyncCode::Contacts)) {}
+          parents_(records_, TTreeParents::TWithoutPartner::TopLevel),
+          contacts_(run) {}
 
     bool isEqual(const TToDo& x1, const TToDo& x2) const override {
         return x1.StartTime() == x2.StartTime() && x1.EndTime() == x2.EndTime() && x1.Title() == x2.Title() &&
@@ -48,15 +46,14 @@ public:
     TCopyOutcome copyToNew(const TToDo& source, TSyncSide to, TToDo*& created) override {
         const TCopyOutcome outcome = TKivoItemSyncKind<TToDo, TToDoList>::copyToNew(source, to, created);
         if (created)
-            newCopies_[sideIndex(to)][source.idItem()] = created->idItem();
+            parents_.NoteNewCopy(to, source.idItem(), created->idItem());
         return outcome;
     }
 
     void store(TSyncSide side) override {
         TToDoList& toDos = list(side);
         // Parents again, now that every to-do copied in this run has its partner.
-        for (const auto& [source, dest] : copies_[sideIndex(side)])
-            placeUnderParent(*source, *dest, side);
+        parents_.PlaceAgain(side);
         for (TToDo* dest : ruleDeletions_[sideIndex(side)])
             dest->RepeatInfo().Delete(/*InTransaction=*/true);
         for (int i = 0; i < toDos.Count(); ++i) {
@@ -70,13 +67,7 @@ public:
 
     // A to-do put at the top level against its source's parent must count as changed in the next
     // run: its stamp has to be later than the records this run has just written.
-    void afterStore() override {
-        for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2})
-            for (TToDo* toDo : restamp_[sideIndex(side)]) {
-                toDo->MarkChanged();
-                toDo->Store(/*InTransaction=*/false);
-            }
-    }
+    void afterStore() override { parents_.Restamp(); }
 
 protected:
     std::unique_ptr<TToDoList> makeList(TSyncSide side) override {
@@ -97,93 +88,25 @@ protected:
             dest.SetidList(int32_t(list));
         else
             dest.SetidList(destList);
-        placeUnderParent(source, dest, to);
-        copies_[sideIndex(to)].emplace_back(&source, &dest);
+        parents_.Place(source, dest, to);
 
         dest.Category().SetidCategoryPlain(TranslateCategory(categories_, source.Category().idCategory(), from));
         dest.Category().ClearModified();  // the copy keeps its source's change time
 
-        dest.SetAssignees(assigneesFor(src.Assignees(), destAssignees, from));
+        dest.SetAssignees(contacts_.Translate(src.Assignees(), destAssignees, from));
         copyFieldValues(source, dest, from);
 
         // The rule as stored with the source (read when first asked for).
         const TToDoRepeatInfo& rule = src.RepeatInfo();
         if (rule.StartDate() >= kFirstRuleDay) {
             dest.RepeatInfo().Assign(rule);
-        } else if (dest.RepeatInfoIfCreated() || dest.IsRepeating()) {
+        } else if (dest.HoldsRule()) {
             dest.FreeRepeatInfo();
             ruleDeletions_[sideIndex(to)].push_back(&dest);
         }
     }
 
 private:
-    // Translates the source's parent: by record, or the to-do copied from it in this run.
-    std::optional<int64_t> parentPartner(const TToDo& source, TSyncSide to) const {
-        if (source.idParent() == 0 || source.idParent() == -1)
-            return 0;
-        int64_t partner = 0;
-        if (records_.FindID(source.idParent(), otherSide(to), partner))
-            return partner;
-        const auto& copied = newCopies_[sideIndex(to)];
-        if (auto it = copied.find(source.idParent()); it != copied.end())
-            return it->second;
-        return std::nullopt;
-    }
-
-    void placeUnderParent(const TToDo& source, TToDo& dest, TSyncSide to) {
-        const int64_t parent = parentPartner(source, to).value_or(0);
-        if (parent == dest.idParent())
-            return;
-        dest.SetidParent(parent);
-        if (dest.idParent() != parent) {
-            // Refused: the parent lies inside the to-do's own subtree here (crossed moves). The
-            // top level, stamped again after this run's records, lets the next run bring both
-            // trees together.
-            dest.SetidParent(0);
-            restamp_[sideIndex(to)].insert(&dest);
-        }
-    }
-
-    // The visible contacts of a side (ID → read mask), read once.
-    const std::unordered_map<int64_t, TAccessMask>& visibleContacts(TSyncSide side) {
-        auto& contacts = visible_[sideIndex(side)];
-        if (!contacts) {
-            contacts.emplace();
-            TSQL* query =
-                run().db(side).PrepareReadSQL(QStringLiteral("select idContact,ReadAccess from ContactEditView where "
-                                                             "Status=0"));
-            TSQLCloser closer(query);
-            query->ExecQuery();
-            for (; !query->Eof(); query->Next())
-                contacts->emplace(query->AsInt64(0), TAccessMask(query->AsInt64(1)));
-        }
-        return *contacts;
-    }
-
-    // The source's assignees that the destination can name, and the destination's assignees that
-    // the source cannot name.
-    QStringList assigneesFor(const QStringList& sourceIDs, const QStringList& destIDs, TSyncSide from) {
-        const TSyncSide to = otherSide(from);
-        QStringList result;
-        for (const QString& id : sourceIDs) {
-            int64_t partner = 0;
-            if (contacts_.FindID(id.toLongLong(), from, partner))
-                result.append(QString::number(partner));
-        }
-        const auto& sourceContacts = visibleContacts(from);
-        for (const QString& id : destIDs) {
-            int64_t partner = 0;
-            bool known = contacts_.FindID(id.toLongLong(), to, partner);
-            if (known) {
-                const auto it = sourceContacts.find(partner);
-                known = it != sourceContacts.end() && run().exportable(it->second);
-            }
-            if (!known)
-                result.append(id);
-        }
-        return result;
-    }
-
     void copyFieldValues(const TToDo& source, TToDo& dest, TSyncSide from) {
         const TTaskFieldList& definitions = source.FieldList();
         for (int i = 0; i < definitions.Count(); ++i) {
@@ -204,15 +127,9 @@ private:
     TSyncInfoList& lists_;
     TSyncInfoList& fields_;
     TSyncInfoList& categories_;
-    TSyncInfoList& contacts_;
-    // To-dos copied to a side in this run: source ID → the new to-do's ID (their records are added
-    // only after the side's store).
-    std::unordered_map<int64_t, int64_t> newCopies_[2];
-    // Every copy of this run onto a side (source, destination), for the second parent pass.
-    std::vector<std::pair<const TToDo*, TToDo*>> copies_[2];
+    TTreeParents parents_;
+    TContactReferences contacts_;
     std::vector<TToDo*> ruleDeletions_[2];
-    std::unordered_set<TToDo*> restamp_[2];
-    std::optional<std::unordered_map<int64_t, TAccessMask>> visible_[2];
 };
 
 }  // namespace

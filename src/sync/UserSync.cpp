@@ -54,6 +54,7 @@ public:
     double lastChanged(const TUser& user) const override { return user.LastChanged(); }
     bool isEqual(const TUser& x1, const TUser& x2) const override { return x1.Name() == x2.Name(); }
     QString matchKey(const TUser& user) const override { return user.Name(); }
+    QString titleOf(const TUser& user) const override { return user.Name(); }
 
     TCopyOutcome copy(const TUser& source, TUser& dest, TSyncSide to) override {
         if (!writable(to))

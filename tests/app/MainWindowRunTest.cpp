@@ -114,6 +114,16 @@ protected:
 };
 
 TEST_F(MainWindowRunTest, FullRunTellsTheOutcomeThenShowsTheSummary) {
+    {
+        // A contact of the first database, for the window's contacts option to carry over.
+        TDB db;
+        db.Open(first_);
+        db.ExecWriteSQL(1,
+                        "insert into ContactEditView (idContact,Subject,FieldsData,ReadAccess,WriteAccess) values "
+                        "(4242,'Ann','000000010003Ann',-1,-1)",
+                        false);
+        db.Close();
+    }
     chooseLocal(1, first_);
     chooseLocal(2, second_);
     ASSERT_TRUE(window_.syncButton()->isEnabled());
@@ -149,6 +159,9 @@ TEST_F(MainWindowRunTest, FullRunTellsTheOutcomeThenShowsTheSummary) {
     EXPECT_EQ(summary.outcome, TSyncOutcome::Finished);
     EXPECT_EQ(summary.direction, dirBoth);
     EXPECT_EQ(summary.kind(TSyncKindId::Users).state, TSyncKindState::Done);
+    EXPECT_EQ(summary.kind(TSyncKindId::Contacts).state, TSyncKindState::Done);
+    EXPECT_EQ(summary.kind(TSyncKindId::Contacts).side(TSyncSide::DB2).copied, 1);
+    EXPECT_EQ(readInteger(second_, "select count(*) from Contacts where Subject='Ann' and Status=0"), 1);
     EXPECT_EQ(window_.starter().lastSummary().outcome, TSyncOutcome::Finished);
 
     // Both databases opened: the file history has them, the last opened on top.

@@ -26,10 +26,13 @@ struct CliRun {
 };
 
 // The caller's environment without credentials, with settings of its own (an empty folder unless
-// `configHome` names one).
-inline QProcessEnvironment cliEnvironment(const QString& configHome = {}) {
+// `configHome` names one) and a state folder of its own for the run logs (one for the whole test
+// program unless `stateHome` names one).
+inline QProcessEnvironment cliEnvironment(const QString& configHome = {}, const QString& stateHome = {}) {
     static TempFolder emptyConfig;
+    static TempFolder sharedState;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_STATE_HOME", stateHome.isEmpty() ? sharedState.path() : stateHome);
     for (const char* name :
          {"KIVOSYNC_LOGIN", "KIVOSYNC_PASSWORD", "KIVOSYNC_DATA_PASSWORD", "KIVOSYNC_LOGIN1", "KIVOSYNC_PASSWORD1",
           "KIVOSYNC_DATA_PASSWORD1", "KIVOSYNC_LOGIN2", "KIVOSYNC_PASSWORD2", "KIVOSYNC_DATA_PASSWORD2"})

@@ -81,7 +81,8 @@ TEST_F(SyncCommandTest, SynchronisesAndPrintsTheSummary) {
     EXPECT_EQ(summary["outcome"].toString(), "finished");
     EXPECT_EQ(kindOf(summary, "categories")["state"].toString(), "done");
     EXPECT_EQ(kindOf(summary, "categories")["db2"].toObject()["copied"].toInt(), 1);
-    EXPECT_EQ(kindOf(summary, "contacts")["state"].toString(), "notBuilt");
+    EXPECT_EQ(kindOf(summary, "contacts")["state"].toString(), "done");
+    EXPECT_EQ(kindOf(summary, "notes")["state"].toString(), "notBuilt");
     EXPECT_EQ(countOn(two, "select count(*) from Categories where Name='Errands'"), 1);
 
     // Text form; the second run has nothing to do.

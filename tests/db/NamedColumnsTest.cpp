@@ -33,6 +33,35 @@ TEST(NamedColumnsTextTest, SelectListNamesLoseTheirAliasButExpressionsStay) {
     EXPECT_EQ(names.IndexOf("Subject"), -1);
 }
 
+// Every form a name is asked for by (UTF-8 and Latin-1 text, UTF-16 literals, QString) finds the
+// same column; names beyond ASCII compare by the general rule, and a name that is only a prefix
+// or an extension of a listed one finds nothing.
+TEST(NamedColumnsTextTest, NamesCompareAlikeInEveryTextForm) {
+    const ColumnNames names(QString::fromUtf8("idContact,Straße,ÄNDERUNG,Created,Subject2"));
+    const struct {
+        QAnyStringView name;
+        int expected;
+    } cases[] = {
+        {"IDCONTACT", 0},
+        {u"idcontact", 0},
+        {QLatin1StringView("IdContact"), 0},
+        {QStringLiteral("CREATED"), 3},
+        {u8"straße", 1},
+        {u"STRASSE", -1},
+        {u8"änderung", 2},
+        {QLatin1StringView("\xc4nderung"), 2},
+        {"Subject", -1},
+        {"Subject22", -1},
+        {"idContact ", -1},
+        {"", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names.IndexOf(c.name), c.expected) << c.name.toString().toStdString();
+    // The hint is compared first, and a miss there still finds the column anywhere.
+    EXPECT_EQ(names.IndexOf("subject2", 4), 4);
+    EXPECT_EQ(names.IndexOf("idContact", 3), 0);
+}
+
 class NamedColumnsTest : public BackendTest {
 protected:
     void SetUp() override {

@@ -1,5 +1,6 @@
 // The four cipher hooks of the access layer: row and parameter hooks obey the "/*$NoCr*/" marker,
-// blobs are always treated, and a second connection with the same password reads plain values.
+// blobs are always treated (except with "/*$Stored*/", which passes every value as stored), and a
+// second connection with the same password reads plain values.
 
 #include "BackendTest.h"
 #include "db/TDB.h"
@@ -86,6 +87,47 @@ TEST_P(TDBCipherHooksTest, MarkedWritesStayPlainAndSelectParametersAreNotEnciphe
     sql->ExecQuery();
     EXPECT_EQ(sql->AsInteger(0), 1);
     sql->Close();
+}
+
+// The stored-values marker passes blobs as stored as well: what it reads is the enciphered value,
+// and what it writes back is taken as enciphered already.
+TEST_P(TDBCipherHooksTest, TheStoredMarkerPassesBlobsAsStoredToo) {
+    insert(1, "Ada Lovelace", QByteArray("\x00\xFF payload", 10));
+    QByteArray storedName;
+    QByteArray storedData;
+    {
+        TSQL* stored = writer_.ExecReadSQL("select NAME, DATA from T where ID=1 /*$Stored*/");
+        TSQLCloser closer(stored);
+        storedName = stored->AsRawBytes(0);
+        storedData = stored->AsRawBytes(1);
+    }
+    EXPECT_NE(storedName, QByteArray("Ada Lovelace"));
+    EXPECT_EQ(storedData.size(), 10);
+    EXPECT_NE(storedData, QByteArray("\x00\xFF payload", 10));
+    {
+        TDB plain;  // no password: reads the stored bytes
+        location().setLogin(plain);
+        plain.Open(name_);
+        EXPECT_EQ(plain.ReadFieldAsString("select count(*) from T"), "1");
+        TSQL* raw = plain.ExecReadSQL("select NAME, DATA from T");
+        TSQLCloser closer(raw);
+        EXPECT_EQ(raw->AsRawBytes(0), storedName);
+        EXPECT_EQ(raw->AsRawBytes(1), storedData);
+    }
+    // Written back as stored, the row reads as before through the ciphers.
+    writer_.StartTransaction(1);
+    {
+        StatementHold back =
+            writer_.PrepareWriteSQL(1, "insert into T (ID, NAME, DATA) values (2, :P0, :P1) /*$Stored*/");
+        back->SetRawBytes(0, storedName);
+        back->SetRawBytes(1, storedData);
+        back->ExecQuery();
+    }
+    writer_.CommitTransaction(1);
+    TSQL* sql = writer_.ExecReadSQL("select NAME, DATA from T where ID=2");
+    TSQLCloser closer(sql);
+    EXPECT_EQ(sql->AsUTF8String(0), "Ada Lovelace");
+    EXPECT_EQ(sql->AsRawBytes(1), QByteArray("\x00\xFF payload", 10));
 }
 
 KIVO_INSTANTIATE_EMBEDDED(TDBCipherHooksTest);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <optional>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -106,6 +107,60 @@ TEST_P(TDBValueTest, TextFormsKeepTheirBytes) {
     EXPECT_TRUE(read->IsNull(0));
     EXPECT_EQ(read->AsString(0), QString());
     read->Next();
+    EXPECT_TRUE(read->Eof());
+}
+
+// One prepared statement executed again and again with values of other forms and lengths (a
+// longer and a shorter text, null, a number or a text for the same marker, an empty text): each
+// row holds what was bound for it, however the previous execution sent its values.
+TEST_P(TDBValueTest, EachExecutionSendsItsOwnValues) {
+    db_.ExecSQLStrings(1, "create table U (ID bigint not null primary key, NAME varchar(40), N integer);", false,
+                       false);
+    StatementHold insert = db_.PrepareWriteSQL(1, "insert into U (ID, NAME, N) values (:P0, :P1, :P2)");
+    struct Row {
+        int id;
+        std::optional<QString> name;  // nothing: null
+        std::optional<QString> numberAsText;
+        std::optional<int> number;
+    };
+    const Row rows[] = {
+        {1, QStringLiteral("a"), std::nullopt, 5},
+        {2, QString(40, QLatin1Char('x')), QStringLiteral("12345"), std::nullopt},
+        {3, QStringLiteral("bc"), QStringLiteral("7"), std::nullopt},
+        {4, std::nullopt, std::nullopt, std::nullopt},
+        {5, QString(), std::nullopt, -3},
+        {6, QStringLiteral("long enough to need more room"), QStringLiteral("-2147483648"), std::nullopt},
+        {7, QStringLiteral("z"), std::nullopt, 9},
+    };
+    db_.StartTransaction(1);
+    for (const Row& row : rows) {
+        insert->SetInt64(0, row.id);
+        if (row.name)
+            insert->SetUTF8String(1, *row.name);
+        else
+            insert->SetNull(1);
+        if (row.numberAsText)
+            insert->SetString(2, *row.numberAsText);
+        else if (row.number)
+            insert->SetInteger(2, *row.number);
+        else
+            insert->SetNull(2);
+        insert->ExecQuery();
+    }
+    db_.CommitTransaction(1);
+
+    TSQL* read = db_.ExecReadSQL("select ID, NAME, N from U order by ID");
+    TSQLCloser closer(read);
+    for (const Row& row : rows) {
+        ASSERT_FALSE(read->Eof()) << row.id;
+        EXPECT_EQ(read->AsInteger(0), row.id);
+        EXPECT_EQ(read->IsNull(1), !row.name.has_value()) << row.id;
+        EXPECT_EQ(read->AsUTF8String(1), row.name.value_or(QString())) << row.id;
+        const std::optional<int> number = row.numberAsText ? std::optional<int>(row.numberAsText->toInt()) : row.number;
+        EXPECT_EQ(read->IsNull(2), !number.has_value()) << row.id;
+        EXPECT_EQ(read->AsInteger(2), number.value_or(0)) << row.id;
+        read->Next();
+    }
     EXPECT_TRUE(read->Eof());
 }
 

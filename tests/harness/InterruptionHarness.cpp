@@ -16,6 +16,11 @@
 #include "db/SessionState.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
+#include "items/TContFieldReminder.h"
+#include "items/TContact.h"
+#include "items/TContactField.h"
+#include "items/TContactGroup.h"
+#include "items/TContactList.h"
 #include "items/TTask.h"
 #include "items/TTaskList.h"
 #include "items/TTaskRepeatInfo.h"
@@ -48,8 +53,10 @@ struct Run {
 
 Run runCli(const QStringList& args, const QString& fault = {}) {
     static TempFolder config;
+    static TempFolder state;  // the runs' logs
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("XDG_STATE_HOME", state.path());
     env.remove("KIVOSYNC_WRITE_FAULT");
     if (!fault.isEmpty())
         env.insert("KIVOSYNC_WRITE_FAULT", fault);
@@ -64,7 +71,7 @@ Run runCli(const QStringList& args, const QString& fault = {}) {
     return run;
 }
 
-const QStringList kKinds = {"--kinds", "tasks,todos", "--delete", "--private"};
+const QStringList kKinds = {"--kinds", "contacts,tasks,todos", "--delete", "--private"};
 
 Run sync(const QString& folder, const QString& fault = {}, bool json = false) {
     QStringList args = {"sync", folder + "/a.kivo", folder + "/b.kivo"};
@@ -118,6 +125,23 @@ TToDo* toDo(TToDoList& list, const QString& title, TToDo* parent = nullptr) {
     return t;
 }
 
+// A contact (or group, in a group list) readable and writable by everybody.
+TContact* contact(TContactList& list, const QString& first, const QString& last = {}) {
+    TContact* c = list.AddNew();
+    c->SetAccess(kAllAccess);
+    c->SetFieldByID(list.Group() ? kGroupNameField : kContactFirstNameField, first);
+    if (!last.isEmpty())
+        c->SetFieldByID(kContactLastNameField, last);
+    return c;
+}
+
+TContact* named(const TContactList& list, const QString& subject) {
+    return static_cast<TContact*>(list.FindItem(subject));
+}
+
+constexpr int32_t kPhone = 3;
+constexpr int32_t kBirthday = 19;
+
 void pause() {
     QThread::msleep(20);  // later edits carry later change times
 }
@@ -148,6 +172,39 @@ void buildStartingPair(const QString& folder) {
         toDo(toDos, "Clean", home);
         toDo(toDos, "Garden");
         toDos.Store(false);
+
+        TContactList contacts(a.db, a.rights, /*Group=*/false);
+        TContact* ann = contact(contacts, "Ann", "Lee");
+        ann->SetStoredField(kBirthday, QString::number(base - 12000));
+        contact(contacts, "Bob", "Stone")->SetFieldByID(kPhone, "111");
+        contact(contacts, "Secret")->SetAccess(0);
+        contact(contacts, "Dora");
+        contacts.Store(false);
+        TContFieldReminder reminder(a.db, ann->idItem(), kBirthday);
+        reminder.SetTime(base - 12000 + 0.375);
+        reminder.Store(2, /*CheckModified=*/false, /*InTransaction=*/false);
+        TContactList groups(a.db, a.rights, /*Group=*/true);
+        TContact* friends = contact(groups, "Friends");
+        groups.Store(false);
+        TContact* chess = contact(groups, "Chess");
+        chess->SetidParent(friends->idItem());
+        groups.Store(false);
+        static_cast<TContactGroup*>(chess)->ReplaceContacts({QString::number(ann->idItem())});
+        static_cast<TContactGroup*>(friends)->ReplaceContacts(
+            {QString::number(ann->idItem()), QString::number(named(contacts, "Bob Stone")->idItem())});
+        groups.Store(false);
+    }
+    {
+        Side b(folder + "/b.kivo");
+        TContactList contacts(b.db, b.rights, /*Group=*/false);
+        contact(contacts, "Ann", "Lee");
+        contact(contacts, "Carl");
+        contact(contacts, "Eve")->SetFieldByID(kPhone, "222");
+        contacts.Store(false);
+        TContactList groups(b.db, b.rights, /*Group=*/true);
+        contact(groups, "Work");
+        contact(groups, "Friends");
+        groups.Store(false);
     }
     {
         Side b(folder + "/b.kivo");
@@ -186,6 +243,29 @@ void buildStartingPair(const QString& folder) {
             if (toDos.Get(i)->Subject() == "Clean" || toDos.Get(i)->Subject() == "Slides")
                 toDos.Get(i)->SetidParent(chores->idItem());
         toDos.Store(false);
+
+        TContactList contacts(a.db, a.rights, /*Group=*/false);
+        contacts.LoadAll();
+        named(contacts, "Ann Lee")->SetFieldByID(kPhone, "changed in one");
+        named(contacts, "Eve")->SetFieldByID(kPhone, "changed in one");
+        contacts.DeleteItem(named(contacts, "Dora"), /*ToTrash=*/true, /*InTransaction=*/false);
+        contact(contacts, "Finn");
+        contacts.Store(false);
+        TContactList groups(a.db, a.rights, /*Group=*/true);
+        groups.LoadAll();
+        TContact* clubs = contact(groups, "Clubs");
+        groups.Store(false);
+        named(groups, "Chess")->SetidParent(clubs->idItem());
+        groups.Store(false);
+        // A to-do assigned to Ann: the assignee travels through the contact records.
+        TToDo* garden = nullptr;
+        for (int i = 0; i < toDos.Count(); ++i)
+            if (toDos.Get(i)->Subject() == "Garden")
+                garden = toDos.Get(i);
+        if (garden) {
+            garden->SetAssignees({QString::number(named(contacts, "Ann Lee")->idItem())});
+            toDos.Store(false);
+        }
     }
     pause();
     {
@@ -207,6 +287,19 @@ void buildStartingPair(const QString& folder) {
                 toDos.DeleteItem(toDos.Get(i), /*ToTrash=*/true, /*InTransaction=*/false);
         toDo(toDos, "new in two");
         toDos.Store(false);
+
+        TContactList contacts(b.db, b.rights, /*Group=*/false);
+        contacts.LoadAll();
+        named(contacts, "Eve")->SetFieldByID(kPhone, "changed in two");
+        named(contacts, "Carl")->SetFieldByID(kPhone, "333");
+        contacts.DeleteItem(named(contacts, "Bob Stone"), /*ToTrash=*/true, /*InTransaction=*/false);
+        TContactList groups(b.db, b.rights, /*Group=*/true);
+        groups.LoadAll();
+        groups.DeleteItem(named(groups, "Work"), /*ToTrash=*/true, /*InTransaction=*/false);
+        static_cast<TContactGroup*>(named(groups, "Friends"))
+            ->ReplaceContacts(static_cast<TContactGroup*>(named(groups, "Friends"))->Contacts() +
+                              QStringList{QString::number(named(contacts, "Carl")->idItem())});
+        groups.Store(false);
     }
 }
 
@@ -231,6 +324,18 @@ QStringList dump(const QString& file) {
           "left join Tasks P on P.idTask=T.idParent where T.Status=0");
     query("rule ", "select T.Title,R.OccurCount from RepeatInfo R join Tasks T on T.idTask=R.idTask");
     query("todo ", "select T.Title,P.Title from ToDos T left join ToDos P on P.idToDo=T.idParent where T.Status=0");
+    query("assignee ",
+          "select T.Title,C.Subject from Assignees A join ToDos T on T.idToDo=A.idTask join Contacts C on "
+          "C.idContact=A.idContact where T.Status=0");
+    query("contact ", "select Subject,FieldsData,ReadAccess from Contacts where Status=0");
+    query("group ",
+          "select G.Subject,P.Subject from Groups G left join Groups P on P.idContact=G.idParent where G.Status=0");
+    query("member ",
+          "select G.Subject,C.Subject from Assignees A join Groups G on G.idContact=A.idTask join Contacts C on "
+          "C.idContact=A.idContact where G.Status=0 and C.Status=0");
+    query("reminder ",
+          "select C.Subject,R.idField,R.ShowTime from Reminders R join Contacts C on C.idContact=R.idTask where "
+          "C.Status=0");
     rows.sort();
     return rows;
 }

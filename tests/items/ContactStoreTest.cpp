@@ -469,6 +469,31 @@ TEST_P(ContactModelTest, ABirthdayOn29FebruaryGivesAYearlyTaskOnTheLastDayOfFebr
     EXPECT_EQ(rows(QString("select count(*) from Tasks where idContact=%1").arg(bob->idItem())), 0);
 }
 
+// A new contact has no row, no tasks and no reminders to look for or remove: its store writes
+// its row and only what its values ask for. One that takes over the ID of a stored contact is not
+// new to the database and still removes the tasks of its empty date fields.
+TEST_P(ContactModelTest, ANewContactWritesOnlyItsOwnRow) {
+    TContactList contacts(db_, rights_, false);
+    TContact* ann = newContact(contacts, "Ann", "Lee");
+    ann->SetStoredField(kPhone, "+46 18 100");
+    const int64_t before = db_.ExecutedStatements();
+    contacts.Store(false);
+    EXPECT_EQ(db_.ExecutedStatements() - before, 1) << "the insert of the row, nothing else";
+
+    contacts.Fields().FindField(kBirthday)->SetTaskCategory(2);
+    ann->SetStoredField(kBirthday, DateToStoredValue(day("1980-05-04")));
+    contacts.Store(false);
+    const QString count = QString("select count(*) from Tasks where idContact=%1").arg(ann->idItem());
+    ASSERT_GT(rows(count), 0);
+
+    TContactList other(db_, rights_, false);
+    other.Fields().FindField(kBirthday)->SetTaskCategory(2);
+    TContact* twin = newContact(other, "Ann", "Lee");
+    twin->SetidItem(ann->idItem());
+    other.Store(false);
+    EXPECT_EQ(rows(count), 0) << "the stored contact lost its birthday to the twin's empty field";
+}
+
 TEST_P(ContactModelTest, AStoreThatFailsLateKeepsEverythingForTheNextStore) {
     // Fails the first write of an anniversary rule: after the contact's row, links and picture.
     struct FailRule : TWriteFaultHook {

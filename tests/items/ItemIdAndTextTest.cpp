@@ -12,6 +12,7 @@
 #include "shell/KivoError.h"
 
 #include <gtest/gtest.h>
+#include <ctime>
 
 using namespace kivo;
 
@@ -262,6 +263,32 @@ TEST(ItemTimeTest, MonthsClampToTheTargetMonth) {
     EXPECT_EQ(IncMonthDayCount(day(2026, 1, 15) + 0.25, -13), day(2024, 12, 15) + 0.25);
     EXPECT_EQ(DayCountToDate(0), QDate(1899, 12, 30));
     EXPECT_EQ(DateToDayCount(QDate(1900, 1, 1)), 2);
+}
+
+// The clock keeps the zone's offset for a second; what it reads must still be the local time, in
+// any zone: read between two readings of the local time, it lies between them.
+TEST(ItemTimeTest, SystemClockReadsTheLocalTime) {
+    const QByteArray zone = qgetenv("TZ");
+    for (const char* tz : {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "NPT-5:45"}) {
+        qputenv("TZ", tz);
+        tzset();
+        // The cached offset belongs to the zone of the last second: wait for the next one.
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() / 1000;
+        while (QDateTime::currentMSecsSinceEpoch() / 1000 == start) {
+        }
+        for (int i = 0; i < 1000; ++i) {
+            const double before = DateTimeToDayCount(QDateTime::currentDateTime());
+            const double now = NowDayCount();
+            const double after = DateTimeToDayCount(QDateTime::currentDateTime());
+            ASSERT_LE(before, now) << tz;
+            ASSERT_LE(now, after) << tz;
+        }
+    }
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
 }
 
 TEST(AnniversaryTest, BirthdaySeriesStartsWithTheNextShownAnniversary) {

@@ -84,6 +84,30 @@ TEST_P(ItemStoreTest, InsertThenUpdateDecidedByExistence) {
     EXPECT_EQ(groupText(group->idItem(), "Subject"), "outside");
 }
 
+// A new item writes its row and its per-user row, without looking for either first; an item
+// that takes over a stored item's ID looks, and updates both.
+TEST_P(ItemStoreTest, ANewItemInsertsWithoutLookingFirst) {
+    TTestGroupList list(db_, rights_);
+    TTestGroup* group = newGroup(list, "first");
+    group->SetExpanded(true);
+    int64_t before = db_.ExecutedStatements();
+    group->Store(false);
+    EXPECT_EQ(db_.ExecutedStatements() - before, 2) << "the row and the per-user row";
+    EXPECT_EQ(readInt(QString("select count(*) from GroupUserData where idContact=%1").arg(group->idItem())), 1);
+
+    TTestGroupList other(db_, rights_);
+    TTestGroup* twin = newGroup(other, "twin");
+    twin->SetidItem(group->idItem());
+    twin->SetExpanded(true);
+    before = db_.ExecutedStatements();
+    twin->Store(false);
+    EXPECT_GT(db_.ExecutedStatements() - before, 2);
+    EXPECT_EQ(groupRows(), 1);
+    EXPECT_EQ(groupText(group->idItem(), "Subject"), "twin");
+    EXPECT_EQ(readInt(QString("select count(*) from GroupUserData where idContact=%1").arg(group->idItem())), 1)
+        << "the per-user row was updated, not written twice";
+}
+
 TEST_P(ItemStoreTest, LoadingGivesBackWhatWasStored) {
     TTestGroupList list(db_, rights_);
     TTestGroup* root = newGroup(list, QString::fromUtf8("Wurzel äöü €"));

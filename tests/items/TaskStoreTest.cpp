@@ -325,6 +325,53 @@ TEST_P(TaskStoreTest, TheReminderSetMovesWholeAndPerUserStateNever) {
     EXPECT_EQ(readInt(QString("select count(*) from Reminders where idTask=%1").arg(source->idItem())), 2);
 }
 
+// The reminder sets of a loaded list are read together on first use: each item gets exactly the
+// rows its own load would read, in time order, also an item whose row shows none of them; items
+// loaded afterwards and items never stored get theirs as before.
+TEST_P(TaskStoreTest, TheReminderSetsOfAListAreReadTogether) {
+    TTaskList list(db_, rights_);
+    const double start = day("2024-08-10") + 0.5;
+    TTask* two = newTask(list, "two", start, start + 0.1);
+    for (double before : {0.25, 1.0}) {
+        TReminder* reminder = two->Reminders().AddNew();
+        reminder->SetTime(start - before);
+        reminder->SetMessageText(QString("%1 before").arg(before));
+    }
+    TTask* dismissed = newTask(list, "dismissed", start, start + 0.1);
+    TReminder* only = dismissed->Reminders().AddNew();
+    only->SetTime(start - 0.5);
+    TTask* none = newTask(list, "none", start, start + 0.1);
+    list.Store(false);
+    exec(QString("insert into ReminderUserData (idReminder,idUser,ShowTime,Status,RemindIn) values(%1,%2,null,1,0)")
+             .arg(only->idReminder())
+             .arg(rights_.CurrentUserID));
+
+    TTaskList loaded(db_, rights_);
+    loaded.LoadAll();
+    const int64_t before = db_.ExecutedStatements();
+    TReminderList& twoBack = loaded.FindTask(two->idItem())->Reminders();
+    TReminderList& dismissedBack = loaded.FindTask(dismissed->idItem())->Reminders();
+    TReminderList& noneBack = loaded.FindTask(none->idItem())->Reminders();
+    EXPECT_EQ(db_.ExecutedStatements() - before, 1) << "one query for the list";
+    ASSERT_EQ(twoBack.Count(), 2);
+    EXPECT_EQ(twoBack.Get(0)->Time(), start - 1.0) << "in time order";
+    EXPECT_EQ(twoBack.Get(0)->MessageText(), "1 before");
+    EXPECT_EQ(twoBack.Get(1)->Time(), start - 0.25);
+    EXPECT_EQ(dismissedBack.Count(), 1) << "the whole set, also what the row does not show";
+    EXPECT_EQ(noneBack.Count(), 0);
+    EXPECT_FALSE(twoBack.Modified());
+
+    // Read at the first use of the list loaded later.
+    TTask* later = newTask(list, "later", start, start + 0.1);
+    later->Reminders().AddNew()->SetTime(start - 2);
+    list.Store(false);
+    loaded.Load(QString::number(later->idItem()));
+    EXPECT_EQ(loaded.FindTask(later->idItem())->Reminders().Count(), 1);
+    // A new item has no rows to read: what the row reminder holds is its set.
+    TTask* fresh = newTask(loaded, "fresh", start, start + 0.1);
+    EXPECT_EQ(fresh->Reminders().Count(), 0);
+}
+
 TEST_P(TaskStoreTest, FieldValuesReadBackAndTravelByName) {
     TTaskList list(db_, rights_);
     TTaskFieldList& fields = list.Fields();

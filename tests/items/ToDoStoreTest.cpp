@@ -256,6 +256,27 @@ TEST_P(ToDoStoreTest, CompletionAndTheScheduleFlag) {
     EXPECT_DOUBLE_EQ(toDo->CalendarStartTime(), 0);
 }
 
+// A new to-do goes to the end of its list; in a list longer than the index column can count
+// (SMALLINT), it is written at the column's last index instead of failing the store, and reads
+// back there.
+TEST_P(ToDoStoreTest, ANewToDoBeyondTheIndexColumnsRangeStillStores) {
+    const int32_t home = newList("Home");
+    TToDoList list(db_, rights_);
+    for (const int32_t index : {7, 32767, 32768, 100000}) {
+        TToDo* toDo = newToDo(list, QString("To-do %1").arg(index), home);
+        toDo->SetIndex(index);
+        ASSERT_NO_THROW(toDo->Store(false)) << index;
+        EXPECT_EQ(readInt(QString("select ToDoIndex from ToDoUserData where idToDo=%1").arg(toDo->idItem())),
+                  std::min(index, 32767))
+            << index;
+    }
+    TToDoList loaded(db_, rights_);
+    loaded.LoadAll();
+    ASSERT_EQ(loaded.Count(), 4);
+    EXPECT_EQ(loaded.Get(0)->Index() + loaded.Get(1)->Index() + loaded.Get(2)->Index() + loaded.Get(3)->Index(),
+              7 + 3 * 32767);
+}
+
 TEST_P(ToDoStoreTest, ADefaultListIsMadeOnlyWhenAToDoIsWritten) {
     ASSERT_EQ(rows("select count(*) from ToDoLists"), 0);
     {
@@ -311,6 +332,53 @@ TEST_P(ToDoListTest, AssigneesOfAWholeListLoadWithOneQuery) {
     EXPECT_EQ(db_.ExecutedStatements() - before, 1);
     EXPECT_EQ(assigned, 67);  // two each, one where "3" was named twice (13 of 40)
     EXPECT_TRUE(list.AssigneesLoaded());
+}
+
+// The rules of a loaded list are read together on first use: each to-do gets what its own load
+// would read (its rule, or no rule), and whether it holds a rule needs no further query.
+TEST_P(ToDoListTest, RulesOfAWholeListLoadWithOneQuery) {
+    const int32_t home = newList("Home");
+    std::vector<int64_t> ids;
+    {
+        TToDoList list(db_, rights_);
+        for (int i = 0; i < 6; ++i) {
+            TToDo* toDo = newToDo(list, QString("To-do %1").arg(i), home);
+            toDo->SetEndTime(day("2024-07-10") + i);
+            toDo->Store(false);
+            ids.push_back(toDo->idItem());
+            if (i % 2 == 0) {
+                TToDoRepeatInfo& rule = toDo->RepeatInfo();
+                rule.SetStartDate(toDo->EndTime());
+                rule.SetRepeatType(rtWeekly);
+                rule.SetOccurCount(int16_t(3 + i));
+                rule.Store(false);
+            }
+        }
+    }
+    TToDoList list(db_, rights_);
+    list.LoadAll();
+    ASSERT_EQ(list.Count(), 6);
+    const int64_t before = db_.ExecutedStatements();
+    for (int i = 0; i < 6; ++i) {
+        TToDo* toDo = static_cast<TToDo*>(list.FindItem(ids[size_t(i)]));
+        ASSERT_TRUE(toDo);
+        const TToDoRepeatInfo& rule = toDo->RepeatInfo();
+        EXPECT_EQ(toDo->HoldsRule(), i % 2 == 0) << i;
+        if (i % 2 == 0) {
+            EXPECT_EQ(rule.StartDate(), day("2024-07-10") + i) << "the to-do's due day";
+            EXPECT_EQ(rule.RepeatType(), rtWeekly);
+            EXPECT_EQ(rule.OccurCount(), 3 + i);
+        } else {
+            EXPECT_EQ(rule.StartDate(), 0) << i;
+        }
+    }
+    EXPECT_EQ(db_.ExecutedStatements() - before, 1);
+
+    // Loaded on its own, a to-do reads the same.
+    TToDoList one(db_, rights_);
+    one.Load(QString::number(ids[2]));
+    EXPECT_EQ(one.Get(0)->RepeatInfo().OccurCount(), 5);
+    EXPECT_TRUE(one.Get(0)->HoldsRule());
 }
 
 TEST_P(ToDoListTest, AssignmentsTheConnectedUserCannotSeeAreKept) {

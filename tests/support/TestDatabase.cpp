@@ -2,6 +2,7 @@
 
 #include "db/FirebirdClient.h"
 #include "db/NewDatabase.h"
+#include "db/TSQL.h"
 #include "items/ItemID.h"
 #include "shell/DataPaths.h"
 
@@ -139,6 +140,32 @@ QString DatabaseLocation::password() const {
 
 void DatabaseLocation::setLogin(TDB& db) const {
     db.DBParams() = QStringList{"User_Name=" + login(), "Password=" + password()};
+}
+
+QStringList StoredTables(TDB& db) {
+    QStringList tables;
+    {
+        TSQL* q = db.ExecReadSQL(
+            "select trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG,0)=0 and "
+            "RDB$VIEW_BLR is null");
+        TSQLCloser closer(q);
+        for (; !q->Eof(); q->Next())
+            tables << q->AsString(0);
+    }
+    QStringList rows;
+    for (const QString& table : tables) {
+        // The names come from the database's own catalogue.
+        TSQL* q = db.ExecReadSQL(QStringLiteral("select * from %1 /*$Stored*/").arg(table));
+        TSQLCloser closer(q);
+        for (; !q->Eof(); q->Next()) {
+            QStringList values;
+            for (int c = 0; c < q->FieldCount(); ++c)
+                values << (q->IsNull(c) ? QStringLiteral("<null>") : QString::fromLatin1(q->AsRawBytes(c).toHex()));
+            rows << table + QStringLiteral(": ") + values.join(QLatin1Char('|'));
+        }
+    }
+    rows.sort();
+    return rows;
 }
 
 }  // namespace kivo::test

@@ -41,6 +41,10 @@ void NewLocalDatabase(const QString& path);
 // server's test login; its descriptor.
 QString NewServerDatabase(const TestServer& server, const TestServer::Folder& folder, const QString& name);
 
+// Every row of every table of `db` as stored (enciphered values as they are), one text per row
+// ("TABLE: v1|v2|…"), sorted: two dumps are equal exactly when no table was written in between.
+QStringList StoredTables(TDB& db);
+
 // A place for database files on one backend; skips the test (or fails it under
 // KIVO_REQUIRE_SERVER=1) when the server backend is asked for and none is configured.
 class DatabaseLocation {

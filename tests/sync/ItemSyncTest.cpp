@@ -44,10 +44,6 @@ QStringList groups(TDB& db) {
     return out;
 }
 
-int64_t userBit(TDB& db, const QString& name) {
-    return db.ReadFieldAsInt64(QStringLiteral("select UserMask from Users where Name='%1'").arg(name));
-}
-
 }  // namespace
 
 class ItemSyncTest : public SyncTest {
@@ -91,8 +87,8 @@ TEST_P(ItemMaskSyncTest, CopiesTranslateParentsAndAccessMasks) {
     Exec(db2(), "update Groups set LastChanged='2005-01-01' where Subject='Family'");
 
     ASSERT_EQ(runGroups(), TStepResult::Done);
-    const int64_t anna2 = userBit(db2(), "ANNA");
-    const int64_t ben1 = userBit(db1(), "BEN");
+    const int64_t anna2 = UserBit(db2(), "ANNA");
+    const int64_t ben1 = UserBit(db1(), "BEN");
     EXPECT_EQ(groups(db2()),
               (QStringList{QStringLiteral("Cousins<Family>@%1").arg(1 | anna2),
                            QStringLiteral("Family<>@%1").arg(1 | anna2), QStringLiteral("Work<>@%1").arg(1 | 2)}));

@@ -50,7 +50,7 @@ TEST_P(MassDeletionGuardTest, AFirstOneWayRunThatWouldEmptyASideAsksFirst) {
         // Refused before anything was written: not even ANNA was copied.
         EXPECT_EQ(UserNames(db2()).size(), usersBefore);
         EXPECT_EQ(userCategoryCount(db2()), 1);
-        EXPECT_EQ(SyncRecordCount(db2()), 0);
+        EXPECT_EQ(SyncRecordCount(db2(), SyncCode::Users) + SyncRecordCount(db2(), SyncCode::Categories), 0);
     }
     // Confirmed, the mirror is made.
     ScriptedUserInterface ui;

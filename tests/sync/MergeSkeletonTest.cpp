@@ -8,12 +8,14 @@
 #include "shell/KivoError.h"
 #include "shell/Status.h"
 #include "sync/MergeSkeleton.h"
+#include "sync/SyncJournal.h"
 #include "sync/SyncRun.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <functional>
 #include <map>
+#include <optional>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -88,6 +90,7 @@ public:
     TAccessMask readAccess(const Thing& t) const override { return t.readAccess; }
     bool isEqual(const Thing& a, const Thing& b) const override { return a.name == b.name; }
     QString matchKey(const Thing& t) const override { return t.name; }
+    QString titleOf(const Thing& t) const override { return t.name; }
 
     TCopyOutcome copy(const Thing& source, Thing& dest, TSyncSide to) override {
         if (dest.readOnly)
@@ -184,6 +187,7 @@ protected:
     TStepResult runKind(TMergeVariant variant, TSyncDirection direction, TSyncOptions options = defaultOptions()) {
         summary = TSyncSummary();
         TSyncRun run(db1(), side1.rights, db2(), side2.rights, direction, options, summary);
+        run.setJournal(journal);
         TSyncInfoList& records = run.records(thingCode);
         kind.setRecords(&records);
         const TStepResult result = variant == TMergeVariant::List
@@ -213,6 +217,7 @@ protected:
     }
 
     ThingKind kind;
+    TSyncJournal* journal = nullptr;  // told of every write and skip when set
 };
 
 TEST_P(MergeSkeletonTest, FirstRunPairsCopiesAndRecordsInTheSecondDatabase) {
@@ -265,6 +270,115 @@ TEST_P(MergeSkeletonTest, ChangesOnBothSidesGoToTheLaterOne) {
     // Copied pairs count as unchanged in the next run.
     ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
     EXPECT_EQ(counts().side(TSyncSide::DB1).updated + counts().side(TSyncSide::DB2).updated, 0);
+}
+
+// A conflict is a pair both of whose elements changed since its record. The table covers a
+// change on each side alone, on both (each one the later), on neither, and two elements meeting
+// for the first time, in each direction; the merge rule decides as ever, the count and the
+// journal say that both had changed.
+TEST_P(MergeSkeletonTest, ConflictsAreThePairsBothSidesChangedSinceTheLastRun) {
+    enum class Change { Neither, Only1, Only2, Both1Later, Both2Later, FirstPairing1Newer };
+    struct Case {
+        Change change;
+        TSyncDirection direction;
+        int conflicts;
+        std::optional<TSyncSide> written;  // the side whose "a" the run overwrites
+        TJournalCause cause;
+    } cases[] = {
+        {Change::Neither, dirBoth, 0, std::nullopt, TJournalCause::Changed},
+        {Change::Only1, dirBoth, 0, TSyncSide::DB2, TJournalCause::Changed},
+        {Change::Only1, dirTo2, 0, TSyncSide::DB2, TJournalCause::Changed},
+        {Change::Only1, dirTo1, 0, std::nullopt, TJournalCause::Changed},
+        {Change::Only2, dirBoth, 0, TSyncSide::DB1, TJournalCause::Changed},
+        {Change::Only2, dirTo2, 0, std::nullopt, TJournalCause::Changed},
+        {Change::Only2, dirTo1, 0, TSyncSide::DB1, TJournalCause::Changed},
+        {Change::Both1Later, dirBoth, 1, TSyncSide::DB2, TJournalCause::Conflict},
+        {Change::Both1Later, dirTo2, 1, TSyncSide::DB2, TJournalCause::Conflict},
+        {Change::Both1Later, dirTo1, 1, TSyncSide::DB1, TJournalCause::Conflict},
+        {Change::Both2Later, dirBoth, 1, TSyncSide::DB1, TJournalCause::Conflict},
+        {Change::Both2Later, dirTo2, 1, TSyncSide::DB2, TJournalCause::Conflict},
+        {Change::Both2Later, dirTo1, 1, TSyncSide::DB1, TJournalCause::Conflict},
+        {Change::FirstPairing1Newer, dirBoth, 0, TSyncSide::DB2, TJournalCause::FirstPairing},
+        {Change::FirstPairing1Newer, dirTo2, 0, TSyncSide::DB2, TJournalCause::FirstPairing},
+        {Change::FirstPairing1Newer, dirTo1, 0, std::nullopt, TJournalCause::FirstPairing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "change " << int(c.change) << ", direction " << int(c.direction));
+        Exec(db1(), "delete from SyncInfo");
+        Exec(db2(), "delete from SyncInfo");
+        kind = ThingKind();
+        if (c.change == Change::FirstPairing1Newer) {
+            kind.put(TSyncSide::DB1, 1, "a", after + 2, "from1");
+            kind.put(TSyncSide::DB2, 101, "a", after + 1, "from2");
+        } else {
+            pairedThree();
+            backdateRecords();
+            const bool change1 =
+                c.change == Change::Only1 || c.change == Change::Both1Later || c.change == Change::Both2Later;
+            const bool change2 =
+                c.change == Change::Only2 || c.change == Change::Both1Later || c.change == Change::Both2Later;
+            if (change1)
+                kind.stored[0][1] = Thing{1, "a", "from1", c.change == Change::Both2Later ? after + 1 : after + 2};
+            if (change2)
+                kind.stored[1][101] = Thing{101, "a", "from2", c.change == Change::Both1Later ? after + 1 : after + 2};
+        }
+        TJournalList told;
+        journal = &told;
+        ASSERT_EQ(runKind(TMergeVariant::Item, c.direction), TStepResult::Done);
+        journal = nullptr;
+        EXPECT_EQ(counts().conflicts, c.conflicts);
+        EXPECT_EQ(summary.toJson()["kinds"].toArray()[int(TSyncKindId::Templates)].toObject()["conflicts"].toInt(),
+                  c.conflicts);
+        EXPECT_EQ(summary.toText().join("\n").contains("1 conflict"), c.conflicts == 1);
+        std::vector<TJournalEntry> aboutA;
+        for (const TJournalEntry& entry : told.entries)
+            if (entry.title == "a")
+                aboutA.push_back(entry);
+        if (!c.written) {
+            EXPECT_TRUE(aboutA.empty());
+            continue;
+        }
+        ASSERT_EQ(aboutA.size(), 1u);
+        EXPECT_EQ(aboutA[0].action, TJournalAction::Update);
+        EXPECT_EQ(aboutA[0].side, *c.written);
+        EXPECT_EQ(aboutA[0].from(), otherSide(*c.written)) << "the side whose change wins";
+        EXPECT_EQ(aboutA[0].cause, c.cause);
+        EXPECT_EQ(aboutA[0].conflict(), c.conflicts == 1);
+        EXPECT_EQ(aboutA[0].id, *c.written == TSyncSide::DB1 ? 1 : 101);
+        const QString winner = *c.written == TSyncSide::DB1 ? "from2" : "from1";
+        EXPECT_EQ(kind.storedThing(*c.written, "a")->content, winner);
+    }
+}
+
+// A conflict whose copy finds nothing to change, and one the destination refuses, are still
+// conflicts: the journal says so with what happened.
+TEST_P(MergeSkeletonTest, AConflictIsToldAlsoWhenNothingIsWritten) {
+    pairedThree();
+    backdateRecords();
+    // "a": the same edit on both sides (same content and time); "b": DB1's later edit meets a
+    // read-only DB2 element.
+    kind.stored[0][1] = Thing{1, "a", "same edit", after + 2};
+    kind.stored[1][101] = Thing{101, "a", "same edit", after + 2};
+    kind.stored[0][2] = Thing{2, "b", "from1", after + 3};
+    kind.stored[1][102] = Thing{102, "b", "from2", after + 1};
+    kind.stored[1][102].readOnly = true;
+    TJournalList told;
+    journal = &told;
+    ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
+    journal = nullptr;
+    EXPECT_EQ(counts().conflicts, 2);
+    EXPECT_EQ(counts().side(TSyncSide::DB1).updated + counts().side(TSyncSide::DB2).updated, 0);
+    std::map<QString, TJournalEntry> byTitle;
+    for (const TJournalEntry& entry : told.entries)
+        byTitle[entry.title] = entry;
+    ASSERT_TRUE(byTitle.count("a") && byTitle.count("b"));
+    EXPECT_EQ(byTitle["a"].action, TJournalAction::Unchanged);
+    EXPECT_TRUE(byTitle["a"].conflict());
+    EXPECT_EQ(byTitle["b"].action, TJournalAction::Skip);
+    EXPECT_EQ(byTitle["b"].reason, TSkipReason::ReadOnly);
+    EXPECT_EQ(byTitle["b"].side, TSyncSide::DB2);
+    EXPECT_TRUE(byTitle["b"].conflict());
+    EXPECT_FALSE(byTitle.count("c"));
 }
 
 TEST_P(MergeSkeletonTest, DeletionsTravelOnlyWithAllowDelete) {

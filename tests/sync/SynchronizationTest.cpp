@@ -59,7 +59,7 @@ TEST_P(SynchronizationTest, StepsFollowTheChosenKinds) {
                 << "items " << c.items.Bits() << ", kind " << syncKindKey(kind).toStdString();
     }
     // Kinds this build has no routine for are shown, not hidden; so are the parts of a kind.
-    EXPECT_TRUE(summary.toText().join("\n").contains("Contacts: not available in this build"));
+    EXPECT_TRUE(summary.toText().join("\n").contains("Notes: not available in this build"));
     const TSyncKindSummary& toDos = summary.kind(TSyncKindId::ToDos);
     ASSERT_TRUE(toDos.findPart("todoLists") && toDos.findPart("todoFields"));
     EXPECT_EQ(toDos.findPart("todoLists")->state, TSyncKindState::Done);
@@ -175,7 +175,10 @@ TEST_P(SynchronizationTest, ByteCopyGetsANewIdAndIsMatchedAfresh) {
     // Everything paired again by matching; the copy-only category reached DB1.
     EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
     EXPECT_EQ(UserNames(db1()), UserNames(db2()));
-    EXPECT_EQ(Count(db2(), QStringLiteral("select count(*) from SyncInfo where idDevice=%1").arg(newId)),
+    EXPECT_EQ(Count(db2(), QStringLiteral("select count(*) from SyncInfo where idDevice=%1 and idDatabase in(%2,%3)")
+                               .arg(newId)
+                               .arg(SyncCode::Users)
+                               .arg(SyncCode::Categories)),
               2 /* users */ + 12 /* categories */);
     EXPECT_TRUE(summary.total(TSyncSide::DB2).empty());
 
@@ -186,35 +189,6 @@ TEST_P(SynchronizationTest, ByteCopyGetsANewIdAndIsMatchedAfresh) {
 }
 
 KIVO_INSTANTIATE_EMBEDDED(SynchronizationTest);
-
-// Every row of every table of a database, as text: two dumps are equal when nothing was written.
-QStringList dumpDatabase(TDB& db) {
-    QStringList tables;
-    {
-        TSQL* q = db.ExecReadSQL(
-            "select trim(rdb$relation_name) from rdb$relations where rdb$system_flag=0 and rdb$view_blr is null "
-            "order by 1");
-        TSQLCloser closer(q);
-        for (; !q->Eof(); q->Next())
-            tables << q->AsString(0);
-    }
-    QStringList rows;
-    for (const QString& table : tables) {
-        TSQL* q = db.ExecReadSQL(QStringLiteral("select * from %1").arg(table));
-        TSQLCloser closer(q);
-        QStringList tableRows;
-        for (; !q->Eof(); q->Next()) {
-            QStringList values;
-            for (int c = 0; c < q->FieldCount(); ++c)
-                values << (q->IsNull(c) ? QStringLiteral("<null>") : QString::fromLatin1(q->AsRawBytes(c).toHex()));
-            tableRows << values.join(',');
-        }
-        tableRows.sort();
-        rows << table + ": " + QString::number(tableRows.size());
-        rows += tableRows;
-    }
-    return rows;
-}
 
 // One database named twice: whatever the spelling of its name, the run is refused before anything
 // is written, on either side.
@@ -247,7 +221,7 @@ TEST_P(SameDatabaseTest, OneDatabaseNamedTwiceIsRefusedBeforeAnythingIsWritten) 
         names.push_back(
             {"another spelling of the server", (server == "localhost" ? "127.0.0.1" : server) + ":" + path});
     }
-    const QStringList before = dumpDatabase(db1());
+    const QStringList before = DumpDatabase(db1());
     for (const Name& name : names) {
         SCOPED_TRACE(name.what.toStdString());
         SyncTestSide again;
@@ -264,10 +238,10 @@ TEST_P(SameDatabaseTest, OneDatabaseNamedTwiceIsRefusedBeforeAnythingIsWritten) 
             EXPECT_THROW(Synchronization(a, ra, b, rb, dirBoth, TSyncOptions{}, runSummary), EKivoError);
             EXPECT_EQ(runSummary.outcome, TSyncOutcome::Failed);
         }
-        EXPECT_EQ(dumpDatabase(*again.db), before);
+        EXPECT_EQ(DumpDatabase(*again.db), before);
         again.close();
         side1.open(location());
-        EXPECT_EQ(dumpDatabase(db1()), before);
+        EXPECT_EQ(DumpDatabase(db1()), before);
     }
     // Two different databases are not the same, even with one ID (a byte copy is one case).
     EXPECT_FALSE(SameDatabase(db1(), db2()));

@@ -150,6 +150,61 @@ TEST_P(ToDoSyncTest, AssigneesTheOtherSideCannotNameStay) {
     EXPECT_EQ(Scalar(db1(), "select list(idContact) from Assignees"), "11");
 }
 
+// The same rule over more assignees than are looked up one by one: whether the source sees a
+// contact is then read for all its contacts at once, with the same outcome.
+TEST_P(ToDoSyncTest, AssigneesOfManyToDosFollowTheSameRule) {
+    constexpr int kCount = 100;
+    {
+        std::unique_ptr<TSyncInfoList> contacts = GetSyncInfo(SyncCode::Contacts, db1(), db2());
+        for (int i = 0; i < kCount; ++i) {
+            // Every tenth contact is in DB1's trash: DB1 cannot name it.
+            Exec(db1(), QString("insert into Contacts (idContact,ReadAccess,WriteAccess,Subject,Status) values "
+                                "(%1,-1,-1,'C%2',%3)")
+                            .arg(1000 + i)
+                            .arg(i)
+                            .arg(i % 10 == 0 ? 1 : 0));
+            Exec(db2(), QString("insert into Contacts (idContact,ReadAccess,WriteAccess,Subject,Status) values "
+                                "(%1,-1,-1,'C%2',0)")
+                            .arg(2000 + i)
+                            .arg(i));
+            contacts->Add(/*DB2*/ 2000 + i, /*DB1*/ 1000 + i);
+        }
+        contacts->Store(false, false);
+    }
+    {
+        TToDoList one(db1(), side1.rights);
+        for (int i = 0; i < kCount; ++i)
+            newToDo(one, QString("Call %1").arg(i));
+        one.Store(false);
+    }
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    {
+        TScopedClock later(day("2024-06-02") + 0.5);
+        TToDoList two(db2(), side2.rights);
+        two.LoadAll();
+        ASSERT_EQ(two.Count(), kCount);
+        for (int i = 0; i < two.Count(); ++i)
+            two.Get(i)->SetAssignees({QString::number(2000 + two.Get(i)->Title().mid(5).toInt())});
+        two.Store(false);
+    }
+    TScopedClock later(day("2024-06-03") + 0.5);
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(Count(db1(), "select count(*) from Assignees"), kCount) << "every contact has its partner in DB1";
+    {
+        TScopedClock later2(day("2024-06-04") + 0.5);
+        TToDoList one(db1(), side1.rights);
+        one.LoadAll();
+        for (int i = 0; i < one.Count(); ++i)
+            one.Get(i)->SetAssignees({});
+        one.Store(false);
+    }
+    TScopedClock later3(day("2024-06-05") + 0.5);
+    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    EXPECT_EQ(Count(db2(), "select count(*) from Assignees"), kCount / 10)
+        << "DB2 keeps exactly the assignees DB1 cannot see";
+    EXPECT_EQ(Count(db2(), "select count(*) from Assignees where mod(idContact, 10) = 0"), kCount / 10);
+}
+
 TEST_P(ToDoSyncTest, ACompletedRepeatingToDoAndItsSuccessorArriveAsTheyAre) {
     {
         TToDoList one(db1(), side1.rights);

@@ -1,0 +1,148 @@
+// kivosync-cli restore-item RUN ITEM-ID: an item back as it was stored before a run wrote it, as a
+// new change that the next synchronisation carries to the other database (sync/ItemRestore.h).
+
+#include "cli/CliCommand.h"
+#include "cli/TerminalScope.h"
+#include "db/TDatabase.h"
+#include "items/ItemTime.h"
+#include "shell/ErrorText.h"
+#include "sync/ItemRestore.h"
+
+#include <QTextStream>
+
+namespace kivo::cli {
+
+namespace {
+
+void printRestoreUsage() {
+    QTextStream(stdout) << "Usage: kivosync-cli restore-item RUN ITEM-ID [--force] [--db DB] [--json]\n"
+                           "  Writes item ITEM-ID back into its database as it was stored before run RUN (see\n"
+                           "  'kivosync-cli log') overwrote or deleted it: a change the other side's later change\n"
+                           "  replaced, or an item the run deleted. It is written as a new change, so the next\n"
+                           "  synchronisation carries it to the other database. What comes back is the item's own\n"
+                           "  row; its reminders, recurrence rule, assignees and attachments stay as they are.\n"
+                           "  --force      write it also when the item has changed since the run (without it the\n"
+                           "               command refuses, so that no later change is lost unasked)\n"
+                           "  --db DB      the database to write into, when it is no longer where the run found it\n"
+                           "               (it must be the same database: its database ID is checked)\n"
+                           "  --json       print the outcome as one JSON object\n"
+                           "  Credentials from KIVOSYNC_LOGIN, KIVOSYNC_PASSWORD and KIVOSYNC_DATA_PASSWORD.\n"
+                           "Exit status: 0 restored, 1 failed or the item changed since the run (no --force),\n"
+                           "  2 usage, 3 cancelled.\n";
+}
+
+void closeQuietly(TDatabase& db) {
+    try {
+        db.Close();
+    } catch (...) {
+        // The connection ends either way; the outcome was decided before.
+    }
+}
+
+}  // namespace
+
+int runRestoreItem(const QStringList& args) {
+    const bool jsonAsked = args.contains("--json");
+    bool json = false;
+    bool force = false;
+    QString database;
+    QStringList positional;
+    // A number is an item ID, whatever its sign.
+    const auto isOption = [](const QString& arg) {
+        bool number = false;
+        arg.toLongLong(&number);
+        return arg.startsWith('-') && !number;
+    };
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            printRestoreUsage();
+            return exitOk;
+        }
+        if (arg == "--json") {
+            json = true;
+        } else if (arg == "--force") {
+            force = true;
+        } else if (arg == "--db") {
+            if (i + 1 >= args.size() || args[i + 1].trimmed().isEmpty())
+                return usageError("restore-item", "--db needs a database", jsonAsked);
+            database = args[++i];
+        } else if (isOption(arg)) {
+            return usageError("restore-item", QString("unknown option '%1'").arg(arg), jsonAsked);
+        } else {
+            positional << arg;
+        }
+    }
+    if (positional.size() != 2)
+        return usageError("restore-item", "a run and an item ID are needed", jsonAsked);
+    const QString runId = positional[0];
+    bool isNumber = false;
+    const int64_t itemId = positional[1].toLongLong(&isNumber);
+    if (!isNumber || itemId == 0)
+        return usageError("restore-item", QString("'%1' is not an item ID").arg(positional[1]), jsonAsked);
+
+    try {
+        prepareRuntime();
+    } catch (...) {
+        return failed(currentErrorText(), json);
+    }
+    QString problem;
+    const std::optional<TRunLogRecord> log = ReadRunLog(runId, problem);
+    if (!log)
+        return failed(problem, json);
+    const std::optional<TRestorableWrite> write = FindRestorableWrite(*log, itemId, problem);
+    if (!write)
+        return failed(problem, json);
+    const QJsonObject logged = log->database(write->side);
+    if (database.isEmpty())
+        database = logged.value("database").toString();
+    if (database.isEmpty())
+        return failed(QString("run %1 does not name its DB%2; give it with --db").arg(runId).arg(write->side), json);
+
+    TerminalScope terminal(PromptVariables::withSuffix({}));
+    TDatabase db;
+    QString reason;
+    if (!openDatabase(db, database, QString("DB%1").arg(write->side), PromptVariables::withSuffix({}), terminal,
+                      reason)) {
+        closeQuietly(db);
+        return CancelSignals::received() ? cancelled(json) : failed(reason, json);
+    }
+    bool restored = false;
+    try {
+        const int32_t loggedId = logged.value("id").toInt();
+        if (loggedId != 0 && db.idDB() != loggedId) {
+            reason = QString("%1 is not the database run %2 wrote (its database ID is %3, the run's was %4)")
+                         .arg(database, runId)
+                         .arg(db.idDB())
+                         .arg(loggedId);
+        } else if (!force && ChangedSinceRun(db, *write)) {
+            reason = QString("item %1 has changed since run %2; --force writes the run's stored values over it")
+                         .arg(itemId)
+                         .arg(runId);
+        } else {
+            RestoreWrite(db, *write, NowDayCount());
+            restored = true;
+        }
+    } catch (...) {
+        reason = currentErrorText();
+    }
+    closeQuietly(db);
+    if (!restored)
+        return failed(reason, json);
+    const QString kind = ItemTypeName(write->kind);
+    if (json) {
+        printJson(QJsonObject{{"outcome", "finished"},
+                              {"run", runId},
+                              {"item", QString::number(itemId)},
+                              {"kind", kind},
+                              {"side", write->side},
+                              {"database", database}});
+    } else {
+        QTextStream(stdout) << "Restored " << kind << " " << itemId << " in DB" << write->side << " (" << database
+                            << ") as it was before run " << runId
+                            << ". The next synchronisation carries it to the other database.\n";
+    }
+    return exitOk;
+}
+
+}  // namespace kivo::cli

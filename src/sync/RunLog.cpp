@@ -1,0 +1,212 @@
+#include "sync/RunLog.h"
+
+#include "items/ItemID.h"
+#include "items/ItemTypes.h"
+#include "shell/ProgramVersion.h"
+#include "sync/SyncSummary.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <cstring>
+
+namespace kivo {
+
+namespace {
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Makes `path` a folder only its owner may enter: created (0700) when missing; an existing one
+// must be a real folder of this user, and loses the rights of others. Returns why it cannot be,
+// or "".
+QString privateFolder(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0) {
+        if (errno != ENOENT)
+            return QStringLiteral("%1: %2").arg(path, systemError(errno));
+        if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+            return QStringLiteral("%1 cannot be made: %2").arg(path, systemError(errno));
+        if (::lstat(name.constData(), &info) != 0)
+            return QStringLiteral("%1: %2").arg(path, systemError(errno));
+    }
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(path);
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("%1 belongs to another user").arg(path);
+    if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
+        return QStringLiteral("%1 cannot be made private: %2").arg(path, systemError(errno));
+    return {};
+}
+
+// The folders above the state folder's own two are made as the user's other state folders are
+// (0700 when missing) and otherwise left as they are.
+QString ancestors(const QString& path) {
+    if (QFileInfo(path).isDir())
+        return {};
+    const QString parent = QFileInfo(path).absolutePath();
+    if (parent != path) {
+        const QString problem = ancestors(parent);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("%1 cannot be made: %2").arg(path, systemError(errno));
+    return {};
+}
+
+QString newRunId() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
+           QStringLiteral("-%1").arg(GetRandInt() & 0xFFFF, 4, 16, QLatin1Char('0'));
+}
+
+// Removes the oldest run logs of `folder` beyond the number kept.
+void prune(const QString& folder) {
+    QStringList logs;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (IsRunLogFileName(name))
+            logs << name;
+    for (qsizetype i = 0; i + kKeptRunLogs < logs.size(); ++i)
+        QFile::remove(folder + QLatin1Char('/') + logs.at(i));
+}
+
+QJsonObject databaseJson(const TRunLog::Database& db) {
+    return QJsonObject{{"database", db.name}, {"id", db.id}, {"enciphered", db.enciphered}};
+}
+
+QJsonObject optionsJson(const TSyncOptions& options) {
+    QJsonArray kinds;
+    for (TItemType kind : {itContact, itNote, itTask, itToDo, itMessage, itPassEntry})
+        if (options.SyncItems.Contains(kind))
+            kinds.append(ItemTypeName(kind));
+    return QJsonObject{{"syncItems", int(options.SyncItems.Bits())},
+                       {"kinds", kinds},
+                       {"allowDelete", options.AllowDelete},
+                       {"includePrivate", options.IncludePrivate},
+                       {"forceDelete", options.ForceDelete}};
+}
+
+}  // namespace
+
+QString RunLogFolder() {
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    // A relative XDG_STATE_HOME is ignored, as the XDG base directory rules ask.
+    if (state.isEmpty() || !QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(state) + QStringLiteral("/kivosync/runs");
+}
+
+bool IsRunLogFileName(const QString& fileName) {
+    static const QRegularExpression pattern(QStringLiteral("^\\d{8}-\\d{6}-\\d{3}-[0-9a-f]{4}\\.jsonl$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+TRunLog::TRunLog(const Database& db1, const Database& db2, TSyncDirection direction, const TSyncOptions& options)
+    : enciphered_{db1.enciphered, db2.enciphered} {
+    const QString folder = RunLogFolder();
+    const QString kivosync = QFileInfo(folder).absolutePath();
+    QString problem = ancestors(QFileInfo(kivosync).absolutePath());
+    if (problem.isEmpty())
+        problem = privateFolder(kivosync);
+    if (problem.isEmpty())
+        problem = privateFolder(folder);
+    if (!problem.isEmpty()) {
+        fail(problem);
+        return;
+    }
+    // A name taken already (two runs in one second drawing the same suffix) is drawn again.
+    for (int attempt = 0; attempt < 20 && fd_ < 0; ++attempt) {
+        runId_ = newRunId();
+        path_ = folder + QLatin1Char('/') + runId_ + QStringLiteral(".jsonl");
+        fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0) {
+        const int error = errno;
+        runId_.clear();
+        fail(QStringLiteral("%1 cannot be made: %2").arg(path_, systemError(error)));
+        path_.clear();
+        return;
+    }
+    prune(folder);
+    const QDateTime now = QDateTime::currentDateTime();
+    writeLine(QJsonObject{{"type", "start"},
+                          {"run", runId_},
+                          {"time", now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate)},
+                          {"program", QString::fromLatin1(ProgramVersion)},
+                          {"direction", int(direction)},
+                          {"db1", databaseJson(db1)},
+                          {"db2", databaseJson(db2)},
+                          {"options", optionsJson(options)}});
+}
+
+TRunLog::~TRunLog() {
+    close();
+}
+
+void TRunLog::record(const TJournalEntry& entry) {
+    if (!active())
+        return;
+    // The title is the deciphered text of an enciphered column: it stays out of the log of an
+    // encrypted database, whose stored values are there as stored.
+    QJsonObject line = JournalEntryToJson(entry, /*withTitle=*/!enciphered_[sideIndex(entry.side)]);
+    line.insert("type", "write");
+    if (entry.action == TJournalAction::Update || entry.action == TJournalAction::Delete) {
+        if (!entry.before.isEmpty())
+            line.insert("before", entry.before);
+        if (!entry.afterDigest.isEmpty())
+            line.insert("after", entry.afterDigest);
+    }
+    writeLine(line);
+}
+
+void TRunLog::finish(const TSyncSummary& summary) {
+    if (!active())
+        return;
+    writeLine(QJsonObject{
+        {"type", "summary"}, {"summary", summary.toJson()}, {"text", QJsonArray::fromStringList(summary.toText())}});
+    close();
+}
+
+void TRunLog::writeLine(const QJsonObject& line) {
+    if (!active())
+        return;
+    const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            fail(QStringLiteral("%1 cannot be written: %2").arg(path_, systemError(written < 0 ? errno : EIO)));
+            close();
+            return;
+        }
+        done += written;
+    }
+}
+
+void TRunLog::fail(const QString& why) {
+    if (problem_.isEmpty())
+        problem_ = why;
+}
+
+void TRunLog::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+}  // namespace kivo
