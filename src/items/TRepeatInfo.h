@@ -1,23 +1,10 @@
 #pragma once
-// TRepeatInfo: the recurrence rule of a repeating task or to-do, one row of "RepeatInfo" keyed by
-// the ID of the item that owns the series, and the occurrence dates computed from it.
+// TRepeatInfo: the recurrence rule of a repeating task or to-do (TRepeatRule.h: the rule and its
+// dates), stored as one row of "RepeatInfo" keyed by the ID of the item that owns the series.
 //
-// The rule: a repeat type (daily, weekly on the days of WeekMask, monthly on a day or on the n-th
-// weekday, yearly on a day or on the n-th weekday of Month, or on the work days of the week), an
-// interval (Number), and an end (after OccurCount occurrences, on EndDate, or none). The start
-// date is not stored with the rule: it comes from the owning item. StartDate 0 means that no rule
-// is loaded.
-//
-// Dates: every setter recomputes `Dates` (UpdateDates): ascending whole days, at most 4000, never
-// later than the horizon (the earlier of 130 years after the first date, 20 years after today and
-// 31 December 9999), and always moving forward, whatever the stored fields hold. Under the
-// occurrence end the rule computes EndDate from its dates; under the date end, OccurCount; with
-// no end, both. "Today" comes from the item model's clock (ItemTime.h); the work days of
-// rtWorkDays from the "WorkDays" setting.
-//
-// Stored values: every rule field is held with the width of its SMALLINT column and written back
-// as read. A repeat type or end type this program does not know is carried unchanged (no field
-// is recomputed) and gives no dates. A rule whose StartDate is 0 is never written.
+// "Today" comes from the item model's clock (ItemTime.h); the work days of rtWorkDays from the
+// "WorkDays" setting. Stored values: every rule field is written back as read, also a repeat type
+// or end type this program does not know. A rule whose StartDate is 0 is never written.
 //
 // Ownership: belongs to its item (Parent, not owned); Load, StoreInfo, Store and Delete need the
 // item and its list's database. Errors: EDatabaseError from the SQL, EKivoError for a rule
@@ -25,10 +12,10 @@
 // Thread: the item's TDB thread.
 
 #include "items/ItemTypes.h"
+#include "items/TRepeatRule.h"
 
 #include <QString>
 #include <cstdint>
-#include <vector>
 
 namespace kivo {
 
@@ -36,38 +23,12 @@ class TBaseTask;
 class TDB;
 class TSQL;
 
-// Stored by value: never renumber.
-enum TRepeatType : int16_t {
-    rtDaily = 0,
-    rtWeekly = 1,
-    rtMonthly1 = 2,  // a day of the month
-    rtMonthly2 = 3,  // the n-th weekday of the month
-    rtYearly1 = 4,   // a day of a month
-    rtYearly2 = 5,   // the n-th weekday of a month
-    rtWorkDays = 6,  // the work days of the week
-};
-enum TRepeatEndType : int16_t {
-    retOccurrence = 0,  // after OccurCount occurrences
-    retDate = 1,        // on EndDate
-    retNoEnd = 2,
-};
-
-inline constexpr bool IsKnownRepeatType(int value) {
-    return value >= rtDaily && value <= rtWorkDays;
-}
-inline constexpr bool IsKnownRepeatEndType(int value) {
-    return value >= retOccurrence && value <= retNoEnd;
-}
-
-class TRepeatInfo {
+class TRepeatInfo : public TRepeatRule {
 public:
-    // The most dates a rule computes.
-    static constexpr int kMaxDates = 4000;
-
     // OccurCount 10, then Reset (with StartDate 0). `parent` may be null for a rule that is only
     // computed, never loaded or stored.
     explicit TRepeatInfo(TBaseTask* parent);
-    virtual ~TRepeatInfo();
+    ~TRepeatInfo() override;
     TRepeatInfo(const TRepeatInfo&) = delete;
     TRepeatInfo& operator=(const TRepeatInfo&) = delete;
 
@@ -84,64 +45,14 @@ public:
     // may not own a rule (an occurrence of a task series).
     void StoreInfo();
 
-    // Copies the rule (not the owner) and recomputes the dates.
-    void Assign(const TRepeatInfo& source);
-    // Derives Number (1), Day, WeekMask, WeekNumber, WeekDay and Month from StartDate, clears
-    // Regenerate and recomputes. The repeat type, the end type, OccurCount and EndDate stay.
-    void Reset();
-    // Recomputes Dates, and EndDate or OccurCount as the end type says.
-    void UpdateDates();
-
-    // The first occurrence on or after day X (X itself when the fields cannot form a date).
-    double GetFirstDate(double X) const;
-    // The occurrence after occurrence X; always later than X for the known repeat types.
-    double GetNextDate(double X) const;
-
-    // ---- Properties ----
     TBaseTask* Parent() const { return FParent; }
-    double StartDate() const { return FStartDate; }
-    TRepeatType RepeatType() const { return FRepeatType; }
-    TRepeatEndType RepeatEndType() const { return FRepeatEndType; }
-    int16_t OccurCount() const { return FOccurCount; }
-    double EndDate() const { return FEndDate; }
-    int16_t Number() const { return FNumber; }
-    int16_t Day() const { return FDay; }
-    int16_t WeekMask() const { return FWeekMask; }
-    int16_t WeekNumber() const { return FWeekNumber; }
-    int16_t WeekDay() const { return FWeekDay; }
-    int16_t Month() const { return FMonth; }
-    int16_t Regenerate() const { return FRegenerate; }
-    const std::vector<double>& Dates() const { return FDates; }
-    int DateCount() const { return int(FDates.size()); }
-    // The date at `index`, or 0 outside the dates.
-    double GetDate(int index) const;
-
-    // Each setter does nothing for an unchanged value; otherwise it assigns and recomputes.
-    // StartDate (a whole day): recomputes, or resets the sub-fields when no start was held.
-    void SetStartDate(double value);
-    // Resets the sub-fields from StartDate.
-    void SetRepeatType(TRepeatType value);
-    void SetRepeatEndType(TRepeatEndType value);
-    // Also switches to the occurrence end.
-    void SetOccurCount(int16_t value);
-    // A whole day; also switches to the date end.
-    void SetEndDate(double value);
-    void SetNumber(int16_t value);
-    void SetDay(int16_t value);
-    void SetWeekMask(int16_t value);
-    void SetWeekNumber(int16_t value);
-    void SetWeekDay(int16_t value);
-    void SetMonth(int16_t value);
-    // A plain field (to-dos: the next to-do falls Regenerate units after the completion day).
-    void SetRegenerate(int16_t value) { FRegenerate = value; }
 
     QString StoreUpdSQL;
     QString StoreNewSQL;
 
 protected:
-    // A to-do rule that places its next to-do after the completion day has no calendar of its
-    // own: its first date on or after X is X itself. Task rules always follow the calendar.
-    virtual bool FollowsCompletionDay() const { return false; }
+    double RuleToday() const override;
+    int RuleWorkDays() const override;
     // Whether the owning item may have a rule row of its own.
     virtual bool OwnerKeepsRule() const { return true; }
 
@@ -154,23 +65,8 @@ protected:
     int64_t OwnerID() const;
 
     TBaseTask* FParent;
-    double FStartDate = 0;
-    TRepeatType FRepeatType = rtDaily;
-    TRepeatEndType FRepeatEndType = retOccurrence;
-    int16_t FOccurCount = 10;
-    double FEndDate = 0;
-    int16_t FNumber = 1;
-    int16_t FDay = 0;
-    int16_t FWeekMask = 0;
-    int16_t FWeekNumber = 0;
-    int16_t FWeekDay = 0;
-    int16_t FMonth = 0;
-    int16_t FRegenerate = 0;
-    std::vector<double> FDates;
 
 private:
-    double FirstWeekDayIn(double X, int mask) const;
-    void ChangeField(int16_t& field, int16_t value);
     void BindRule(TSQL& statement) const;
 };
 

@@ -2,12 +2,12 @@
 
 #include "shell/DataPaths.h"
 #include "shell/IniFile.h"
+#include "shell/LanguageFile.h"
 #include "shell/LocaleId.h"
 #include "shell/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMap>
 
 #include <algorithm>
 
@@ -15,29 +15,15 @@ namespace kivo {
 
 namespace {
 
-const QString kInfo = QStringLiteral("Info");
-const QString kTexts = QStringLiteral("Texts");
-
 struct LanguageState {
     QVector<TLanguage> languages;
     int current = -1;
-    QMap<QString, QString> texts;  // keyed by the text number as written, sorted as strings
+    TLanguageTexts texts;
 };
 
 LanguageState& state() {
     static LanguageState s;
     return s;
-}
-
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return 0;
 }
 
 QString withSeparator(const QString& folder) {
@@ -56,13 +42,6 @@ int CurrentLanguage() {
     return state().current;
 }
 
-qint32 languageIdFromHex(const QString& digits) {
-    quint32 value = 0;
-    for (qsizetype i = 0; i + 1 < digits.size(); i += 2)
-        value = value * 256 + quint32(hexDigit(digits[i]) * 16 + hexDigit(digits[i + 1]));
-    return qint32(value);
-}
-
 int AddLanguageFile(const QString& fileName) {
     LanguageState& s = state();
     for (int i = 0; i < s.languages.size(); ++i)
@@ -72,14 +51,15 @@ int AddLanguageFile(const QString& fileName) {
     IniFile file;
     if (file.load(fileName) != IniFile::LoadResult::Loaded)
         return -1;
-    TLanguage language;
-    language.Name = file.readString(kInfo, QStringLiteral("LanguageName"));
-    if (language.Name.isEmpty())
+    const std::optional<TLanguageInfo> info = LanguageInfoOf(file);
+    if (!info)
         return -1;
-    language.ID = languageIdFromHex(file.readString(kInfo, QStringLiteral("LanguageID")));
+    TLanguage language;
+    language.Name = info->Name;
+    language.ID = info->ID;
     language.FileName = fileName;
-    language.TranslatorName = file.readString(kInfo, QStringLiteral("TranslatorName"));
-    language.TranslatorURL = file.readString(kInfo, QStringLiteral("TranslatorURL"));
+    language.TranslatorName = info->TranslatorName;
+    language.TranslatorURL = info->TranslatorURL;
     s.languages.append(language);
     return int(s.languages.size() - 1);
 }
@@ -109,8 +89,7 @@ void SetLanguage(int index) {
     s.texts.clear();
     IniFile file;
     file.load(s.languages[index].FileName);
-    for (const QString& number : file.keys(kTexts))
-        s.texts.insert(number, file.readString(kTexts, number));
+    s.texts = LanguageTextsOf(file);
     Settings().LanguageFile = s.languages[index].FileName;
 }
 
@@ -157,14 +136,11 @@ void InitLang(const QString& programFolder, quint32 userLocaleId) {
 }
 
 QString GetLangStr(int number) {
-    QString text = state().texts.value(QString::number(number));
-    text.replace(QLatin1Char('|'), QLatin1Char('\r'));
-    return text;
+    return LanguageText(state().texts, number);
 }
 
 QString GetLangSubStr(int number, int index) {
-    const QStringList parts = state().texts.value(QString::number(number)).split(QLatin1Char('|'));
-    return index >= 0 && index < parts.size() ? parts[index] : QString();
+    return LanguageSubText(state().texts, number, index);
 }
 
 QVector<TLanguageMenuItem> CreateLanguagesMenu() {

@@ -4,13 +4,14 @@
 // Language files are UTF-8 INI files "*.lng" in the "Languages" folder beside the program:
 // section "Info" ("LanguageName", "LanguageID" in hexadecimal, "TranslatorName",
 // "TranslatorURL") and section "Texts" (decimal text number = text, "|" for a line break or
-// between the items of a list). A file without "LanguageName" is not a language file.
+// between the items of a list); shell/LanguageFile.h reads them.
 //
 // State: the process-wide language array and the current language's texts. `InitLang` and
 // `SetLanguage` run on the main thread; the lookups may be called from any thread while neither
 // runs. The current file is kept in the "LanguageFile" setting (shell/Settings.h).
 
 #include "shell/KivoError.h"
+#include "shell/LanguageFile.h"
 
 #include <QString>
 #include <QVector>
@@ -61,10 +62,6 @@ void SetLanguage(int index);
 QString GetLangStr(int number);
 // Part `index` (from 0) of the text split at "|", as it stands; empty when there are fewer parts.
 QString GetLangSubStr(int number, int index);
-
-// "LanguageID": hexadecimal digits read two at a time ("09" = 9, "0409" = 1033); a character
-// that is not a hexadecimal digit counts as 0 and an odd last character is ignored.
-qint32 languageIdFromHex(const QString& digits);
 
 // The language menu without widgets: one entry per language, by name in alphabetical order
 // (names compared without regard to case), with its index and whether it is current.
