@@ -66,6 +66,12 @@ const QJsonObject* writeAbout(const TRunLogRecord& log, const QString& title, co
     return nullptr;
 }
 
+// The time a person restores an item: some time after the run. Item stamps and sync records keep
+// milliseconds, so a restore within the run's own millisecond would not count as a later change.
+double afterTheRun() {
+    return NowDayCount() + 1.0 / 86400.0;
+}
+
 }  // namespace
 
 class RunLogTest : public SyncTest {
@@ -183,7 +189,7 @@ TEST_P(RunLogTest, AnItemIsBroughtBackAsANewChangeThatTheNextRunCarries) {
     EXPECT_EQ(lost->side, 1);
     EXPECT_EQ(lost->kind, itTask);
     EXPECT_FALSE(ChangedSinceRun(db1(), *lost));
-    const double now = NowDayCount();
+    const double now = afterTheRun();
     RestoreWrite(db1(), *lost, now);
     EXPECT_EQ(locationOf(db1(), "Tasks", kConflictWonBySecond), "changed in one");
     EXPECT_NEAR(db1().ReadFieldAsDateTime("select LastChanged from Tasks where idTask=:P0", lost->id), now, 1e-6)
@@ -201,7 +207,7 @@ TEST_P(RunLogTest, AnItemIsBroughtBackAsANewChangeThatTheNextRunCarries) {
         FindRestorableWrite(log, deleted->value("id").toString().toLongLong(), problem);
     ASSERT_TRUE(gone) << problem.toStdString();
     EXPECT_FALSE(ChangedSinceRun(db2(), *gone));
-    RestoreWrite(db2(), *gone, NowDayCount());
+    RestoreWrite(db2(), *gone, afterTheRun());
     EXPECT_EQ(Count(db2(), "select count(*) from Tasks where Title='two 2' and Status=0"), 1);
     ASSERT_EQ(sync(dirBoth), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db1(), "select count(*) from Tasks where Title='two 2' and Status=0"), 1);
@@ -236,7 +242,7 @@ TEST_P(RunLogTest, AContactOverwrittenByANewerEditComesBack) {
         FindRestorableWrite(log, lost->value("id").toString().toLongLong(), problem);
     ASSERT_TRUE(write) << problem.toStdString();
     ASSERT_FALSE(ChangedSinceRun(db1(), *write));
-    RestoreWrite(db1(), *write, NowDayCount());
+    RestoreWrite(db1(), *write, afterTheRun());
     EXPECT_EQ(phone(db1(), side1.rights), "from one");
     ASSERT_EQ(sync(dirBoth), TSyncOutcome::Finished);
     EXPECT_EQ(phone(db2(), side2.rights), "from one");
@@ -300,7 +306,7 @@ TEST_P(RunLogTest, EncipheredValuesStayEncipheredInTheLogAndComeBackWhole) {
     EXPECT_TRUE(
         RunLogText(log).join("\n").contains(QStringLiteral("TITLE: (enciphered, %1 bytes)").arg(storedTitle.size())));
 
-    RestoreWrite(db1(), *lost, NowDayCount());
+    RestoreWrite(db1(), *lost, afterTheRun());
     EXPECT_EQ(Scalar(db1(), QStringLiteral("select Location from ToDos where idToDo=%1").arg(id1)),
               secretNote + " by the north gate");
     EXPECT_EQ(Scalar(db1(), QStringLiteral("select Title from ToDos where idToDo=%1").arg(id1)), secret);
