@@ -3,6 +3,7 @@
 // log and the summary links to it; the summary dialog shows a preview's items, a kind's conflicts,
 // the link to the log (which opens the log, readable) or why no log was kept.
 
+#include "MainWindowTestSupport.h"
 #include "app/DatabaseGroup.h"
 #include "app/MainWindow.h"
 #include "app/RunLogView.h"
@@ -36,14 +37,6 @@ using namespace kivo;
 using namespace kivo::test;
 
 namespace {
-
-int readInteger(const QString& file, const QString& sql) {
-    TDB db;
-    db.Open(file);
-    const int value = db.ReadFieldAsInteger(sql);
-    db.Close();
-    return value;
-}
 
 class MainWindowPreviewTest : public ::testing::Test {
 protected:

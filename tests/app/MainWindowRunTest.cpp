@@ -2,6 +2,7 @@
 // databases answered through the scripted user interface, the three directions, a second press
 // while a run is going on, and the ways an attempt is refused before anything is written.
 
+#include "MainWindowTestSupport.h"
 #include "app/DatabaseGroup.h"
 #include "app/MainWindow.h"
 #include "db/DatabaseEncipherer.h"
@@ -55,14 +56,6 @@ public:
     void statusChanged(const TStatus&) override {}
     void statusHidden() override { ++hidden; }
 };
-
-int readInteger(const QString& file, const QString& sql) {
-    TDB db;
-    db.Open(file);
-    const int value = db.ReadFieldAsInteger(sql);
-    db.Close();
-    return value;
-}
 
 class MainWindowRunTest : public ::testing::Test {
 protected:

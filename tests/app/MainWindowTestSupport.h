@@ -1,10 +1,11 @@
 #pragma once
 // Shared by the main window tests: a fresh settings state and a temporary "Languages" folder with
 // an English and a German file holding the texts the window shows, and quick access to the
-// window's controls by their names.
+// window's controls by their names, and one value read from a database file the window wrote.
 
 #include "app/DatabaseGroup.h"
 #include "app/MainWindow.h"
+#include "db/TDB.h"
 #include "shell/LangStr.h"
 #include "shell/Settings.h"
 
@@ -22,6 +23,15 @@
 #include <map>
 
 namespace kivo::test {
+
+// One integer the statement reads from the local database `file` (opened and closed here).
+inline int readInteger(const QString& file, const QString& sql) {
+    TDB db;
+    db.Open(file);
+    const int value = db.ReadFieldAsInteger(sql);
+    db.Close();
+    return value;
+}
 
 inline const std::map<int, QString>& englishWindowTexts() {
     static const std::map<int, QString> texts = {
