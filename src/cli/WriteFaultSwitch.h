@@ -3,11 +3,16 @@
 // environment variable KIVOSYNC_WRITE_FAULT, read once at start (off when unset, which is every
 // normal run; then nothing is installed and writes cost nothing extra):
 //
-//   "count"    count the write statements and commits of both databases and print the total to
-//              standard error at the end ("kivosync-cli: write points: W");
-//   "exit:N"   end the process at once, without any clean-up, just before the N-th write (as a
-//              kill would);
-//   "fail:N"   make the N-th write fail with a database error.
+//   "count"          count the write statements and commits of both databases and print the total
+//                    to standard error at the end ("kivosync-cli: write points: W");
+//   "exit:N"         end the process at once, without any clean-up, just before the N-th write (as
+//                    a kill would);
+//   "fail:N"         make the N-th write fail with a database error;
+//   "run:N:COMMAND"  just before the N-th write, run COMMAND through /bin/sh and wait for it, then
+//                    go on with the write: what the command does to a database (a server shutting
+//                    it down, a server stopped) meets the run the way it would in real use. A
+//                    command that cannot run or ends with a status other than 0 is said on
+//                    standard error; the run goes on either way.
 //
 // Writes are counted across both databases together (db/WriteFaults.h). Thread: the main thread.
 
@@ -30,6 +35,7 @@ public:
 
 private:
     WriteFaultSwitch(int failAt, TCountingWriteFault::Action action, bool counting);
+    WriteFaultSwitch(int runAt, const QString& command);
 
     TCountingWriteFault fault_;
     TInstalledWriteFault installed_;

@@ -35,6 +35,7 @@ int countUserNames(const std::vector<unsigned char>& buffer) {
 int AttachedLoginCount(const QString& serverDescriptor, const QByteArray& login, const QByteArray& password) {
     FirebirdConnection probe;
     probe.attach(serverDescriptor, login, password, /*embedded=*/false);
+    const ConnectionInUse use(probe);
     const unsigned char items[] = {isc_info_user_names, isc_info_end};
     for (size_t size = 16 * 1024;; size *= 4) {
         std::vector<unsigned char> buffer(size, 0);

@@ -1,5 +1,7 @@
 #include "db/FirebirdClient.h"
 
+#include "db/LostConnection.h"
+
 #include <errno.h>
 #include <ibase.h>
 #include <sys/stat.h>
@@ -86,11 +88,17 @@ void prepareEmbeddedEngine() {
         throw EKivoError(refusal);
 }
 
-void rethrow(const Firebird::FbException& error) {
-    rethrow(error.getStatus());
+namespace {
+
+// The connection that the calls of this thread go to (ConnectionInUse).
+thread_local FirebirdConnection* connectionInUse = nullptr;
+
+void abandonIfLost(const EDatabaseError& error) noexcept {
+    if (connectionInUse && IsLostConnection(error))
+        connectionInUse->abandon();
 }
 
-void rethrow(Firebird::IStatus* status) {
+EDatabaseError errorOf(Firebird::IStatus* status) {
     char text[2048];
     util()->formatStatus(text, sizeof text, status);
     std::vector<intptr_t> codes;
@@ -120,8 +128,30 @@ void rethrow(Firebird::IStatus* status) {
         }
     }
     const int sqlCode = vector ? isc_sqlcode(const_cast<ISC_STATUS*>(reinterpret_cast<const ISC_STATUS*>(vector))) : 0;
-    throw EDatabaseError(QString::fromLocal8Bit(text).trimmed(), std::move(codes), sqlCode, osError,
-                         std::move(numbers));
+    return EDatabaseError(QString::fromLocal8Bit(text).trimmed(), std::move(codes), sqlCode, osError,
+                          std::move(numbers));
+}
+
+}  // namespace
+
+void rethrow(const Firebird::FbException& error) {
+    rethrow(error.getStatus());
+}
+
+void rethrow(Firebird::IStatus* status) {
+    EDatabaseError error = errorOf(status);
+    abandonIfLost(error);
+    throw error;
+}
+
+void noteFailure(Firebird::IStatus* status) noexcept {
+    if (!connectionInUse)
+        return;
+    try {
+        abandonIfLost(errorOf(status));
+    } catch (...) {
+        // Only memory can fail here; the clean-up goes on without the abandoning.
+    }
 }
 
 ParameterBlock::ParameterBlock(unsigned kind) {
@@ -195,6 +225,13 @@ private:
 
 }  // namespace
 
+ConnectionInUse::ConnectionInUse(FirebirdConnection& connection) noexcept
+    : previous_(std::exchange(fb::connectionInUse, &connection)) {}
+
+ConnectionInUse::~ConnectionInUse() {
+    fb::connectionInUse = previous_;
+}
+
 FirebirdConnection::~FirebirdConnection() {
     detachQuietly();
 }
@@ -209,6 +246,8 @@ void FirebirdConnection::attach(const QString& databaseName, const QByteArray& u
     const QByteArray name = QFile::encodeName(databaseName);
     attachment_ = checked(
         [&](fb::Status* s) { return provider->attachDatabase(s, name.constData(), dpb.length(), dpb.buffer()); });
+    embedded_ = embedded;
+    abandoned_ = false;
 }
 
 void FirebirdConnection::create(const QString& databaseName, const QByteArray& userName, const QByteArray& password,
@@ -235,15 +274,39 @@ void FirebirdConnection::create(const QString& databaseName, const QByteArray& u
 }
 
 void FirebirdConnection::detach() {
+    if (abandoned_) {
+        // The server dropped it already; its failure to detach would say nothing new.
+        detachQuietly();
+        return;
+    }
+    const ConnectionInUse use(*this);
     fb::finishOrRelease(attachment_, fb::detachHandle);
 }
 
+void FirebirdConnection::ping() {
+    if (!attachment_)
+        throw EDatabaseError("Database not connected");
+    const ConnectionInUse use(*this);
+    fb::checked([&](fb::Status* s) { attachment_->ping(s); });
+}
+
 void FirebirdConnection::detachQuietly() noexcept {
+    const ConnectionInUse use(*this);
     fb::finishOrReleaseQuietly(attachment_, fb::detachHandle);
 }
 
 void FirebirdConnection::dropDatabase() {
+    const ConnectionInUse use(*this);
     fb::finishOrRelease(attachment_, [](auto* attachment, auto* status) { attachment->dropDatabase(status); });
+}
+
+void FirebirdConnection::abandon() noexcept {
+    if (!attachment_ || embedded_ || abandoned_)
+        return;
+    abandoned_ = true;
+    Firebird::CheckStatusWrapper status(fb::master()->getStatus());
+    attachment_->cancelOperation(&status, fb_cancel_abort);
+    status.dispose();
 }
 
 FirebirdTransaction::FirebirdTransaction(FirebirdConnection& connection, std::vector<unsigned char> parameters)
@@ -261,6 +324,7 @@ void FirebirdTransaction::executeInCarrier(const char* statement, const char* af
     if (!carrier || !connection_.attached())
         throw EDatabaseError("Transaction not active");
     const QByteArray text = QByteArray(statement) + savepoint_ + after;
+    const ConnectionInUse use(connection_);
     checked([&](fb::Status* s) {
         return connection_.attachment()->execute(s, carrier, unsigned(text.size()), text.constData(), 3, nullptr,
                                                  nullptr, nullptr, nullptr);
@@ -282,6 +346,7 @@ void FirebirdTransaction::start() {
         return;
     if (!connection_.attached())
         throw EDatabaseError("Database not connected");
+    const ConnectionInUse use(connection_);
     transaction_ = checked([&](fb::Status* s) {
         return connection_.attachment()->startTransaction(s, unsigned(parameters_.size()), parameters_.data());
     });
@@ -300,6 +365,7 @@ void FirebirdTransaction::commit() {
         return;
     // commit releases the handle when it succeeds; when it fails the transaction is still there
     // to be rolled back.
+    const ConnectionInUse use(connection_);
     checked([&](fb::Status* s) { transaction_->commit(s); });
     transaction_ = nullptr;
 }
@@ -315,6 +381,7 @@ void FirebirdTransaction::rollback() {
         }
         return;
     }
+    const ConnectionInUse use(connection_);
     fb::finishOrRelease(transaction_, fb::rollbackHandle);
 }
 
@@ -327,6 +394,7 @@ void FirebirdTransaction::rollbackQuietly() noexcept {
         }
         return;
     }
+    const ConnectionInUse use(connection_);
     fb::finishOrReleaseQuietly(transaction_, fb::rollbackHandle);
 }
 

@@ -53,9 +53,13 @@ private:
 using Status = Firebird::ThrowStatusWrapper;
 
 // Turns the exception of a failed call into our error type with the server's message and codes.
+// A failure that says the connection is gone abandons the connection in use first (see
+// ConnectionInUse).
 [[noreturn]] void rethrow(const Firebird::FbException& error);
 // The same for a status filled without throwing.
 [[noreturn]] void rethrow(Firebird::IStatus* status);
+// What a quiet clean-up does with its failed status: only the abandoning above.
+void noteFailure(Firebird::IStatus* status) noexcept;
 
 // Runs one API call with a fresh status, turning a failure into EDatabaseError.
 template <typename Call>
@@ -102,8 +106,10 @@ void finishOrReleaseQuietly(Handle*& handle, Finish&& finish) noexcept {
     } catch (...) {
         // A check wrapper does not throw; nothing else can.
     }
-    if (status.getState() & Firebird::IStatus::STATE_ERRORS)
+    if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
+        noteFailure(&status);
         h->release();
+    }
     status.dispose();
 }
 
@@ -135,6 +141,23 @@ private:
 
 // One attachment to one database. Owns the IAttachment; detaches (or drops) when told, ends it
 // quietly on destruction.
+class FirebirdConnection;
+
+// While one lives, the calls of this thread go to `connection`: a failure among them that says the
+// connection is gone (db/LostConnection.h) abandons it (FirebirdConnection::abandon) before the
+// failure is passed on, so that no clean-up after it waits for a server that stopped answering.
+// Every wrapper method that calls the client library opens one. Scopes nest.
+class ConnectionInUse {
+public:
+    explicit ConnectionInUse(FirebirdConnection& connection) noexcept;
+    ~ConnectionInUse();
+    ConnectionInUse(const ConnectionInUse&) = delete;
+    ConnectionInUse& operator=(const ConnectionInUse&) = delete;
+
+private:
+    FirebirdConnection* previous_;
+};
+
 class FirebirdConnection {
 public:
     FirebirdConnection() = default;
@@ -155,10 +178,22 @@ public:
     // Drops the attached database.
     void dropDatabase();
     bool attached() const { return attachment_ != nullptr; }
+    // One round trip to the engine; throws when the attachment no longer works.
+    void ping();
     Firebird::IAttachment* attachment() const { return attachment_; }
+    // Gives a server connection up after the engine said it is gone: its client side is closed at
+    // once (fb_cancel_abort), nothing is sent on it any more, and every later call on it fails
+    // without waiting. A server that shut a database down may stop reading a connection without
+    // closing it, and the rollback or detach that usually follows would wait for its answer
+    // forever. What the connection had not committed is lost with it, as the server drops it.
+    // A connection of the embedded engine is left as it is: nothing there can stop answering.
+    void abandon() noexcept;
+    bool abandoned() const { return abandoned_; }
 
 private:
     Firebird::IAttachment* attachment_ = nullptr;
+    bool embedded_ = false;
+    bool abandoned_ = false;
 };
 
 // One transaction with a fixed parameter block; start, commit and roll back explicitly.

@@ -215,6 +215,17 @@ bool TDB::Connected() const {
     return connection_->attached();
 }
 
+bool TDB::Responds() noexcept {
+    if (connection_->abandoned())
+        return false;
+    try {
+        connection_->ping();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 FirebirdConnection& TDB::connection() {
     if (!connection_->attached())
         throw EDatabaseError("Database not connected");
@@ -334,6 +345,7 @@ void TDB::AttachedFile(QString& site, QString& fileName) {
     const unsigned char items[] = {isc_info_db_id, isc_info_end};
     unsigned char buffer[2048] = {};
     FirebirdConnection& conn = connection();
+    const ConnectionInUse use(conn);
     fb::checked([&](fb::Status* s) { conn.attachment()->getInfo(s, sizeof items, items, sizeof buffer, buffer); });
     // isc_info_db_id, 2-byte length, count, then counted strings: the file, then the site.
     if (buffer[0] != isc_info_db_id)

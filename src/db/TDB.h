@@ -20,7 +20,11 @@
 // statement freed (it drops views) is refused while a write transaction is open. Close() ends
 // every transaction and the connection even when a step fails (the first failure is passed on)
 // and forgets the server password; the destructor never throws. Passwords are wiped from memory
-// when they are replaced or dropped. Thread: one TDB is used by one thread only.
+// when they are replaced or dropped. A failure that says the connection is gone (a server or
+// database shut down, the network broken: db/LostConnection.h) gives the connection up at once
+// (FirebirdConnection::abandon): every later call on it, rollbacks and Close too, fails or ends
+// without waiting for a server that may never answer again. Thread: one TDB is used by one
+// thread only.
 //
 // Preview: between StartPreview and EndPreview every read and write of the connection runs in one
 // transaction of the engine that is never committed. Write transactions 1 and 2 become savepoints
@@ -75,6 +79,9 @@ public:
     void Open(const QString& fileName);
     void Close();
     bool Connected() const;
+    // Whether the engine still answers on this connection: one round trip, false when it is not
+    // attached or the connection is gone. Never throws.
+    bool Responds() noexcept;
     QString DatabaseName() const { return databaseName_; }
     // "User_Name=…" and "Password=…" lines used by the next connect (server databases only).
     QStringList& DBParams() { return dbParams_; }

@@ -109,11 +109,13 @@ TSQL::TSQL(TDB& db, FirebirdTransaction& transaction)
     : db_(db), transaction_(transaction), d_(std::make_unique<TSQLPrivate>()) {}
 
 TSQL::~TSQL() {
+    const ConnectionInUse use(transaction_.connection());
     Close();
     d_->freeStatement();
 }
 
 void TSQL::orphan() noexcept {
+    const ConnectionInUse use(transaction_.connection());
     Close();
     d_->freeStatement();
     orphaned_ = true;
@@ -173,6 +175,7 @@ void TSQL::Prepare() {
     FirebirdConnection& connection = transaction_.connection();
     if (!connection.attached())
         throw EDatabaseError("Database not connected");
+    const ConnectionInUse use(connection);
     if (paramCheck_) {
         d_->positional = toPositionalSql(sqlText_);
     } else {
@@ -316,6 +319,7 @@ QString TSQL::markerColumn(unsigned marker) const {
 }
 
 void TSQL::ExecQuery() {
+    const ConnectionInUse use(transaction_.connection());
     Close();
     Prepare();
     if (!transaction_.active())
@@ -551,6 +555,7 @@ void TSQL::ExecQuery() {
 }
 
 void TSQL::fetch() {
+    const ConnectionInUse use(transaction_.connection());
     d_->blobCache.clear();
     const int result = checked([&](fb::Status* s) { return d_->cursor->fetchNext(s, d_->row.data()); });
     if (result != Firebird::IStatus::RESULT_OK) {
@@ -579,6 +584,7 @@ void TSQL::Close() {
     if (!d_->cursor)
         return;
     // A failed close means the transaction already ended and took the cursor with it.
+    const ConnectionInUse use(transaction_.connection());
     fb::finishOrReleaseQuietly(d_->cursor, fb::closeHandle);
 }
 
@@ -645,6 +651,7 @@ QByteArray TSQL::columnBytes(int column) const {
             ISC_QUAD blobId;
             std::memcpy(&blobId, data, sizeof blobId);
             Firebird::IAttachment* attachment = transaction_.connection().attachment();
+            const ConnectionInUse use(transaction_.connection());
             Firebird::IBlob* blob = checked(
                 [&](fb::Status* s) { return attachment->openBlob(s, transaction_.handle(), &blobId, 0, nullptr); });
             QByteArray bytes;

@@ -20,6 +20,11 @@ void TCountingWriteFault::beforeWrite(TDB&, int, TWriteStep step, const QString&
     fired_ = true;
     if (action_ == Action::Exit)
         _exit(exitCode_);
+    if (action_ == Action::Call) {
+        if (event_)
+            event_();
+        return;
+    }
     const QString what = step == TWriteStep::Commit ? QStringLiteral("commit") : sqlText.left(80);
     throw EDatabaseError(QStringLiteral("Injected write fault at write %1 (%2)").arg(count_).arg(what));
 }

@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 
 namespace kivo {
 
@@ -42,14 +43,18 @@ inline void CheckWriteFault(TDB& db, int idTR, TWriteStep step, const QString& s
 }
 
 // Counts write statements and commits across all databases; the n-th (1-based) fails with an
-// EDatabaseError ("Injected write fault") or ends the process at once with `exitCode` (no
-// destructors, no commits: as a kill would).
+// EDatabaseError ("Injected write fault"), ends the process at once with `exitCode` (no
+// destructors, no commits: as a kill would), or calls `event` and then lets the write go on (so
+// that what the event did to the connection, such as a server shutting the database down, meets
+// the write as it really would). An exception of `event` is the write's failure.
 class TCountingWriteFault : public TWriteFaultHook {
 public:
-    enum class Action { Fail, Exit };
+    enum class Action { Fail, Exit, Call };
 
     explicit TCountingWriteFault(int failAt, Action action = Action::Fail, int exitCode = 70)
         : failAt_(failAt), action_(action), exitCode_(exitCode) {}
+    TCountingWriteFault(int failAt, std::function<void()> event)
+        : failAt_(failAt), action_(Action::Call), event_(std::move(event)) {}
 
     void beforeWrite(TDB& db, int idTR, TWriteStep step, const QString& sqlText) override;
 
@@ -60,7 +65,8 @@ public:
 private:
     int failAt_;
     Action action_;
-    int exitCode_;
+    int exitCode_ = 0;
+    std::function<void()> event_;
     int count_ = 0;
     bool fired_ = false;
 };

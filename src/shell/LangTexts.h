@@ -127,6 +127,9 @@ inline constexpr int SummarySameId = 5118;  // both databases had one identity
 inline constexpr int LinkFailed = 5119;
 inline constexpr int SameDatabase = 5120;  // both sides name one local file
 inline constexpr int MassDeletion = 5121;
+inline constexpr int ConnectionLost = 5122;           // the connection to database %1 broke during a run
+inline constexpr int ConnectionLostSomewhere = 5123;  // the same when it is not known which database
+inline constexpr int ConnectionLostWhy = 5124;        // what may have happened, what the next run does
 // The preview, conflicts and the run log.
 inline constexpr int PreviewButton = 5150;
 inline constexpr int PreviewDirections = 5151;  // both ways|>>|<<, the preview button's menu

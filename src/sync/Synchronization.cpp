@@ -1,6 +1,8 @@
 #include "sync/Synchronization.h"
 
+#include "db/DatabaseError.h"
 #include "db/DatabaseIdentity.h"
+#include "db/LostConnection.h"
 #include "db/PreviewScope.h"
 #include "db/TDatabase.h"
 #include "items/ItemID.h"
@@ -24,6 +26,14 @@ void rollbackOpenTransactions(TDB& db) {
             // A connection that fails here has failed already; the first error is the one reported.
         }
     }
+}
+
+// The database whose connection no longer answers, empty when both do.
+QString lostDatabase(TDB& db1, TDB& db2) {
+    for (TDB* db : {&db1, &db2})
+        if (!db->Responds())
+            return db->DatabaseName();
+    return {};
 }
 
 // Kinds that the options leave out are marked so, before anything runs.
@@ -201,6 +211,11 @@ TSyncOutcome runSynchronization(TDB& db1, const TUserRights& rights1, TDB& db2, 
         rollbackOpenTransactions(db1);
         rollbackOpenTransactions(db2);
         summary.outcome = TSyncOutcome::Failed;
+        if (const auto* lost = dynamic_cast<const EDatabaseError*>(&e); lost && IsLostConnection(*lost)) {
+            // Said as what it is, for every caller; the codes stay for those that look at them.
+            summary.error = LostConnectionMessage(lostDatabase(db1, db2), errorText(e));
+            throw lost->withMessage(summary.error);
+        }
         summary.error = errorText(e);
         throw;
     }

@@ -36,7 +36,10 @@
 // (a new user's number) stays drawn. The database IDs held in memory are put back afterwards (the
 // same-ID case gives DB1 a new one during the preview). The summary is marked as a preview.
 //
-// Errors: EKivoError / EDatabaseError. Thread: the caller's thread, which owns both connections.
+// Errors: EKivoError / EDatabaseError. A connection lost during the run (db/LostConnection.h) ends
+// it with an EDatabaseError of the same codes whose message, also the summary's error, says so and
+// names the database that no longer answers. Thread: the caller's thread, which owns both
+// connections.
 
 #include "sync/SyncDirection.h"
 #include "sync/SyncOptions.h"

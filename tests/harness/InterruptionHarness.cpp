@@ -8,8 +8,18 @@
 // at that write (or that write failing), runs again twice without interruption (the second of them
 // must change nothing), and compares every kind's items with the reference.
 //
-// Usage: interruption-harness [POINTS]   (default 50; exit status 0 when every point converged)
+// With --server-cut, DB2 lives on the loopback test server (scripts/test-server) and the run is
+// cut there instead: at the chosen write the program runs the server's own tool to shut DB2 down
+// at once, closing every attachment (KIVOSYNC_WRITE_FAULT=run:N:COMMAND), so the run's next
+// statement on DB2 meets a dead connection. That run must fail (status 1) saying that the
+// connection to DB2 was lost, without hanging; then DB2 is brought online again and the next
+// runs must converge as above.
+//
+// Usage: interruption-harness [POINTS]               (default 50)
+//        interruption-harness --server-cut [POINTS]  (default 6)
+// Exit status 0 when every point converged.
 
+#include "ServerShutdown.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "db/ConnectedUser.h"
@@ -26,6 +36,8 @@
 #include "items/TTaskRepeatInfo.h"
 #include "items/TToDo.h"
 #include "items/TToDoList.h"
+#include "shell/LangStr.h"
+#include "shell/LangTexts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -45,6 +57,9 @@ namespace {
 
 QTextStream out(stdout);
 
+// The test server when DB2 lives there (--server-cut).
+std::optional<TestServer> server;
+
 struct Run {
     int exitCode = -1;
     QString out;
@@ -58,13 +73,24 @@ Run runCli(const QStringList& args, const QString& fault = {}) {
     env.insert("XDG_CONFIG_HOME", config.path());
     env.insert("XDG_STATE_HOME", state.path());
     env.remove("KIVOSYNC_WRITE_FAULT");
+    if (server) {
+        env.insert("KIVOSYNC_LOGIN2", server->login);
+        env.insert("KIVOSYNC_PASSWORD2", server->password);
+    }
     if (!fault.isEmpty())
         env.insert("KIVOSYNC_WRITE_FAULT", fault);
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(KIVOSYNC_CLI_PATH), args);
-    process.waitForFinished(300000);
     Run run;
+    if (!process.waitForFinished(300000)) {
+        // A run that hangs is a failure of its own kind, never mistaken for one that finished.
+        process.kill();
+        process.waitForFinished();
+        run.exitCode = -2;
+        run.err = "the program did not end within 300 seconds";
+        return run;
+    }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
@@ -73,8 +99,26 @@ Run runCli(const QStringList& args, const QString& fault = {}) {
 
 const QStringList kKinds = {"--kinds", "contacts,tasks,todos", "--delete", "--private"};
 
-Run sync(const QString& folder, const QString& fault = {}, bool json = false) {
-    QStringList args = {"sync", folder + "/a.kivo", folder + "/b.kivo"};
+// Where one pair lives: DB1 always in a local folder, DB2 beside it or in a folder of the server.
+class Pair {
+public:
+    Pair() {
+        if (server)
+            serverFolder_ = server->newFolder();
+    }
+    QString a() const { return local_.file("a.kivo"); }
+    // DB2's descriptor, and its file on this machine (the loopback server shares the folders).
+    QString b() const { return serverFolder_ ? server->descriptor(*serverFolder_, "b.kivo") : local_.file("b.kivo"); }
+    QString bFile() const { return serverFolder_ ? serverFolder_->path() + "/b.kivo" : b(); }
+    const TestServer::Folder* serverFolder() const { return serverFolder_.get(); }
+
+private:
+    TempFolder local_;
+    std::unique_ptr<TestServer::Folder> serverFolder_;
+};
+
+Run sync(const Pair& pair, const QString& fault = {}, bool json = false) {
+    QStringList args = {"sync", pair.a(), pair.b()};
     args += kKinds;
     if (json)
         args << "--json";
@@ -97,7 +141,10 @@ struct Side {
     TDB db;
     TUserRights rights;
     explicit Side(const QString& file) {
-        db.DBParams() << "User_Name=SYSDBA";
+        if (TDB::IsServerDescriptor(file))
+            db.DBParams() << "User_Name=" + server->login << "Password=" + server->password;
+        else
+            db.DBParams() << "User_Name=SYSDBA";
         db.Open(file);
         rights = ReadConnectedUserRights(db);
     }
@@ -147,12 +194,15 @@ void pause() {
 }
 
 // The starting pair: synchronised once, then changed on both sides.
-void buildStartingPair(const QString& folder) {
-    NewLocalDatabase(folder + "/a.kivo");
-    NewLocalDatabase(folder + "/b.kivo");
+void buildStartingPair(const Pair& pair) {
+    NewLocalDatabase(pair.a());
+    if (pair.serverFolder())
+        NewServerDatabase(*server, *pair.serverFolder(), "b.kivo");
+    else
+        NewLocalDatabase(pair.b());
     const double base = 45500;  // August 2024
     {
-        Side a(folder + "/a.kivo");
+        Side a(pair.a());
         exec(a.db,
              "insert into Users (LastChanged,Name,UserMask,ReadAccessMask,WriteAccessMask,FullAccess,EditCategory,"
              "EditContField,EditNoteIcon,UserActive) values(current_timestamp,'BOB',2,2,2,0,1,0,0,1)");
@@ -195,7 +245,7 @@ void buildStartingPair(const QString& folder) {
         groups.Store(false);
     }
     {
-        Side b(folder + "/b.kivo");
+        Side b(pair.b());
         TContactList contacts(b.db, b.rights, /*Group=*/false);
         contact(contacts, "Ann", "Lee");
         contact(contacts, "Carl");
@@ -207,7 +257,7 @@ void buildStartingPair(const QString& folder) {
         groups.Store(false);
     }
     {
-        Side b(folder + "/b.kivo");
+        Side b(pair.b());
         TTaskList tasks(b.db, b.rights);
         task(tasks, "shared", base);
         for (int i = 1; i <= 4; ++i)
@@ -219,12 +269,12 @@ void buildStartingPair(const QString& folder) {
         toDo(toDos, "Slides", work);
         toDos.Store(false);
     }
-    if (sync(folder).exitCode != 0)
+    if (sync(pair).exitCode != 0)
         throw std::runtime_error("the first synchronisation of the starting pair failed");
     pause();
     // Changes after the first run: one side, both sides, deletions, moves.
     {
-        Side a(folder + "/a.kivo");
+        Side a(pair.a());
         TTaskList tasks(a.db, a.rights);
         tasks.LoadAll();
         for (int i = tasks.Count() - 1; i >= 0; --i) {
@@ -269,7 +319,7 @@ void buildStartingPair(const QString& folder) {
     }
     pause();
     {
-        Side b(folder + "/b.kivo");
+        Side b(pair.b());
         TTaskList tasks(b.db, b.rights);
         tasks.LoadAll();
         for (int i = tasks.Count() - 1; i >= 0; --i) {
@@ -340,9 +390,9 @@ QStringList dump(const QString& file) {
     return rows;
 }
 
-bool sameAs(const QString& folder, const QStringList& refA, const QStringList& refB, QString& why) {
-    const QStringList a = dump(folder + "/a.kivo");
-    const QStringList b = dump(folder + "/b.kivo");
+bool sameAs(const Pair& pair, const QStringList& refA, const QStringList& refB, QString& why) {
+    const QStringList a = dump(pair.a());
+    const QStringList b = dump(pair.b());
     for (const auto& [got, want, name] : {std::tuple{&a, &refA, "DB1"}, {&b, &refB, "DB2"}}) {
         if (*got == *want)
             continue;
@@ -359,34 +409,72 @@ bool sameAs(const QString& folder, const QStringList& refA, const QStringList& r
     return true;
 }
 
-void copyPair(const QString& from, const QString& to) {
-    for (const char* name : {"/a.kivo", "/b.kivo"}) {
-        QFile::remove(to + name);
-        if (!QFile::copy(from + name, to + name))
+// Copies of a pair nobody is attached to (a server copy: written by this side, opened by the
+// server from its folder, as TestDatabase.h makes them).
+void copyPair(const Pair& from, const Pair& to) {
+    for (const auto& [source, target] : {std::pair{from.a(), to.a()}, {from.bFile(), to.bFile()}}) {
+        QFile::remove(target);
+        if (!QFile::copy(source, target))
             throw std::runtime_error("copying a database failed");
     }
+    if (to.serverFolder())
+        QFile::setPermissions(to.bFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                              QFileDevice::WriteOther);
+}
+
+// Whether an interrupted run ended as it must: the status, and for a cut the message.
+QString interruptedWrongly(const Run& run, const QString& mode, const Pair& pair) {
+    const int expected = mode == "exit" ? 70 : 1;
+    if (run.exitCode != expected)
+        return QString("the interrupted run ended with %1 (%2)").arg(run.exitCode).arg(run.err.trimmed());
+    if (mode == "cut" && !run.err.contains(GetLangStr(LangText::ConnectionLost).arg(pair.b())))
+        return "the cut run did not say that the connection to DB2 was lost: " + run.err.trimmed();
+    return {};
+}
+
+// What keeps the pair from converging on the reference in two uninterrupted runs; empty when
+// it converges.
+QString convergenceProblem(const Pair& pair, const QStringList& refA, const QStringList& refB) {
+    if (const Run next = sync(pair); next.exitCode != 0)
+        return "the run after the interruption failed: " + next.err.trimmed();
+    if (!changedNothing(sync(pair, {}, true).out))
+        return "the second run after the interruption still changed something";
+    QString why;
+    sameAs(pair, refA, refB, why);  // `why` says what differs
+    return why;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int wanted = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
+    QStringList args = app.arguments().mid(1);
+    const bool serverCut = args.removeAll("--server-cut") > 0;
+    const int wanted = !args.isEmpty() ? std::max(1, args.first().toInt()) : serverCut ? 6 : 50;
     try {
-        TempFolder start, reference, trial;
-        buildStartingPair(start.path());
+        if (serverCut) {
+            server = testServer();
+            if (!server)
+                throw std::runtime_error("--server-cut needs the test server (eval \"$(scripts/test-server)\")");
+            if (!HaveServerTool())
+                throw std::runtime_error("--server-cut needs the server's gfix tool, which was not found");
+            InitLang();
+        }
+        Pair start, reference, trial;
+        buildStartingPair(start);
 
-        copyPair(start.path(), reference.path());
-        const Run counted = sync(reference.path(), "count");
+        copyPair(start, reference);
+        const Run counted = sync(reference, "count");
         if (counted.exitCode != 0)
             throw std::runtime_error(("the reference run failed: " + counted.err).toStdString());
         const int marker = counted.err.indexOf("write points: ");
         const int writes = marker < 0 ? 0 : counted.err.mid(marker + 14).section('\n', 0, 0).toInt();
         if (writes <= 0)
             throw std::runtime_error("the reference run reported no write points");
-        const QStringList refA = dump(reference.path() + "/a.kivo");
-        const QStringList refB = dump(reference.path() + "/b.kivo");
-        if (!changedNothing(sync(reference.path(), {}, true).out))
+        const QStringList refA = dump(reference.a());
+        const QStringList refB = dump(reference.b());
+        if (!changedNothing(sync(reference, {}, true).out))
             throw std::runtime_error("a second uninterrupted run changed something");
 
         std::vector<int> points;
@@ -395,20 +483,19 @@ int main(int argc, char** argv) {
         points.erase(std::unique(points.begin(), points.end()), points.end());
 
         int failures = 0;
-        for (const char* mode : {"exit", "fail"}) {
-            const int expectedStatus = QString(mode) == "exit" ? 70 : 1;
+        const QStringList modes = serverCut ? QStringList{"cut"} : QStringList{"exit", "fail"};
+        for (const QString& mode : modes) {
             for (int point : points) {
-                copyPair(start.path(), trial.path());
-                const Run interrupted = sync(trial.path(), QString("%1:%2").arg(mode).arg(point));
-                QString why;
-                if (interrupted.exitCode != expectedStatus)
-                    why = QString("the interrupted run ended with %1").arg(interrupted.exitCode);
-                else if (sync(trial.path()).exitCode != 0)
-                    why = "the run after the interruption failed";
-                else if (const Run next = sync(trial.path(), {}, true); !changedNothing(next.out))
-                    why = "the second run after the interruption still changed something";
-                else
-                    sameAs(trial.path(), refA, refB, why);  // `why` says what differs
+                copyPair(start, trial);
+                const QString fault =
+                    mode == "cut" ? QString("run:%1:%2").arg(point).arg(ServerShutdownCommand(*server, trial.b()))
+                                  : QString("%1:%2").arg(mode).arg(point);
+                const Run interrupted = sync(trial, fault);
+                QString why = interruptedWrongly(interrupted, mode, trial);
+                if (mode == "cut")
+                    BringServerDatabaseOnline(*server, trial.b());
+                if (why.isEmpty())
+                    why = convergenceProblem(trial, refA, refB);
                 if (!why.isEmpty()) {
                     ++failures;
                     out << mode << " at write " << point << ": " << why << "\n";
@@ -416,8 +503,12 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        out << "interruption harness: " << writes << " write points, " << points.size()
-            << " points tried, each ended by a kill and by a failing write: " << failures << " failed\n";
+        if (serverCut)
+            out << "interruption harness: " << writes << " write points, " << points.size()
+                << " points tried, each cut by shutting DB2 down on the server: " << failures << " failed\n";
+        else
+            out << "interruption harness: " << writes << " write points, " << points.size()
+                << " points tried, each ended by a kill and by a failing write: " << failures << " failed\n";
         return failures == 0 ? 0 : 1;
     } catch (const std::exception& error) {
         out << "interruption harness: " << error.what() << "\n";
