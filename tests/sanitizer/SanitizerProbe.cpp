@@ -4,7 +4,8 @@
 // (no report, a report that lets the program go on, or a status a test takes for success) from
 // passing as checked.
 //
-//     sanitizer-probe use-after-free | heap-overflow | leak | signed-overflow | shift | float-cast | none
+//     sanitizer-probe FAULT    (use-after-free, heap-overflow, leak, signed-overflow, shift,
+//                               returned-local, float-cast, or none for a clean run)
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@ volatile int kLarge = 0x7fffffff;
 volatile int kShift = 40;
 volatile double kHuge = 1e20;
 void* volatile kKept = nullptr;
+int* volatile kReturnedLocal = nullptr;
 
 int useAfterFree() {
     int* volatile values = new int[4]{1, 2, 3, 4};
@@ -48,6 +50,17 @@ int shift() {
     return kOne << kShift;
 }
 
+__attribute__((noinline)) void keepLocal() {
+    int local[4] = {1, 2, 3, 4};
+    kReturnedLocal = local;
+    kOne = local[kOne];
+}
+
+int returnedLocal() {
+    keepLocal();
+    return kReturnedLocal[kOne];
+}
+
 int floatCast() {
     return static_cast<int>(kHuge);
 }
@@ -56,7 +69,10 @@ int floatCast() {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: sanitizer-probe use-after-free|heap-overflow|leak|signed-overflow|shift|float-cast|none\n");
+        std::fputs(
+            "usage: sanitizer-probe FAULT (use-after-free, heap-overflow, leak, signed-overflow, shift,\n"
+            "       returned-local, float-cast or none)\n",
+            stderr);
         return 2;
     }
     const char* fault = argv[1];
@@ -71,6 +87,8 @@ int main(int argc, char** argv) {
         result = signedOverflow();
     else if (std::strcmp(fault, "shift") == 0)
         result = shift();
+    else if (std::strcmp(fault, "returned-local") == 0)
+        result = returnedLocal();
     else if (std::strcmp(fault, "float-cast") == 0)
         result = floatCast();
     else if (std::strcmp(fault, "none") != 0)

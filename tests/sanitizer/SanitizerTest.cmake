@@ -28,6 +28,7 @@ expect_caught(heap-overflow "ERROR: AddressSanitizer: heap-buffer-overflow|runti
 expect_caught(leak "ERROR: LeakSanitizer: detected memory leaks")
 expect_caught(signed-overflow "runtime error: signed integer overflow")
 expect_caught(shift "runtime error: shift exponent")
+expect_caught(returned-local "ERROR: AddressSanitizer: stack-use-after-return")
 expect_caught(float-cast "runtime error: .* is outside the range of representable values")
 
 execute_process(COMMAND "${PROBE}" none RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
