@@ -109,6 +109,10 @@ TSQL::TSQL(TDB& db, FirebirdTransaction& transaction)
     : db_(db), transaction_(transaction), d_(std::make_unique<TSQLPrivate>()) {}
 
 TSQL::~TSQL() {
+    // An orphaned statement freed its handles when its database closed, and its transaction went
+    // with that database: nothing of it may be touched any more.
+    if (orphaned_)
+        return;
     const ConnectionInUse use(transaction_.connection());
     Close();
     d_->freeStatement();
@@ -319,6 +323,7 @@ QString TSQL::markerColumn(unsigned marker) const {
 }
 
 void TSQL::ExecQuery() {
+    checkUsable();
     const ConnectionInUse use(transaction_.connection());
     Close();
     Prepare();
