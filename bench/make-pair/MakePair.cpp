@@ -37,6 +37,7 @@
 #include "items/FieldDataColumns.h"
 #include "items/ItemID.h"
 #include "items/ItemTypes.h"
+#include "items/RecurrenceCalendar.h"
 #include "items/TBaseField.h"
 #include "items/TContactField.h"
 #include "shell/DataPaths.h"
@@ -377,10 +378,10 @@ private:
                     insert->ExecQuery();
                 }
                 if (series) {
-                    const int weekDay = (int(day) + 6) % 7;  // day count 0 was a Saturday
+                    const int weekDay = DayOfTheWeek(day);
                     insertRule->SetInt64(0, id);
                     insertRule->SetInteger(1, 1);
-                    insertRule->SetInteger(2, 1 << weekDay);
+                    insertRule->SetInteger(2, WeekDayBit(weekDay));
                     insertRule->SetInteger(3, weekDay);
                     insertRule->SetInteger(4, 1);
                     insertRule->ExecQuery();

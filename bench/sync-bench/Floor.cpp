@@ -1,6 +1,7 @@
 #include "Floor.h"
 
 #include "db/FirebirdClient.h"
+#include "db/TDB.h"
 #include "items/ItemID.h"
 #include "items/ItemTypes.h"
 #include "sync/SyncTypes.h"
@@ -128,7 +129,7 @@ struct TableRows {
 class FloorSide {
 public:
     FloorSide(const QString& descriptor, const FloorLogin& server) {
-        const bool onServer = descriptor.indexOf(QLatin1Char(':')) > 1;
+        const bool onServer = TDB::IsServerDescriptor(descriptor);
         connection_.attach(descriptor, onServer ? server.login.toUtf8() : QByteArray("SYSDBA"),
                            onServer ? server.password.toUtf8() : QByteArray(), !onServer);
         read_ = std::make_unique<FirebirdTransaction>(connection_, readParameters());

@@ -70,6 +70,14 @@ bool serverCredentials(const QString& descriptor, QString& login, QString& passw
     return true;
 }
 
+void closeQuietly(TDatabase& db) {
+    try {
+        db.Close();
+    } catch (...) {
+        // The connection ends whatever fails; the command's outcome is what counts.
+    }
+}
+
 bool openDatabase(TDatabase& db, const QString& descriptor, const QString& label, const PromptVariables& variables,
                   TerminalScope& terminal, QString& reason) {
     TerminalUserInterface& ui = terminal.ui();

@@ -56,6 +56,10 @@ void printJson(const QJsonObject& object);
 bool openDatabase(TDatabase& db, const QString& descriptor, const QString& label, const PromptVariables& variables,
                   TerminalScope& terminal, QString& reason);
 
+// Closes `db`; a failure to close is dropped: the connection ends either way, and what the command
+// did was decided before.
+void closeQuietly(TDatabase& db);
+
 // The descriptor's login and password for create and info: KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD.
 // False (with `reason`) when a server database has no login.
 bool serverCredentials(const QString& descriptor, QString& login, QString& password, QString& reason);

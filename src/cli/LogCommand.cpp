@@ -55,21 +55,14 @@ int listRuns(bool json) {
         }
         reportSkipped(*log);
         lines << RunLogListLine(*log);
-        int writes = 0;
-        int conflicts = 0;
-        for (const QJsonObject& w : log->writes) {
-            const QString action = w.value("action").toString();
-            writes += action != "skip" && action != "unchanged";
-            conflicts += w.value("conflict").toBool();
-        }
         runs.append(QJsonObject{{"run", runId},
                                 {"time", log->start.value("time")},
                                 {"db1", log->database(1).value("database")},
                                 {"db2", log->database(2).value("database")},
                                 {"direction", log->start.value("direction")},
                                 {"outcome", log->outcome()},
-                                {"writes", writes},
-                                {"conflicts", conflicts},
+                                {"writes", RunLogWriteCount(*log)},
+                                {"conflicts", RunLogConflictCount(*log)},
                                 {"skippedLines", numbersJson(log->skippedLines)}});
     }
     if (json) {

@@ -31,14 +31,6 @@ void printRestoreUsage() {
                            "  2 usage, 3 cancelled.\n";
 }
 
-void closeQuietly(TDatabase& db) {
-    try {
-        db.Close();
-    } catch (...) {
-        // The connection ends either way; the outcome was decided before.
-    }
-}
-
 }  // namespace
 
 int runRestoreItem(const QStringList& args) {

@@ -80,14 +80,6 @@ void printSummary(const TSyncSummary& summary, bool json, const TJournalList* it
         out << "Log: run " << log->runId() << " ('kivosync-cli log " << log->runId() << "')\n";
 }
 
-void closeQuietly(TDatabase& db) {
-    try {
-        db.Close();
-    } catch (...) {
-        // Closing ends the connection whatever fails; the run's outcome is what counts.
-    }
-}
-
 }  // namespace
 
 int runSync(const QStringList& args) {

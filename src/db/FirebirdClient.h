@@ -222,7 +222,6 @@ public:
     void rollbackQuietly() noexcept;
     Firebird::ITransaction* handle() const { return carrier_ ? carrier_->handle() : transaction_; }
     FirebirdConnection& connection() const { return connection_; }
-    bool nested() const { return carrier_ != nullptr; }
 
 private:
     // Runs `statement` + the savepoint's name + `after` in the carrier (the savepoint statements).

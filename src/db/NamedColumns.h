@@ -34,7 +34,7 @@ QString UpdateStatement(const QString& table, const QStringList& columns, const 
 // The names of a select list ("C.idContact,Created,char_length(Body)"): each entry without its
 // table alias ("idContact"); an expression keeps its text. Or the names an executed query gives
 // its columns ("idReminder", an alias after "as"), for a reader that does not know the select list
-// (the query must be on a row).
+// (the query must have been executed).
 class ColumnNames {
 public:
     ColumnNames() = default;

@@ -322,14 +322,9 @@ void TDB::StartPreview() {
 void TDB::EndPreview() {
     if (!preview_)
         return;
-    held_ = {false, false};
-    emptyPool(readPool_, [](TSQL& sql) { sql.orphan(); });
-    readTransaction_.reset();
-    for (int i = 0; i < 2; ++i) {
-        emptyPool(writePools_[i], [](TSQL& sql) { sql.orphan(); });
-        writeTransactions_[i].reset();
-    }
+    // The transactions nested in the preview go first, quietly; the preview's own rollback reports.
     std::unique_ptr<FirebirdTransaction> preview = std::move(preview_);
+    discardPools();
     preview->rollback();
 }
 

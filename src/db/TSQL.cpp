@@ -598,14 +598,12 @@ int TSQL::FieldCount() const {
 }
 
 QString TSQL::FieldName(int column) const {
-    if (column < 0 || column >= int(d_->columns.size()))
-        throw EDatabaseError(QString("Column index %1 out of range in: %2").arg(column).arg(sqlText_));
+    checkIndex(column);
     return d_->columns[column].name;
 }
 
 TColumnKind TSQL::ColumnKind(int column) const {
-    if (column < 0 || column >= int(d_->columns.size()))
-        throw EDatabaseError(QString("Column index %1 out of range in: %2").arg(column).arg(sqlText_));
+    checkIndex(column);
     const Column& c = d_->columns[column];
     switch (c.type) {
         case SQL_TEXT:
@@ -626,9 +624,13 @@ TColumnKind TSQL::ColumnKind(int column) const {
     }
 }
 
-void TSQL::checkColumn(int column) const {
+void TSQL::checkIndex(int column) const {
     if (column < 0 || column >= int(d_->columns.size()))
         throw EDatabaseError(QString("Column index %1 out of range in: %2").arg(column).arg(sqlText_));
+}
+
+void TSQL::checkColumn(int column) const {
+    checkIndex(column);
     if (!open_ || eof_)
         throw EDatabaseError(QString("No current row in: %1").arg(sqlText_));
 }

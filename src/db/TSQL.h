@@ -100,6 +100,8 @@ private:
     friend class TDB;
     friend class StatementHold;
     TSQL(TDB& db, FirebirdTransaction& transaction);
+    // A column of the statement; checkColumn also needs a current row.
+    void checkIndex(int column) const;
     void checkColumn(int column) const;
     void checkParam(int param);
     void checkUsable() const;

@@ -94,17 +94,6 @@ protected:
     TSyncInfoList& records_;
 
 private:
-    // The destination's ID of a field definition of `from`: its partner by record; a built-in
-    // definition is the same everywhere; nothing for a user definition without a partner.
-    std::optional<int32_t> translateField(int32_t idField, TSyncSide from) const {
-        int64_t partner = 0;
-        if (fields_.FindID(idField, from, partner))
-            return int32_t(partner);
-        if (idField < kFirstUserFieldID)
-            return idField;
-        return std::nullopt;
-    }
-
     void copyFieldValues(const TContact& source, TContact& dest, TSyncSide to) {
         const TSyncSide from = otherSide(to);
         const TContactFieldList& fields = source.FieldList();
@@ -115,7 +104,7 @@ private:
             const TFieldType type = field.GetFieldType();
             if (type == ftAddress && !field.IsAddressHead())
                 continue;  // a component travels with its head
-            const std::optional<int32_t> target = translateField(field.idField(), from);
+            const std::optional<int32_t> target = TranslateFieldID(fields_, field.idField(), from);
             if (!target)
                 continue;  // the destination keeps its own value
             if (type == ftAddress) {

@@ -163,6 +163,15 @@ private:
 
 }  // namespace
 
+std::optional<int32_t> TranslateFieldID(const TSyncInfoList& fields, int32_t idField, TSyncSide from) {
+    int64_t partner = 0;
+    if (fields.FindID(idField, from, partner))
+        return int32_t(partner);
+    if (idField < kFirstUserFieldID)
+        return idField;
+    return std::nullopt;
+}
+
 bool IsEqualField(const TBaseField& f1, const TBaseField& f2) {
     if (isBuiltIn(f1))
         return f1.idField() == f2.idField();

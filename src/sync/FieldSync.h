@@ -34,6 +34,7 @@
 #include "sync/SyncSummary.h"
 
 #include <functional>
+#include <optional>
 
 namespace kivo {
 
@@ -48,6 +49,11 @@ class TTaskFieldList;
 // The matching test: the same built-in ID, or two user definitions of the same type and the same
 // shown name (exact).
 bool IsEqualField(const TBaseField& f1, const TBaseField& f2);
+
+// The destination's ID of field definition `idField` of side `from`: its partner by the field
+// records; a built-in definition is the same everywhere; nothing for a user definition without a
+// partner (its values are not copied).
+std::optional<int32_t> TranslateFieldID(const TSyncInfoList& fields, int32_t idField, TSyncSide from);
 
 // The definition of `source` (stored name, choice values, type; for contact fields also the
 // anniversary category and the bottom flag) through the setters, then the source's change time.

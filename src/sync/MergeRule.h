@@ -20,8 +20,14 @@ constexpr TSyncSide destinationOf(TPairAction action) {
     return action == TPairAction::CopyToDB1 ? TSyncSide::DB1 : TSyncSide::DB2;
 }
 
-// A pair joined by a record written at `recordLastChanged`. An item counts as changed when its
-// change time is later than the record's. With both changed in a two-way run the later change
+// Whether an item of a pair changed since the pair's record was written: its change time is
+// later than the record's.
+constexpr bool ChangedSince(double lastChanged, double recordLastChanged) {
+    return lastChanged > recordLastChanged;
+}
+
+// A pair joined by a record written at `recordLastChanged`. An item counts as changed as
+// ChangedSince says. With both changed in a two-way run the later change
 // wins and equal times go to DB2's version; a one-way run only ever writes its destination, and a
 // change made on the destination side alone is left as it is.
 TPairAction DecidePair(double x1LastChanged, double x2LastChanged, double recordLastChanged, TSyncDirection direction);

@@ -671,7 +671,8 @@ private:
             } else {
                 // Both changed since the last run: the rule keeps one change, the other is lost
                 // here (the run log keeps the loser's row).
-                const bool conflict = changed1 > record->LastChanged() && changed2 > record->LastChanged();
+                const bool conflict =
+                    ChangedSince(changed1, record->LastChanged()) && ChangedSince(changed2, record->LastChanged());
                 if (conflict)
                     counter_.conflict();
                 const TJournalCause cause = conflict ? TJournalCause::Conflict : TJournalCause::Changed;

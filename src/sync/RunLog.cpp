@@ -1,5 +1,7 @@
 #include "sync/RunLog.h"
 
+#include "sync/RunLogFile.h"
+
 #include "items/ItemID.h"
 #include "items/ItemTypes.h"
 #include "shell/ProgramVersion.h"
@@ -72,12 +74,9 @@ QString newRunId() {
 
 // Removes the oldest run logs of `folder` beyond the number kept.
 void prune(const QString& folder) {
-    QStringList logs;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
-        if (IsRunLogFileName(name))
-            logs << name;
-    for (qsizetype i = 0; i + kKeptRunLogs < logs.size(); ++i)
-        QFile::remove(folder + QLatin1Char('/') + logs.at(i));
+    const QStringList runs = ListRunLogs(folder);
+    for (qsizetype i = 0; i + kKeptRunLogs < runs.size(); ++i)
+        QFile::remove(folder + QLatin1Char('/') + runs.at(i) + QStringLiteral(".jsonl"));
 }
 
 QJsonObject databaseJson(const TRunLog::Database& db) {

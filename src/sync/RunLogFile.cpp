@@ -79,7 +79,13 @@ QString directionWords(int direction) {
     }
 }
 
-int writeCount(const TRunLogRecord& log) {
+QString plural(int n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+}  // namespace
+
+int RunLogWriteCount(const TRunLogRecord& log) {
     int writes = 0;
     for (const QJsonObject& w : log.writes) {
         const QString action = w.value("action").toString();
@@ -89,19 +95,13 @@ int writeCount(const TRunLogRecord& log) {
     return writes;
 }
 
-int conflictCount(const TRunLogRecord& log) {
+int RunLogConflictCount(const TRunLogRecord& log) {
     int conflicts = 0;
     for (const QJsonObject& w : log.writes)
         if (w.value("conflict").toBool())
             ++conflicts;
     return conflicts;
 }
-
-QString plural(int n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-}
-
-}  // namespace
 
 QJsonObject TRunLogRecord::database(int side) const {
     return start.value(side == 2 ? "db2" : "db1").toObject();
@@ -175,8 +175,8 @@ QString RunLogListLine(const TRunLogRecord& log) {
     QString state = log.outcome();
     if (state.isEmpty())
         state = QStringLiteral("did not finish");
-    QStringList facts{state, plural(writeCount(log), "write", "writes")};
-    if (const int conflicts = conflictCount(log))
+    QStringList facts{state, plural(RunLogWriteCount(log), "write", "writes")};
+    if (const int conflicts = RunLogConflictCount(log))
         facts << plural(conflicts, "conflict", "conflicts");
     return QStringLiteral("%1  %2  %3 %4 %5  %6")
         .arg(log.runId, log.start.value("time").toString(QStringLiteral("?")),

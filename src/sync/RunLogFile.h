@@ -47,6 +47,9 @@ std::optional<TRunLogRecord> ReadRunLog(const QString& runId, QString& problem, 
 // and conflicts, e.g.
 //   20240601-120000-042-3f9a  2024-06-01T12:00:00+02:00  /a/one.kivo <-> /a/two.kivo  finished, 3 writes, 1 conflict
 QString RunLogListLine(const TRunLogRecord& log);
+// The run's writes that changed something (not skips, not unchanged copies), and its conflicts.
+int RunLogWriteCount(const TRunLogRecord& log);
+int RunLogConflictCount(const TRunLogRecord& log);
 // The whole run for a person: the start, every write with its stored values (enciphered ones only
 // by their length), and the summary.
 QStringList RunLogText(const TRunLogRecord& log);

@@ -20,8 +20,6 @@ namespace kivo {
 
 namespace {
 
-// Built-in field definitions are the same in every database.
-constexpr int32_t kFirstUserField = 1000;
 // A rule whose start lies before this day belongs to no real to-do date.
 constexpr double kFirstRuleDay = 10000;
 
@@ -113,13 +111,8 @@ private:
             const TTaskField* field = definitions.Get(i);
             if (!field->IsEnabled())
                 continue;
-            int64_t translated = 0;
-            if (!fields_.FindID(field->idField(), from, translated)) {
-                if (field->idField() >= kFirstUserField)
-                    continue;
-                translated = field->idField();
-            }
-            dest.SetStoredField(int32_t(translated), source.FieldValues().Get(field->idField()));
+            if (const std::optional<int32_t> translated = TranslateFieldID(fields_, field->idField(), from))
+                dest.SetStoredField(*translated, source.FieldValues().Get(field->idField()));
         }
     }
 

@@ -34,12 +34,16 @@ QString ServerShutdownCommand(const TestServer& server, const QString& descripto
     return words.join(' ');
 }
 
-void BringServerDatabaseOnline(const TestServer& server, const QString& descriptor) {
+void RunServerTool(const QStringList& arguments) {
     QProcess gfix;
-    gfix.start(tool(), arguments(server, descriptor, {"-online"}));
+    gfix.start(tool(), arguments);
     if (!gfix.waitForFinished(60000) || gfix.exitStatus() != QProcess::NormalExit || gfix.exitCode() != 0)
-        throw std::runtime_error("gfix -online failed on " + descriptor.toStdString() + ": " +
-                                 QString::fromLocal8Bit(gfix.readAllStandardError()).toStdString());
+        throw std::runtime_error("gfix " + arguments.join(' ').toStdString() +
+                                 " failed: " + QString::fromLocal8Bit(gfix.readAllStandardError()).toStdString());
+}
+
+void BringServerDatabaseOnline(const TestServer& server, const QString& descriptor) {
+    RunServerTool(arguments(server, descriptor, {"-online"}));
 }
 
 }  // namespace kivo::test

@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "ServerShutdown.h"
+
 #include "db/FirebirdClient.h"
 #include "db/NewDatabase.h"
 #include "db/TSQL.h"
@@ -44,15 +46,10 @@ void giveOwnIdentity(TDB& db, const QString& descriptor) {
 // tests/CMakeLists.txt), the server template writes without waiting for the disk. Without gfix
 // the copies are only slower.
 void writeWithoutWaiting(const QString& file, const QString& owner) {
-    const QString gfix = QStringLiteral(KIVO_TEST_GFIX);
-    if (gfix.isEmpty() || gfix.endsWith(QLatin1String("-NOTFOUND")))
+    if (!HaveServerTool())
         return;
     // The child runs the embedded engine with this process's lock folder (FIREBIRD_LOCK).
-    QProcess process;
-    process.start(gfix, {QStringLiteral("-user"), owner, QStringLiteral("-write"), QStringLiteral("async"), file});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error("gfix failed on " + file.toStdString() + ": " +
-                                 QString::fromLocal8Bit(process.readAllStandardError()).toStdString());
+    RunServerTool({QStringLiteral("-user"), owner, QStringLiteral("-write"), QStringLiteral("async"), file});
 }
 
 // The template of server copies for `login`, made when missing or older than the local template.
