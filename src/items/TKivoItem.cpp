@@ -248,6 +248,9 @@ void TKivoItem::DoDelete() {
 void TKivoItem::Assign(const TKivoItem& item, bool FullCopy) {
     if (NetworkReadOnly() && !FullCopy)
         return;
+    // Taken as they are (no stamp); a copy is written when they differ.
+    if (!FullCopy && (FWriteAccess != item.FWriteAccess || FReadAccess != item.FReadAccess))
+        FModified = true;
     FWriteAccess = item.FWriteAccess;
     FReadAccess = item.FReadAccess;
 

@@ -1,6 +1,7 @@
 #include "sync/SyncRun.h"
 
 #include "db/TDB.h"
+#include "items/ItemTime.h"
 #include "items/TUserList.h"
 #include "shell/LangStr.h"
 #include "shell/LangTexts.h"
@@ -22,7 +23,8 @@ TSyncRun::TSyncRun(TDB& db1, const TUserRights& rights1, TDB& db2, const TUserRi
       options_(options),
       summary_(summary),
       users1_(std::make_unique<TUserList>(db1, rights1)),
-      users2_(std::make_unique<TUserList>(db2, rights2)) {}
+      users2_(std::make_unique<TUserList>(db2, rights2)),
+      started_(NowDayCount()) {}
 
 TSyncRun::~TSyncRun() = default;
 
