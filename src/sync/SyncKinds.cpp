@@ -1,14 +1,22 @@
 #include "sync/SyncKinds.h"
 
-#include "shell/LangStr.h"
 #include "shell/LangTexts.h"
 #include "shell/Settings.h"
+#include "sync/SyncTypes.h"
+
+// The fuzz target of the command line's parser reads the table's words and runs no
+// synchronisation: built with KIVO_KIND_TABLE_ONLY, the rows name no step routine, so that the
+// table needs nothing of the engine there.
+#ifdef KIVO_KIND_TABLE_ONLY
+#define KIVO_STEP(routine) nullptr
+#else
 #include "sync/CategorySync.h"
 #include "sync/ContactSync.h"
-#include "sync/SyncTypes.h"
 #include "sync/TaskSync.h"
 #include "sync/ToDoSync.h"
 #include "sync/UserSync.h"
+#define KIVO_STEP(routine) &routine
+#endif
 
 #include <algorithm>
 
@@ -36,7 +44,7 @@ constexpr SyncKindRow kSyncKinds[] = {
      .name = "Users",
      .nameText = 0,
      .always = true,
-     .routine = &AutoSyncUsers},
+     .routine = KIVO_STEP(AutoSyncUsers)},
     {.id = TSyncKindId::Mail,
      .key = "mail",
      .name = "Mail",
@@ -49,7 +57,7 @@ constexpr SyncKindRow kSyncKinds[] = {
      .nameText = 2,
      .selectedBy = {itContact},
      .option = {.word = "contacts", .box = "SyncContCB", .text = LangText::ContactsKind, .place = 3},
-     .routine = &AutoSyncContacts,
+     .routine = KIVO_STEP(AutoSyncContacts),
      .parts = kContactParts},
     // Collected addresses belong to the contacts and hang under mail accounts: both must run.
     {.id = TSyncKindId::CollectedAddresses,
@@ -72,7 +80,7 @@ constexpr SyncKindRow kSyncKinds[] = {
      .name = "Categories",
      .nameText = 6,
      .releasedRecords = SyncCode::Categories,
-     .routine = &AutoSyncCategories},
+     .routine = KIVO_STEP(AutoSyncCategories)},
     {.id = TSyncKindId::Tasks,
      .key = "tasks",
      .name = "Tasks",
@@ -80,7 +88,7 @@ constexpr SyncKindRow kSyncKinds[] = {
      .selectedBy = {itTask},
      .option = {.word = "tasks", .box = "SyncTasksCB", .text = LangText::TasksKind, .place = 0},
      .sharedStep = TSyncKindId::Categories,
-     .routine = &AutoSyncTasks,
+     .routine = KIVO_STEP(AutoSyncTasks),
      .parts = kTaskParts},
     {.id = TSyncKindId::ToDos,
      .key = "todos",
@@ -89,7 +97,7 @@ constexpr SyncKindRow kSyncKinds[] = {
      .selectedBy = {itToDo},
      .option = {.word = "todos", .box = "SyncToDosCB", .text = LangText::ToDosKind, .place = 1},
      .sharedStep = TSyncKindId::Categories,
-     .routine = &AutoSyncToDos,
+     .routine = KIVO_STEP(AutoSyncToDos),
      .parts = kToDoParts},
     {.id = TSyncKindId::PassEntries,
      .key = "passwords",
@@ -195,11 +203,6 @@ QString syncKindKey(TSyncKindId kind) {
 
 QString syncKindName(TSyncKindId kind) {
     return QString::fromLatin1(syncKindRow(kind).name);
-}
-
-QString syncKindText(TSyncKindId kind) {
-    const QString text = GetLangSubStr(LangText::SyncKindNames, syncKindRow(kind).nameText);
-    return text.isEmpty() ? syncKindName(kind) : text;
 }
 
 std::vector<const SyncKindRow*> syncKindOptions() {
