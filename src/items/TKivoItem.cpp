@@ -32,7 +32,7 @@ TKivoItem::TKivoItem(TKivoItemList& list, TItemType itemType) : FList(&list), FT
     FModified = true;
     FidItem = CreateID(itemType);
     FDrawnID = FidItem;
-    const bool onServer = TDB::IsServerDescriptor(list.DB().DatabaseName());
+    const bool onServer = list.DB().Descriptor().isServer();
     FReadAccess = onServer ? 0 : kAllAccess;
     FWriteAccess = FReadAccess;
     FidEditor = list.Rights().CurrentUserID;

@@ -39,11 +39,7 @@ bool TSyncRun::cancelled() const {
 bool TSyncRun::confirmMassDeletion(TSyncKindId kind, const QString& partName, TSyncSide side, int count) const {
     if (options_.ForceDelete)
         return true;
-    QString kindName = partName;
-    if (kindName.isEmpty())
-        kindName = GetLangSubStr(LangText::SyncKindNames, int(kind));
-    if (kindName.isEmpty())
-        kindName = syncKindName(kind);
+    const QString kindName = partName.isEmpty() ? syncKindText(kind) : partName;
     QString question = GetLangStr(LangText::MassDeletion);
     if (question.isEmpty())
         question = QStringLiteral(

@@ -178,8 +178,7 @@ TStepResult AutoSyncToDos(TSyncRun& run) {
     if (result != TStepResult::Done)
         return result;
     // The to-dos' attachments have no step in this build yet: the summary says so.
-    run.kindSummary(TSyncKindId::ToDos).part(QStringLiteral("attachments"), QStringLiteral("Attachments")).state =
-        TSyncKindState::NotBuilt;
+    run.kindSummary(TSyncKindId::ToDos).part(QStringLiteral("attachments")).state = TSyncKindState::NotBuilt;
     // A one-way run: the to-do view's settings, per list.
     SyncViewParams(run, ViewId::ToDos,
                    TViewRecords{&run.records(SyncCode::ToDos), &run.records(SyncCode::ToDoLists), itToDoList,

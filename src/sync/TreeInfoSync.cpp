@@ -62,8 +62,7 @@ TStepResult AutoSyncTreeInfos(TSyncRun& run, TSyncCounter counter, const TTreeIn
 }
 
 TStepResult AutoSyncToDoLists(TSyncRun& run) {
-    TSyncCounter counter(run.kindSummary(TSyncKindId::ToDos), QStringLiteral("todoLists"),
-                         QStringLiteral("To-do lists"));
+    TSyncCounter counter(run.kindSummary(TSyncKindId::ToDos), QStringLiteral("todoLists"));
     const TTreeInfoListMaker makeList = [](TDB& db, const TUserRights& rights) -> std::unique_ptr<TTreeInfoList> {
         return std::make_unique<TToDoListInfoList>(db, rights);
     };
