@@ -1,5 +1,7 @@
 #include "items/TKivoItemList.h"
 
+#include "items/ItemTime.h"
+
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -283,7 +285,9 @@ std::unique_ptr<TItemAttachments> TKivoItemList::CreateAttachmentList(TKivoItem&
 // ---- Deleting ----
 
 QString TKivoItemList::TrashSQL() const {
-    return QStringLiteral("update %1 set Status=1,Deleted=current_time,Path=:P0 where %2=:P1")
+    // The moment of the deletion from the item clock, as every change time: a deletion and a change
+    // made elsewhere are compared by these times.
+    return QStringLiteral("update %1 set Status=1,Path=:P0,Deleted=:P1 where %2=:P2")
         .arg(KindInfo().EditView, KindInfo().IdColumn);
 }
 
@@ -343,6 +347,7 @@ std::vector<int64_t> TKivoItemList::DeleteLoadedItems(const std::vector<TKivoIte
     };
 
     TOwnTransaction transaction(DB(), InTransaction);
+    const double deletedAt = NowDayCount();
     StatementHold own = ASQL ? StatementHold() : DB().PrepareWriteSQL(1, trash ? TrashSQL() : DeleteSQL());
     TSQL* statement = ASQL ? ASQL : own.get();
     for (TKivoItem* root : items) {
@@ -372,7 +377,8 @@ std::vector<int64_t> TKivoItemList::DeleteLoadedItems(const std::vector<TKivoIte
                 TKivoItem* item = top.item;
                 stack.pop_back();
                 statement->SetUTF8String(0, item->Path());
-                statement->SetInt64(1, item->idItem());
+                statement->SetDateTime(1, deletedAt);
+                statement->SetInt64(2, item->idItem());
                 item->ExecuteNamingItem(*statement);
                 mark(item);
             }

@@ -126,6 +126,9 @@ public:
 
     // Copies keep their source's ID (see keepSourceID): one ID names one item in every database.
     TIdLineage idLineage() const override { return TIdLineage::SameItem; }
+    // Items name their parents and containers through their records, which must exist from the
+    // first meeting on; the older of the two times keeps the newer side changed for a later run.
+    bool recordsUnsettledFirstPairing() const override { return true; }
 
     // To the trash where the kind has one, in the skeleton's transaction. Descendants that must
     // stay are moved out of the subtree first; the list reports everything that went.
@@ -195,6 +198,8 @@ public:
     }
 
     void stampDeletions(TSyncSide side, const std::vector<std::pair<int64_t, double>>& times) override {
+        if (!list(side).HasTrash())
+            return;  // deleted for good: no row keeps the moment
         const TItemKindInfo& info = ItemKindInfo(list(side).ItemType());
         StatementHold stamp = run_.db(side).PrepareWriteSQL(
             1, QStringLiteral("update %1 set Deleted=:P0 where %2=:P1").arg(info.EditView, info.IdColumn));
