@@ -9,6 +9,7 @@
 //
 // Owned by its TSyncInfoList; never created or freed by anyone else. Thread: the run's thread.
 
+#include "db/RowDeclaration.h"
 #include "sync/SyncDirection.h"
 
 #include <QString>
@@ -76,6 +77,7 @@ private:
     // after the IDs were changed in memory.
     int64_t storedRecord_ = 0;
     int64_t storedLocalRecord_ = 0;
+    RowNulls nulls_;  // the columns that were NULL when the row was read
     // Position in the list (insertion order) and the chains of the two hash indexes.
     uint64_t seq_ = 0;
     size_t slot_ = 0;  // index in the list's slot vector
