@@ -384,11 +384,10 @@ QString TContact::NotesHTML() {
 }
 
 void TContact::SetNotesHTML(const QString& value) {
-    if (!AcceptsChange() || value == NotesHTML())
+    if (!AcceptsChange())
         return;
-    DoBeforeChange();
-    FNotesHTML = value;
-    MarkChanged();
+    NotesHTML();  // compared with the notes as the user sees them (full links)
+    ChangeContent(FNotesHTML, value);
 }
 
 // ---- Comparing and copying ----

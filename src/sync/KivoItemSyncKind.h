@@ -6,7 +6,8 @@
 // what the preview and the run log name (the title, and the item's row kind for its stored row).
 //
 // The shared end of every copy, in the one order that works: the kind's own content first
-// (copyContent), then the access mask translated by user name, then the status-read-only flag
+// (copyContent), then the NULL columns of the source's content (they arrive as NULL, not as 0 or
+// an empty text), then the access mask translated by user name, then the status-read-only flag
 // (set earlier, it would make the later setters no-ops), then the creation time, last the source's
 // change time (after every setter has stamped), and the source's ID noted in the run's copied IDs.
 // A copy that changed nothing reports Unchanged.
@@ -166,6 +167,7 @@ protected:
 private:
     void finishCopy(const Item& source, Item& dest, TSyncSide to) {
         const TSyncSide from = otherSide(to);
+        dest.CopyNullsFrom(source);
         dest.SetAccess(run_.convertAccess(from, source.ReadAccess()));
         // After the access and the content: a destination made read-only first would refuse them.
         dest.SetStatusReadOnly(source.StatusReadOnly());
