@@ -114,7 +114,6 @@ public:
     RowValue() = default;
     RowValue(TSQL& statement, int param, bool loadedNull)
         : statement_(&statement), param_(param), loadedNull_(loadedNull) {}
-    bool LoadedNull() const { return loadedNull_; }
     bool Bound() const { return bound_; }
     void SetNull();
     void SetInteger(int32_t value);
@@ -179,7 +178,6 @@ public:
     RowLayout(RowTables tables, std::vector<Column> columns);
 
     const RowTables& Tables() const { return tables_; }
-    int ColumnCount() const { return int(columns_.size()); }
     const Column& ColumnAt(int index) const { return columns_.at(size_t(index)); }
     // The first column with this name (compared without regard to case), or -1.
     int IndexOf(QStringView name) const;
@@ -203,7 +201,6 @@ public:
     const QString& UserDataInsertSQL() const { return SQL(RowStatement::UserDataInsert); }
     const QString& UserDataUpdateSQL() const { return SQL(RowStatement::UserDataUpdate); }
     const QString& DeleteSQL() const { return SQL(RowStatement::Delete); }
-    const QString& UpdateOrInsertSQL() const { return SQL(RowStatement::UpdateOrInsert); }
     // "update Table set c=:P0,... where key=:Pn": the named columns (in this order) of the row.
     QString UpdateColumnsSQL(const QStringList& columns) const;
 

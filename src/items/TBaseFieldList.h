@@ -74,7 +74,6 @@ public:
     virtual int IndexOfField(const QString& Name, TFieldType FieldType, bool EnabledOnly) const;
     // The IDs of the enabled definitions in decimal, joined by ",".
     QString GetEnabledID() const;
-    int32_t idNoteField() const { return FidNoteField; }
     bool IsNoteField(const TBaseField& field) const { return FidNoteField != 0 && field.idField() == FidNoteField; }
 
     // ---- Changing the definitions ----

@@ -263,7 +263,6 @@ void TKivoItem::Assign(const TKivoItem& item, bool FullCopy) {
     if (FullCopy) {
         SetidItem(item.idItem());
         FidParent = item.GetidParent();
-        FTag = item.FTag;
         FIndex = item.FIndex;
         FAttachmentNames = const_cast<TKivoItem&>(item).AttachmentNames();
         FAttNamesLoaded = item.FAttNamesLoaded;

@@ -112,7 +112,7 @@ public:
     // caller: the item never reads settings) or the item is not private.
     bool CanExport(bool IncludePrivate) const;
     // Copies the shared part of `item` (masks, attachments, tags; with FullCopy also ID, parent,
-    // Tag, Index, attachment names, Created, LastChanged, editor and the change flags). Kinds call
+    // Index, attachment names, Created, LastChanged, editor and the change flags). Kinds call
     // it at the end of their own Assign. Does nothing on a network-read-only item unless FullCopy.
     void Assign(const TKivoItem& item, bool FullCopy);
     // Reads the comma-joined attachment file names from the database.
@@ -142,7 +142,6 @@ public:
     int32_t idEditor() const { return FidEditor; }
     void SetidEditor(int32_t value) { FidEditor = value; }  // plain, as loads and copies need
 
-    TAccessMask Access() const { return FReadAccess; }
     TAccessMask ReadAccess() const { return FReadAccess; }
     TAccessMask WriteAccess() const { return FWriteAccess; }
     // Gives the item this read mask, and the same write mask unless it is status read-only.
@@ -184,9 +183,6 @@ public:
     // This item's link text (Part of the link format: "kivo://" + database name + kind + ID).
     QString Link() const;
 
-    intptr_t Tag() const { return FTag; }
-    void SetTag(intptr_t value) { FTag = value; }
-
     int32_t Index() const { return FIndex; }
     // The display index as its column (SMALLINT) holds it: a list longer than the column can
     // count puts its later new items at the last index the column holds, after the others.
@@ -204,12 +200,9 @@ public:
     static QString NormalizeTags(const QString& value);
 
     QString AttachmentNames();
-    bool AttNamesLoaded() const { return FAttNamesLoaded; }
     void SetAttNamesLoaded(bool value) { FAttNamesLoaded = value; }
     // The attachment list, created on first use through the list; nothing for kinds without one.
     TItemAttachments* Attachments();
-    // The attachment list when it was created, else nothing.
-    TItemAttachments* AttachmentsIfCreated() const { return FAttachments.get(); }
 
     // The kind of the table the item is read from and written to (given at creation). The kind
     // in the top byte of the ID is not used for that: rows of other programs may carry any.
@@ -219,7 +212,6 @@ public:
     // item that still has the ID drawn for it when it was made has no row unless it wrote one
     // itself (IDs are random 56-bit numbers): no query is needed for it.
     bool IsStored();
-    void SetIsStored(bool value) { FIsStored = value; }
     // Known to exist (read from its table or written by a store), without asking the database.
     bool KnownStored() const { return FIsStored; }
     // The item still has the ID drawn for it when it was made (no row of another item, no task,
@@ -282,7 +274,6 @@ protected:
     int32_t FidEditor = 0;
     TAccessMask FReadAccess = kAllAccess;
     TAccessMask FWriteAccess = kAllAccess;
-    intptr_t FTag = 0;
     std::unique_ptr<TLinkTable> FLinks;
     bool FAttNamesLoaded = false;
     TKivoItemList* FList;

@@ -278,10 +278,6 @@ QString TKivoItemList::TrashSQL() const {
         .arg(KindInfo().EditView, KindInfo().IdColumn);
 }
 
-QString TKivoItemList::DeleteSQL() const {
-    return QStringLiteral("delete from %1 where %2=:P0").arg(KindInfo().EditView, KindInfo().IdColumn);
-}
-
 void TKivoItemList::DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction, TSQL* ASQL) {
     if (!item || IndexOf(item) < 0)
         return;
@@ -334,7 +330,7 @@ std::vector<int64_t> TKivoItemList::DeleteLoadedItems(const std::vector<TKivoIte
     };
 
     TOwnTransaction transaction(DB(), InTransaction);
-    StatementHold own = ASQL ? StatementHold() : DB().PrepareWriteSQL(1, trash ? TrashSQL() : DeleteSQL());
+    StatementHold own = ASQL ? StatementHold() : DB().PrepareWriteSQL(1, trash ? TrashSQL() : Row().DeleteSQL());
     TSQL* statement = ASQL ? ASQL : own.get();
     for (TKivoItem* root : items) {
         if (removed.count(root) || root->ReadOnly())
@@ -369,7 +365,7 @@ std::vector<int64_t> TKivoItemList::DeleteLoadedItems(const std::vector<TKivoIte
             }
         } else {
             root->DoDelete();
-            statement->SetInt64(0, root->idItem());
+            root->Row().Write(*root, *statement, RowStatement::Delete);
             root->ExecuteNamingItem(*statement);
             mark(root);
             if (tree) {

@@ -173,7 +173,6 @@ private:
     void DropIndex() const;
     std::unique_ptr<TKivoItem> TakeAt(int index);
     QString TrashSQL() const;
-    QString DeleteSQL() const;
     // The batch behind every deletion: builds the parent → children index once, writes in one
     // transaction 1 (the caller's when InTransaction) and removes the items from the list in one
     // pass after the writes (after the commit when the transaction is its own).

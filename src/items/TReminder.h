@@ -30,7 +30,6 @@ public:
     virtual ~TReminder() = default;
 
     int64_t idReminder() const { return FidReminder; }
-    void SetidReminder(int64_t value) { FidReminder = value; }
     TKivoItem* ParentItem() const { return FParentItem; }
     bool Modified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }

@@ -53,8 +53,6 @@ public:
     void DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction, TSQL* ASQL = nullptr) override;
     std::vector<int64_t> DeleteItems(const QString& ID, bool ToTrash, bool InTransaction) override;
 
-    const QString& NewName() const { return FNames.NewName; }
-
 protected:
     // Moves the live content of these containers to the trash, inside write transaction 1 of the
     // caller. The base has no content.

@@ -35,12 +35,10 @@ public:
     int64_t id(TSyncSide side) const { return side == TSyncSide::DB1 ? idLocalRecord_ : idRecord_; }
 
     int32_t Hash() const { return hash_; }
-    void SetHash(int32_t value);  // marks Changed when different
     // When the pair was last written by a run (as loaded, or as last stored by this list).
     double LastChanged() const { return lastChanged_; }
     void SetLastChanged(double value) { lastChanged_ = value; }
     const QString& IDStr() const { return idStr_; }
-    void SetIDStr(const QString& value) { idStr_ = value; }
 
     // Created in memory and not yet inserted.
     bool IsNew() const { return isNew_; }
@@ -54,7 +52,6 @@ public:
         pinnedTime_ = value;
         pinned_ = true;
     }
-    bool Pinned() const { return pinned_; }
 
     TSyncInfoList* List() const { return list_; }
 

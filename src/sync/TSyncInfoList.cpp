@@ -72,13 +72,6 @@ void TSyncInfo::SetidLocalRecord(int64_t value) {
     list_->relinkLocal(this, value);
 }
 
-void TSyncInfo::SetHash(int32_t value) {
-    if (value == hash_)
-        return;
-    hash_ = value;
-    changed_ = true;
-}
-
 // --- TSyncInfoList ---------------------------------------------------------------------------
 
 TSyncInfoList::TSyncInfoList(TDB& db, TSyncType syncType, TSyncSide holder)
