@@ -52,6 +52,14 @@ const char* const loadSQL =
     "select %1 from SyncInfoView where SyncType=%2 and idDevice=%3 and idDatabase=:P0 "
     "order by LastChanged,idLocalRecord,idRecord";
 
+// A record stored with a pair's change time says so; one stamped with the moment of the run must
+// not keep that mark from an earlier store.
+int32_t storedHash(const TSyncInfo& info) {
+    if (info.Pinned())
+        return TSyncInfo::kPairTimeHash;
+    return info.Hash() == TSyncInfo::kPairTimeHash ? 0 : info.Hash();
+}
+
 // Above this many freed slots (and more freed than live ones) the slot vector is compacted.
 constexpr size_t compactThreshold = 1024;
 
@@ -280,6 +288,13 @@ bool TSyncInfoList::FindIDs(int64_t id1, int64_t id2) const {
     return false;
 }
 
+bool TSyncInfoList::HasWrites() const {
+    for (const auto& p : slots_)
+        if (p && ((p->isNew_ && p->idRecord_ != 0 && p->idLocalRecord_ != 0) || (!p->isNew_ && p->changed_)))
+            return true;
+    return false;
+}
+
 void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
     if (changeStatus)
         StatusNextStep();
@@ -305,6 +320,7 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
             if (!insert)
                 insert = db_.PrepareWriteSQL(1, declaration.InsertSQL());
             const double now = info->pinned_ ? info->pinnedTime_ : NowDayCount();
+            info->hash_ = storedHash(*info);
             TSyncRecordRow row = rowOf(*info, now);
             declaration.Write(row, *insert, RowStatement::Insert);
             insert->ExecQuery();
@@ -325,6 +341,7 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
             if (!update)
                 update = db_.PrepareWriteSQL(1, declaration.UpdateSQL());
             const double now = info->pinned_ ? info->pinnedTime_ : NowDayCount();
+            info->hash_ = storedHash(*info);
             TSyncRecordRow row = rowOf(*info, now);
             declaration.Write(row, *update, RowStatement::Update);
             update->ExecQuery();
