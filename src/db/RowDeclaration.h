@@ -12,8 +12,8 @@
 //     view (Write with the user-data statements);
 //   - UpdateColumnsSQL / WriteColumns: an update of a few named columns of the row (a picture with
 //     its change time);
-//   - DeleteSQL, UpdateOrInsertSQL: a row deleted by its key; a row written whether or not it
-//     exists (rows that are nothing but their key).
+//   - DeleteSQL, SQL(RowStatement::UpdateOrInsert): a row deleted by its key; a row written
+//     whether or not it exists (rows that are nothing but their key).
 // The model is Firebird's FB_MESSAGE: one list of fields gives both the message and where each
 // value goes. Nobody counts parameter or column positions.
 //
@@ -31,13 +31,14 @@
 // NULLs: the columns that were NULL when an object was loaded are remembered in the object (its
 // RowNulls, bit i for column i of the declaration). A remembered column whose value is still the
 // value NULL reads as (0, an empty text, no bytes, day 0, false) is bound as NULL again, so a row
-// loaded and stored unchanged keeps its NULLs. CopyNulls hands the bits of the content columns of
+// loaded, changed in other columns and stored keeps its NULLs. CopyNulls hands the bits of the content columns of
 // one object to another of the same class (a copy carries a NULL of its source).
 //
-// Errors: EKivoError for a declaration that cannot be made (more columns than RowNulls holds, a
-// statement asked of a declaration without the columns for it), for a row with fewer columns than
-// the select list, and when a writer left a column of a statement without a value (naming it; a
-// pooled statement would otherwise send the value of the row written before). Thread: a
+// Errors: EKivoError for a declaration that cannot be made (more columns than RowNulls holds, an
+// entry of more than eight), for an update of a column the declaration does not write, for a row
+// with fewer columns than the select list, and when a writer left a column of a statement without
+// a value (naming it; a pooled statement would otherwise send the value of the row written
+// before). A statement the declaration has nothing for (no stored column, no key) is empty. Thread: a
 // declaration is immutable once made (usually a function-local static) and may be shared; Read and
 // Write run on the statement's thread.
 
