@@ -4,45 +4,13 @@
 #include "db/TDB.h"
 #include "items/ItemTime.h"
 #include "shell/Status.h"
+#include "sync/SyncRecordRow.h"
 
 #include <algorithm>
 
 namespace kivo {
 
-// A row of "SyncInfoView" as the holding database stores it: the pair in the holder's
-// orientation (TSyncInfoList.h), and the key the row had when it was read or last written.
-struct TSyncRecordRow {
-    int32_t syncType = 0;
-    int32_t idDevice = 0;
-    int32_t idDatabase = 0;
-    int64_t idRecord = 0;
-    int32_t hash = 0;
-    int64_t idLocalRecord = 0;
-    double lastChanged = 0;
-    QString idStr;
-    int64_t keyRecord = 0;
-    int64_t keyLocalRecord = 0;
-    RowNulls nulls;
-};
-
 namespace {
-
-// The row's columns; both item columns are part of the key (the primary key holds
-// idLocalRecord, and a list may hold the rows in either orientation).
-const RowDeclaration<TSyncRecordRow>& syncRecordRow() {
-    using Column = RowColumns<TSyncRecordRow>;
-    static const RowDeclaration<TSyncRecordRow> row(
-        &TSyncRecordRow::nulls, {.Table = QStringLiteral("SyncInfoView")},
-        {{Column::Int64("idRecord", &TSyncRecordRow::idRecord), Column::Int32("Hash", &TSyncRecordRow::hash),
-          Column::Int64("idLocalRecord", &TSyncRecordRow::idLocalRecord),
-          Column::DateTime("LastChanged", &TSyncRecordRow::lastChanged), Column::Ansi("IDStr", &TSyncRecordRow::idStr),
-          Column::Int16("SyncType", &TSyncRecordRow::syncType, RowRole::Key).WrittenOnly(),
-          Column::Int32("idDevice", &TSyncRecordRow::idDevice, RowRole::Key).WrittenOnly(),
-          Column::Int32("idDatabase", &TSyncRecordRow::idDatabase, RowRole::Key).WrittenOnly(),
-          Column::Int64("idRecord", &TSyncRecordRow::keyRecord, RowRole::Key).WrittenOnly(),
-          Column::Int64("idLocalRecord", &TSyncRecordRow::keyLocalRecord, RowRole::Key).WrittenOnly()}});
-    return row;
-}
 
 // Rows come in the order they were last written (the database's own row order changes as deleted
 // rows' space is reused), so "the last record of an item" is the one written last, the same in every
@@ -64,6 +32,23 @@ int32_t storedHash(const TSyncInfo& info) {
 constexpr size_t compactThreshold = 1024;
 
 }  // namespace
+
+// The row's columns; both item columns are part of the key (the primary key holds
+// idLocalRecord, and a list may hold the rows in either orientation).
+const RowDeclaration<TSyncRecordRow>& SyncRecordRow() {
+    using Column = RowColumns<TSyncRecordRow>;
+    static const RowDeclaration<TSyncRecordRow> row(
+        &TSyncRecordRow::nulls, {.Table = QStringLiteral("SyncInfoView")},
+        {{Column::Int64("idRecord", &TSyncRecordRow::idRecord), Column::Int32("Hash", &TSyncRecordRow::hash),
+          Column::Int64("idLocalRecord", &TSyncRecordRow::idLocalRecord),
+          Column::DateTime("LastChanged", &TSyncRecordRow::lastChanged), Column::Ansi("IDStr", &TSyncRecordRow::idStr),
+          Column::Int16("SyncType", &TSyncRecordRow::syncType, RowRole::Key).WrittenOnly(),
+          Column::Int32("idDevice", &TSyncRecordRow::idDevice, RowRole::Key).WrittenOnly(),
+          Column::Int32("idDatabase", &TSyncRecordRow::idDatabase, RowRole::Key).WrittenOnly(),
+          Column::Int64("idRecord", &TSyncRecordRow::keyRecord, RowRole::Key).WrittenOnly(),
+          Column::Int64("idLocalRecord", &TSyncRecordRow::keyLocalRecord, RowRole::Key).WrittenOnly()}});
+    return row;
+}
 
 // --- TSyncInfo -------------------------------------------------------------------------------
 
@@ -106,7 +91,7 @@ void TSyncInfoList::Load(int32_t idDevice, int idDatabase) {
     Clear();
     idDevice_ = idDevice;
     idDatabase_ = idDatabase;
-    const RowDeclaration<TSyncRecordRow>& declaration = syncRecordRow();
+    const RowDeclaration<TSyncRecordRow>& declaration = SyncRecordRow();
     TSQL* sql = db_.PrepareReadSQL(
         QString::fromLatin1(loadSQL).arg(declaration.SelectList()).arg(int(syncType_)).arg(idDevice));
     TSQLCloser closer(sql);
@@ -176,7 +161,7 @@ void TSyncInfoList::Delete(TSyncInfo* info, bool inTransaction) {
         return;
     if (!info->isNew_) {
         TOwnTransaction transaction(db_, inTransaction);
-        const RowDeclaration<TSyncRecordRow>& declaration = syncRecordRow();
+        const RowDeclaration<TSyncRecordRow>& declaration = SyncRecordRow();
         TSyncRecordRow row = rowOf(*info, info->lastChanged_);
         StatementHold sql = db_.PrepareWriteSQL(1, declaration.DeleteSQL());
         declaration.Write(row, *sql, RowStatement::Delete);
@@ -312,7 +297,7 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
     const int progressMax = 2 * count - 1;
     TOwnTransaction transaction(db_, inTransaction);
 
-    const RowDeclaration<TSyncRecordRow>& declaration = syncRecordRow();
+    const RowDeclaration<TSyncRecordRow>& declaration = SyncRecordRow();
     int position = 0;
     StatementHold insert;
     for (TSyncInfo* info : records) {
