@@ -4,6 +4,7 @@
 #include "cli/CliCommand.h"
 #include "cli/SyncCommandLine.h"
 #include "cli/TerminalScope.h"
+#include "cli/VerboseJournal.h"
 #include "db/DatabaseIdentity.h"
 #include "db/SessionState.h"
 #include "db/TDatabase.h"
@@ -105,7 +106,9 @@ int runSync(const QStringList& args) {
     if (sameLocalFile(line.db1, line.db2))
         return failed("DB1 and DB2 name the same database", line.json);
 
-    TerminalScope terminal(PromptVariables::withSuffix("1"));
+    // The item lines of --verbose are the progress; --quiet shows none.
+    TerminalScope terminal(PromptVariables::withSuffix("1"), /*progressLine=*/!line.quiet && !line.verbose);
+    terminal.ui().setAnswerYes(line.yes);
     TDatabase db1;
     TDatabase db2;
     QString reason;
@@ -146,12 +149,16 @@ int runSync(const QStringList& args) {
     ShowStatus(QStringLiteral("kivosync-cli"), 0, /*canCancel=*/true);
     try {
         if (line.dryRun) {
-            PreviewSynchronization(db1, db2, line.direction, line.options, summary, &items);
+            VerboseJournal verbose(&items);
+            PreviewSynchronization(db1, db2, line.direction, line.options, summary,
+                                   line.verbose ? static_cast<TSyncJournal*>(&verbose) : &items);
         } else {
             log.emplace(TRunLog::Database{loggedName(line.db1), db1.idDB(), db1.Enciphered()},
                         TRunLog::Database{loggedName(line.db2), db2.idDB(), db2.Enciphered()}, line.direction,
                         line.options);
-            Synchronization(db1, db2, line.direction, line.options, summary, &*log);
+            VerboseJournal verbose(&*log);
+            Synchronization(db1, db2, line.direction, line.options, summary,
+                            line.verbose ? static_cast<TSyncJournal*>(&verbose) : &*log);
         }
     } catch (...) {
         summary.outcome = TSyncOutcome::Failed;
@@ -168,7 +175,8 @@ int runSync(const QStringList& args) {
     // done, and the exit status that the command was cancelled.
     const bool lateCancel = CancelSignals::received() && summary.outcome == TSyncOutcome::Finished;
 
-    printSummary(summary, line.json, line.dryRun ? &items : nullptr, log ? &*log : nullptr);
+    if (line.json || !line.quiet)
+        printSummary(summary, line.json, line.dryRun ? &items : nullptr, log ? &*log : nullptr);
     QTextStream err(stderr);
     // Said once: the run went on without its log.
     if (log && !log->problem().isEmpty())

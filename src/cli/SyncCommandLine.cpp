@@ -1,5 +1,7 @@
 #include "cli/SyncCommandLine.h"
 
+#include "cli/CliArguments.h"
+
 namespace kivo::cli {
 
 namespace {
@@ -38,6 +40,13 @@ bool ParseSyncKinds(const QString& list, TItemTypes& kinds, QString& error) {
     return true;
 }
 
+QStringList SyncKindWords() {
+    QStringList words;
+    for (const KindWord& k : kindWords)
+        words << QLatin1String(k.word);
+    return words;
+}
+
 bool ParseSyncCommandLine(const QStringList& args, SyncCommandLine& line, QString& error) {
     return ParseSyncCommandLine(args, TSyncOptions(), line, error);
 }
@@ -47,60 +56,50 @@ bool ParseSyncCommandLine(const QStringList& args, const TSyncOptions& defaults,
     line = SyncCommandLine();
     line.options = defaults;
     line.options.ForceDelete = false;
-    QStringList positional;
+    CliArguments parsed;
+    if (!ParseCliArguments(*FindCliCommand(QStringLiteral("sync")), args, parsed, error))
+        return false;
+    line.help = parsed.help;
+    const QStringList& positional = parsed.positional;
     bool to1 = false;
     bool to2 = false;
-    bool optionsEnded = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            positional << arg;
-            continue;
-        }
-        if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            line.help = true;
-        } else if (arg == QLatin1String("--to2")) {
+    // In the order given: of two contrary options the later wins.
+    for (const auto& [name, value] : parsed.options) {
+        if (name == QLatin1String("--to2"))
             to2 = true;
-        } else if (arg == QLatin1String("--to1")) {
+        else if (name == QLatin1String("--to1"))
             to1 = true;
-        } else if (arg == QLatin1String("--no-delete")) {
+        else if (name == QLatin1String("--no-delete"))
             line.options.AllowDelete = false;
-        } else if (arg == QLatin1String("--delete")) {
+        else if (name == QLatin1String("--delete"))
             line.options.AllowDelete = true;
-        } else if (arg == QLatin1String("--no-private")) {
+        else if (name == QLatin1String("--no-private"))
             line.options.IncludePrivate = false;
-        } else if (arg == QLatin1String("--private")) {
+        else if (name == QLatin1String("--private"))
             line.options.IncludePrivate = true;
-        } else if (arg == QLatin1String("--force-delete")) {
+        else if (name == QLatin1String("--force-delete"))
             line.options.ForceDelete = true;
-        } else if (arg == QLatin1String("--json")) {
+        else if (name == QLatin1String("--json"))
             line.json = true;
-        } else if (arg == QLatin1String("--dry-run")) {
+        else if (name == QLatin1String("--dry-run"))
             line.dryRun = true;
-        } else if (arg == QLatin1String("--kinds") || arg.startsWith(QLatin1String("--kinds="))) {
-            QString list;
-            if (arg == QLatin1String("--kinds")) {
-                if (i + 1 >= args.size()) {
-                    error = QStringLiteral("--kinds needs a list");
-                    return false;
-                }
-                list = args[++i];
-            } else {
-                list = arg.mid(int(qstrlen("--kinds=")));
-            }
-            if (!ParseSyncKinds(list, line.options.SyncItems, error))
-                return false;
-        } else {
-            error = QStringLiteral("unknown option '%1'").arg(arg);
+        else if (name == QLatin1String("--verbose"))
+            line.verbose = true;
+        else if (name == QLatin1String("--quiet"))
+            line.quiet = true;
+        else if (name == QLatin1String("--yes"))
+            line.yes = true;
+        else if (name == QLatin1String("--kinds") && !ParseSyncKinds(value, line.options.SyncItems, error))
             return false;
-        }
     }
     if (line.help)
         return true;
     if (to1 && to2) {
         error = QStringLiteral("--to1 and --to2 exclude each other (give neither for both ways)");
+        return false;
+    }
+    if (line.verbose && line.quiet) {
+        error = QStringLiteral("--verbose and --quiet exclude each other");
         return false;
     }
     line.direction = to2 ? dirTo2 : to1 ? dirTo1 : dirBoth;
@@ -134,9 +133,16 @@ QString SyncUsageText() {
         "  --private        include private items\n"
         "  --force-delete   allow a kind to delete every item of one side that it may\n"
         "                   delete, without asking\n"
-        "  --dry-run        a preview: work out the whole run as it would happen and show what\n"
+        "  --dry-run, -n    a preview: work out the whole run as it would happen and show what\n"
         "                   it would copy, update and delete, item by item; nothing is written\n"
         "                   to either database and no log is kept\n"
+        "  --verbose, -v    print every item as it is written, one line each (kind, action,\n"
+        "                   database, title and why; never a value of the item)\n"
+        "  --quiet, -q      print nothing but errors (no progress line, no summary)\n"
+        "  --yes            answer yes to the questions of the run without asking (that a kind\n"
+        "                   may delete every item of one side, as --force-delete); passwords and\n"
+        "                   requests to try again are asked on a terminal as ever, and without\n"
+        "                   one the run stops there\n"
         "  --json           print the summary as one JSON object on standard output (also when\n"
         "                   the run fails or is cancelled); with --dry-run it lists the items\n"
         "Without --kinds, --[no-]delete and --[no-]private a run takes the options of the window's\n"

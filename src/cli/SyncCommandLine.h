@@ -18,7 +18,10 @@ struct SyncCommandLine {
     TSyncDirection direction = dirBoth;  // --to2: ">>", --to1: "<<"
     TSyncOptions options;                // --kinds, --[no-]delete, --[no-]private, --force-delete
     bool json = false;                   // --json
-    bool dryRun = false;                 // --dry-run: a preview, nothing written
+    bool dryRun = false;                 // --dry-run, -n: a preview, nothing written
+    bool verbose = false;                // --verbose, -v: every item as it is written
+    bool quiet = false;                  // --quiet, -q: nothing but errors
+    bool yes = false;                    // --yes: every question of the run answered yes
     bool help = false;                   // --help / -h
 };
 
@@ -32,6 +35,9 @@ struct SyncCommandLine {
 // "contacts,notes,…" (any order, blanks allowed, empty for none) into the kinds of a run.
 // Words: contacts, notes, tasks, todos, mail, passwords. False with `error` on an unknown word.
 [[nodiscard]] bool ParseSyncKinds(const QString& list, TItemTypes& kinds, QString& error);
+
+// The words of --kinds, in their order: contacts, notes, tasks, todos, mail, passwords.
+QStringList SyncKindWords();
 
 // The help text of the command.
 QString SyncUsageText();

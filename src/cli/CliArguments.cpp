@@ -1,0 +1,144 @@
+#include "cli/CliArguments.h"
+
+#include "shell/NearestWord.h"
+
+namespace kivo::cli {
+
+namespace {
+
+const CliOption* findOption(const std::vector<CliOption>& options, const QString& name) {
+    for (const CliOption& option : options)
+        if (name == QLatin1String(option.name) || (option.shortName && name == QLatin1String(option.shortName)))
+            return &option;
+    return nullptr;
+}
+
+bool isNumber(const QString& arg) {
+    bool number = false;
+    arg.toLongLong(&number);
+    return number;
+}
+
+bool isHelp(const QString& arg) {
+    return arg == QLatin1String("--help") || arg == QLatin1String("-h");
+}
+
+// What an option's value is, for "--kinds needs a list of kinds".
+QString valueNoun(TCliValue value) {
+    switch (value) {
+        case TCliValue::Database:
+            return QStringLiteral("a database");
+        case TCliValue::Kinds:
+            return QStringLiteral("a list of kinds");
+        case TCliValue::Cipher:
+            return QStringLiteral("a cipher: ") + CliValueWords(value).join(QStringLiteral(", "));
+        case TCliValue::Run:
+            return QStringLiteral("a run");
+        case TCliValue::ItemId:
+            return QStringLiteral("an item ID");
+        case TCliValue::Command:
+            return QStringLiteral("a command");
+        case TCliValue::Shell:
+            return QStringLiteral("a shell: bash or zsh");
+        case TCliValue::None:
+            break;
+    }
+    return QStringLiteral("a value");
+}
+
+}  // namespace
+
+bool CliArguments::has(const QString& name) const {
+    for (const auto& option : options)
+        if (option.first == name)
+            return true;
+    return false;
+}
+
+QString CliArguments::value(const QString& name) const {
+    QString found;
+    for (const auto& option : options)
+        if (option.first == name)
+            found = option.second;
+    return found;
+}
+
+QString UnknownOptionProblem(const QString& arg, const std::vector<CliOption>& options) {
+    QStringList known = {QStringLiteral("--help")};
+    for (const CliOption& option : options) {
+        known << QLatin1String(option.name);
+        if (option.shortName)
+            known << QLatin1String(option.shortName);
+    }
+    QString problem = QStringLiteral("unknown option '%1'").arg(arg);
+    const QString nearest = NearestWord(arg.section(QLatin1Char('='), 0, 0), known);
+    if (!nearest.isEmpty())
+        problem += QStringLiteral(" (did you mean '%1'?)").arg(nearest);
+    return problem;
+}
+
+bool ParseCliArguments(const CliCommandSpec& command, const QStringList& args, CliArguments& parsed, QString& error) {
+    parsed = CliArguments();
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--"))
+            break;
+        if (isHelp(arg)) {
+            parsed.help = true;
+            return true;
+        }
+    }
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-") || isNumber(arg)) {
+            parsed.positional << arg;
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const bool longForm = arg.startsWith(QLatin1String("--"));
+        const qsizetype equals = longForm ? arg.indexOf(QLatin1Char('=')) : -1;
+        const QString name = equals < 0 ? arg : arg.left(equals);
+        const CliOption* option = findOption(command.options, name);
+        if (!option && !longForm && arg.size() > 2) {
+            // Short switches run together: "-nv" is "-n -v".
+            std::vector<const CliOption*> switches;
+            for (qsizetype c = 1; c < arg.size(); ++c) {
+                const CliOption* one = findOption(command.options, QStringLiteral("-") + arg[c]);
+                if (!one || one->value != TCliValue::None) {
+                    switches.clear();
+                    break;
+                }
+                switches.push_back(one);
+            }
+            for (const CliOption* one : switches)
+                parsed.options.emplace_back(QLatin1String(one->name), QString());
+            if (!switches.empty())
+                continue;
+        }
+        if (!option) {
+            error = UnknownOptionProblem(arg, command.options);
+            return false;
+        }
+        QString value;
+        if (option->value == TCliValue::None) {
+            if (equals >= 0) {
+                error = QStringLiteral("%1 takes no value").arg(name);
+                return false;
+            }
+        } else if (equals >= 0) {
+            value = arg.mid(equals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            error = QStringLiteral("%1 needs %2").arg(name, valueNoun(option->value));
+            return false;
+        }
+        parsed.options.emplace_back(QLatin1String(option->name), value);
+    }
+    return true;
+}
+
+}  // namespace kivo::cli
