@@ -223,6 +223,7 @@ TDatabaseSettings DatabaseGroup::entries() const {
 void DatabaseGroup::setEntries(const TDatabaseSettings& e) {
     (e.DBType == 1 ? netRB_ : localRB_)->setChecked(true);
     pages_->setCurrentIndex(e.DBType == 1 ? kServerPage : kLocalPage);
+    checkedChoiceFirst();
     locFileCB_->setEditText(e.LocDBFile);
     locPassEd_->setText(e.LocPass);
     locRememberCB_->setChecked(e.LocRememb);
@@ -252,14 +253,26 @@ void DatabaseGroup::setDatabase(const QString& descriptor) {
 }
 
 QList<QWidget*> DatabaseGroup::tabOrder() const {
-    return {localRB_,      netRB_,     locFileCB_, locSelFileBtn_, locPassEd_,     locRememberCB_, serverCB_,
+    QWidget* chosen = netRB_->isChecked() ? netRB_ : localRB_;
+    QWidget* other = chosen == netRB_ ? localRB_ : netRB_;
+    return {chosen,        other,      locFileCB_, locSelFileBtn_, locPassEd_,     locRememberCB_, serverCB_,
             selServerBtn_, netFileCB_, loginCB_,   netPassEd_,     netDataPassEd_, netRememberCB_};
 }
 
 void DatabaseGroup::showServerPage(bool server) {
     (server ? netRB_ : localRB_)->setChecked(true);
     pages_->setCurrentIndex(server ? kServerPage : kLocalPage);
+    checkedChoiceFirst();
     emit entriesChanged();
+}
+
+void DatabaseGroup::checkedChoiceFirst() {
+    // Tab stops at the first button of the exclusive pair (the arrows choose between them): the
+    // chosen one, so that Tab lands on what is chosen.
+    if (netRB_->isChecked())
+        setTabOrder(netRB_, localRB_);
+    else
+        setTabOrder(localRB_, netRB_);
 }
 
 void DatabaseGroup::fillFileDropDown(HistoryComboBox* combo) {

@@ -130,7 +130,8 @@ void MainWindow::buildMenu() {
     fileMenu->setObjectName(QStringLiteral("FileMI"));
     setLangTag(fileMenu, LangText::FileMenu);
     QAction* exit = addMenuAction(fileMenu, "FileExitMI", LangText::ExitMenuItem);
-    exit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q as on every Linux desktop, also where the platform's key scheme has no Quit key.
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* toolsMenu = bar->addMenu(QString());

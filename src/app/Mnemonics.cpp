@@ -1,6 +1,7 @@
 #include "app/Mnemonics.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QHash>
 #include <QLabel>
 #include <QMainWindow>
@@ -9,11 +10,12 @@
 #include <QSet>
 #include <QStackedWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace kivo {
 
 namespace {
-
-using Letters = QSet<QChar>;
 
 QChar letterKey(QChar c) {
     return c.toCaseFolded();
@@ -51,24 +53,8 @@ QString markedText(const QString& chars, qsizetype index) {
     return text;
 }
 
-// The position of the letter to mark in `chars`, or -1 when every letter is taken.
-qsizetype chooseLetter(const VisibleText& visible, const Letters& used, QChar preferred) {
-    const QString& chars = visible.chars;
-    auto freeAt = [&](qsizetype i) { return chars[i].isLetterOrNumber() && !used.contains(letterKey(chars[i])); };
-    if (!preferred.isNull()) {
-        for (qsizetype i = 0; i < chars.size(); ++i)
-            if (letterKey(chars[i]) == preferred && freeAt(i))
-                return i;
-    }
-    if (visible.marked >= 0 && freeAt(visible.marked))
-        return visible.marked;
-    for (qsizetype i = 0; i < chars.size(); ++i)
-        if (freeAt(i) && (i == 0 || !chars[i - 1].isLetterOrNumber()))
-            return i;
-    for (qsizetype i = 0; i < chars.size(); ++i)
-        if (freeAt(i))
-            return i;
-    return -1;
+bool wordStart(const QString& chars, qsizetype i) {
+    return i == 0 || !chars[i - 1].isLetterOrNumber();
 }
 
 bool takesMnemonic(const QWidget* widget) {
@@ -93,53 +79,172 @@ void setTextOf(QWidget* widget, const QString& text) {
         static_cast<QLabel*>(widget)->setText(text);
 }
 
+// The controls that share one letter: one control, or the controls of one text on the pages of one
+// stack.
+struct Slot {
+    int rank = 0;  // the order of choosing
+    VisibleText text;
+    QList<QWidget*> widgets;
+    QList<QChar> candidates;  // in the order of preference
+    QChar letter;
+};
+
 class Assigner {
 public:
-    explicit Assigner(const QList<QWidget*>& first) : first_(first) {}
-
-    // Gives `widget` a letter not in `used` and adds it there. `remembered` holds the letters that
-    // earlier pages of the same stack gave to each text.
-    void assign(QWidget* widget, Letters& used, QHash<QString, QChar>* remembered) {
-        const VisibleText visible = visibleText(textOf(widget));
-        const QChar preferred = remembered ? remembered->value(visible.chars) : QChar();
-        const qsizetype index = chooseLetter(visible, used, preferred);
-        setTextOf(widget, markedText(visible.chars, index));
-        if (index < 0)
-            return;
-        used.insert(letterKey(visible.chars[index]));
-        if (remembered && !remembered->contains(visible.chars))
-            remembered->insert(visible.chars, letterKey(visible.chars[index]));
+    Assigner(const QSet<QChar>& reserved, const QList<QWidget*>& first) : reserved_(reserved) {
+        for (QWidget* widget : first)
+            addSlot(widget, nullptr, /*rank=*/0);
     }
 
-    // Every control under `parent` (in creation order) that is not one of `first_`.
-    void walk(QWidget* parent, Letters& used, QHash<QString, QChar>* remembered) {
+    // Every control under `parent`, in creation order; `stack` holds the slots by text of the
+    // stack the walk is in.
+    void collect(QWidget* parent, QHash<QString, int>* stack) {
         for (QObject* child : parent->children()) {
             auto* widget = qobject_cast<QWidget*>(child);
             if (!widget || widget->isWindow() || qobject_cast<QMenu*>(widget) || qobject_cast<QMenuBar*>(widget))
                 continue;
-            if (takesMnemonic(widget) && !first_.contains(widget))
-                assign(widget, used, remembered);
-            if (auto* stack = qobject_cast<QStackedWidget*>(widget)) {
-                walkStack(stack, used);
-                continue;
+            if (takesMnemonic(widget) && !placed_.contains(widget))
+                addSlot(widget, stack, qobject_cast<QCheckBox*>(widget) ? 2 : 1);
+            if (qobject_cast<QStackedWidget*>(widget)) {
+                QHash<QString, int> pages;
+                collect(widget, &pages);
+            } else {
+                collect(widget, stack);
             }
-            walk(widget, used, remembered);
+        }
+    }
+
+    // A maximum matching of slots to letters (augmenting paths). A slot that has a letter keeps
+    // one while later slots look for theirs, so the order is the priority: the first controls,
+    // then fields and choices, then check boxes (the first to go without where letters run out).
+    void match() {
+        std::stable_sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.rank < b.rank; });
+        for (int s = 0; s < int(slots_.size()); ++s) {
+            QSet<QChar> visited;
+            augment(s, visited);
+        }
+    }
+
+    // Then, in the same order, each slot takes the most preferred letter it can without any
+    // earlier slot giving up its letter or any slot going without: the letter's holder moves on
+    // to another (an augmenting path through the later slots only).
+    void improve() {
+        for (int s = 0; s < int(slots_.size()); ++s) {
+            for (const QChar letter : slots_[size_t(s)].candidates) {
+                if (letter == slots_[size_t(s)].letter)
+                    break;
+                if (takeOver(s, letter))
+                    break;
+            }
+        }
+    }
+
+    void apply() {
+        for (const Slot& slot : slots_) {
+            const qsizetype index = positionOf(slot);
+            for (QWidget* widget : slot.widgets)
+                setTextOf(widget, markedText(slot.text.chars, index));
         }
     }
 
 private:
-    // Only one page shows at a time: each starts from what is taken outside the stack.
-    void walkStack(QStackedWidget* stack, Letters& used) {
-        const Letters outside = used;
-        QHash<QString, QChar> remembered;
-        for (int i = 0; i < stack->count(); ++i) {
-            Letters page = outside;
-            walk(stack->widget(i), page, &remembered);
-            used.unite(page);
+    void addSlot(QWidget* widget, QHash<QString, int>* stack, int rank) {
+        placed_.insert(widget);
+        const VisibleText text = visibleText(textOf(widget));
+        if (stack) {
+            if (const auto found = stack->constFind(text.chars); found != stack->constEnd()) {
+                slots_[size_t(*found)].widgets << widget;
+                return;
+            }
+            stack->insert(text.chars, int(slots_.size()));
         }
+        Slot slot;
+        slot.rank = rank;
+        slot.text = text;
+        slot.widgets << widget;
+        const QString& chars = text.chars;
+        auto offer = [&](qsizetype i) {
+            const QChar key = letterKey(chars[i]);
+            if (chars[i].isLetterOrNumber() && !reserved_.contains(key) && !slot.candidates.contains(key))
+                slot.candidates << key;
+        };
+        if (text.marked >= 0)
+            offer(text.marked);
+        for (qsizetype i = 0; i < chars.size(); ++i)
+            if (wordStart(chars, i))
+                offer(i);
+        for (qsizetype i = 0; i < chars.size(); ++i)
+            offer(i);
+        slots_.push_back(slot);
     }
 
-    const QList<QWidget*>& first_;
+    bool takeOver(int s, QChar letter) {
+        const QHash<QChar, int> owners = owners_;
+        std::vector<QChar> letters;
+        for (const Slot& slot : slots_)
+            letters.push_back(slot.letter);
+        const QChar old = slots_[size_t(s)].letter;
+        const auto holder = owners_.constFind(letter);
+        const int displaced = holder == owners_.constEnd() ? -1 : *holder;
+        if (!old.isNull())
+            owners_.remove(old);
+        owners_.insert(letter, s);
+        slots_[size_t(s)].letter = letter;
+        if (displaced < 0)
+            return true;
+        slots_[size_t(displaced)].letter = QChar();
+        // The letters of this slot and the earlier ones stay where they are.
+        QSet<QChar> visited;
+        for (int earlier = 0; earlier <= s; ++earlier)
+            if (!slots_[size_t(earlier)].letter.isNull())
+                visited.insert(slots_[size_t(earlier)].letter);
+        if (augment(displaced, visited))
+            return true;
+        owners_ = owners;
+        for (size_t i = 0; i < slots_.size(); ++i)
+            slots_[i].letter = letters[i];
+        return false;
+    }
+
+    bool augment(int s, QSet<QChar>& visited) {
+        for (const QChar letter : slots_[size_t(s)].candidates) {
+            if (visited.contains(letter))
+                continue;
+            visited.insert(letter);
+            const auto owner = owners_.constFind(letter);
+            if (owner == owners_.constEnd() || augment(*owner, visited)) {
+                owners_.insert(letter, s);
+                slots_[size_t(s)].letter = letter;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Where in its text the slot's letter is marked: the text's own mark, else a word's initial,
+    // else its first place; -1 without a letter.
+    static qsizetype positionOf(const Slot& slot) {
+        const QString& chars = slot.text.chars;
+        if (slot.letter.isNull())
+            return -1;
+        if (slot.text.marked >= 0 && letterKey(chars[slot.text.marked]) == slot.letter)
+            return slot.text.marked;
+        qsizetype first = -1;
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            if (letterKey(chars[i]) != slot.letter)
+                continue;
+            if (wordStart(chars, i))
+                return i;
+            if (first < 0)
+                first = i;
+        }
+        return first;
+    }
+
+    const QSet<QChar>& reserved_;
+    QSet<QWidget*> placed_;
+    std::vector<Slot> slots_;
+    QHash<QChar, int> owners_;
 };
 
 }  // namespace
@@ -150,18 +255,19 @@ QChar mnemonicOf(const QString& text) {
 }
 
 void AssignMnemonics(QWidget* window, const QList<QWidget*>& first) {
-    Letters used;
+    QSet<QChar> reserved;
     if (auto* mainWindow = qobject_cast<QMainWindow*>(window)) {
         for (const QAction* action : mainWindow->menuBar()->actions()) {
             const QChar letter = mnemonicOf(action->text());
             if (!letter.isNull())
-                used.insert(letter);
+                reserved.insert(letter);
         }
     }
-    Assigner assigner(first);
-    for (QWidget* widget : first)
-        assigner.assign(widget, used, nullptr);
-    assigner.walk(window, used, nullptr);
+    Assigner assigner(reserved, first);
+    assigner.collect(window, nullptr);
+    assigner.match();
+    assigner.improve();
+    assigner.apply();
 }
 
 }  // namespace kivo

@@ -1,12 +1,15 @@
 #pragma once
 // Keyboard mnemonics (Alt+letter) for the buttons and the labelled fields of a window, whatever
-// language its texts are in. Each gets a letter of its own text: the one its text marks with "&"
-// when that is free, else the first free initial of a word, else the first free letter. Letters are
-// unique among what can be reached at one time: the titles of the window's menu bar (which keep
-// their own) and every button and label outside stacked pages, while the pages of one stack, of
-// which only one is ever shown, may use the same letters among themselves; the same text on two
-// pages of a stack gets the same letter where it can. A control left without a free letter gets no
-// mnemonic. Run again after the texts changed (another language). Main thread only.
+// language its texts are in. Each control gets a letter of its own text, unique among everything
+// that can be reached at one time: the titles of the window's menu bar (which keep their own
+// letters) and every button and label shown. The pages of a stack show one at a time, so a text on
+// two pages of one stack (the same field on the local and the server page) shares its letter there.
+//
+// As many controls as the letters allow get one (a matching of controls to letters); each prefers
+// the letter its text marks with "&", then the initial of one of its words, then any of its letters.
+// Where the letters of the texts run out, a control is left without one, check boxes first (the
+// two groups of the main window in English need one letter more than their texts have). Run again
+// after the texts changed (another language). Main thread only.
 
 #include <QChar>
 #include <QList>
@@ -20,7 +23,7 @@ namespace kivo {
 QChar mnemonicOf(const QString& text);
 
 // Gives every button and every label with a buddy inside `window` its mnemonic; the controls of
-// `first` choose before all others (the main commands keep their natural letters).
+// `first` choose before all others (the main commands keep their natural letters where they can).
 void AssignMnemonics(QWidget* window, const QList<QWidget*>& first = {});
 
 }  // namespace kivo
