@@ -23,29 +23,6 @@ bool isHelp(const QString& arg) {
     return arg == QLatin1String("--help") || arg == QLatin1String("-h");
 }
 
-// What an option's value is, for "--kinds needs a list of kinds".
-QString valueNoun(TCliValue value) {
-    switch (value) {
-        case TCliValue::Database:
-            return QStringLiteral("a database");
-        case TCliValue::Kinds:
-            return QStringLiteral("a list of kinds");
-        case TCliValue::Cipher:
-            return QStringLiteral("a cipher: ") + CliValueWords(value).join(QStringLiteral(", "));
-        case TCliValue::Run:
-            return QStringLiteral("a run");
-        case TCliValue::ItemId:
-            return QStringLiteral("an item ID");
-        case TCliValue::Command:
-            return QStringLiteral("a command");
-        case TCliValue::Shell:
-            return QStringLiteral("a shell: bash or zsh");
-        case TCliValue::None:
-            break;
-    }
-    return QStringLiteral("a value");
-}
-
 }  // namespace
 
 bool CliArguments::has(const QString& name) const {
@@ -133,7 +110,7 @@ bool ParseCliArguments(const CliCommandSpec& command, const QStringList& args, C
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            error = QStringLiteral("%1 needs %2").arg(name, valueNoun(option->value));
+            error = QStringLiteral("%1 needs %2").arg(name, CliValueNoun(option->value));
             return false;
         }
         parsed.options.emplace_back(QLatin1String(option->name), value);

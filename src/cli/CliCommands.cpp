@@ -135,6 +135,58 @@ QStringList CliValueWords(TCliValue value) {
     }
 }
 
+namespace {
+
+struct ValueWords {
+    TCliValue value;
+    const char* name;
+    const char* noun;
+};
+
+constexpr ValueWords kValueWords[] = {
+    {TCliValue::None, "none", "no value"},
+    {TCliValue::Database, "database", "a database"},
+    {TCliValue::Kinds, "kinds", "a list of kinds"},
+    {TCliValue::Cipher, "cipher", "a cipher"},
+    {TCliValue::Run, "run", "a run"},
+    {TCliValue::ItemId, "item", "an item ID"},
+    {TCliValue::Command, "command", "a command"},
+    {TCliValue::Shell, "shell", "a shell"},
+};
+
+const ValueWords& valueWords(TCliValue value) {
+    for (const ValueWords& words : kValueWords)
+        if (words.value == value)
+            return words;
+    return kValueWords[0];
+}
+
+}  // namespace
+
+QString CliValueName(TCliValue value) {
+    return QLatin1String(valueWords(value).name);
+}
+
+QString CliValueNoun(TCliValue value) {
+    QString noun = QLatin1String(valueWords(value).noun);
+    const QStringList words = value == TCliValue::Kinds ? QStringList() : CliValueWords(value);
+    if (!words.isEmpty() && value != TCliValue::Command)
+        noun += QStringLiteral(": ") + words.join(QStringLiteral(", "));
+    return noun;
+}
+
+std::optional<int> ReadCommandArguments(const QString& command, const QStringList& args, CliArguments& parsed) {
+    const CliCommandSpec* spec = FindCliCommand(command);
+    QString error;
+    if (!ParseCliArguments(*spec, args, parsed, error))
+        return usageError(command, error, args.contains(QStringLiteral("--json")));
+    if (parsed.help) {
+        QTextStream(stdout) << spec->usage();
+        return exitOk;
+    }
+    return std::nullopt;
+}
+
 QString ProgramUsageText() {
     QString text = QStringLiteral("Usage: kivosync-cli COMMAND [OPTIONS]\nCommands:\n");
     for (const CliCommandSpec& command : CliCommands()) {
@@ -162,14 +214,8 @@ QString ShortUsageText() {
 
 int runHelp(const QStringList& args) {
     CliArguments parsed;
-    QString error;
-    const CliCommandSpec& self = *FindCliCommand(QStringLiteral("help"));
-    if (!ParseCliArguments(self, args, parsed, error))
-        return usageError("help", error);
-    if (parsed.help) {
-        QTextStream(stdout) << HelpUsageText();
-        return exitOk;
-    }
+    if (const auto end = ReadCommandArguments(QStringLiteral("help"), args, parsed))
+        return *end;
     if (parsed.positional.size() > 1)
         return usageError("help", QStringLiteral("help explains one command at a time"));
     if (parsed.positional.isEmpty()) {
@@ -185,13 +231,8 @@ int runHelp(const QStringList& args) {
 
 int runCompletion(const QStringList& args) {
     CliArguments parsed;
-    QString error;
-    if (!ParseCliArguments(*FindCliCommand(QStringLiteral("completion")), args, parsed, error))
-        return usageError("completion", error);
-    if (parsed.help) {
-        QTextStream(stdout) << CompletionUsageText();
-        return exitOk;
-    }
+    if (const auto end = ReadCommandArguments(QStringLiteral("completion"), args, parsed))
+        return *end;
     const QString shell = parsed.positional.value(0);
     if (parsed.positional.size() != 1 || !CliValueWords(TCliValue::Shell).contains(shell))
         return usageError("completion", QStringLiteral("name one shell: bash or zsh"));

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace kivo::cli {
@@ -51,6 +52,10 @@ const std::vector<CliOption>& ProgramOptions();
 // The words of a value that completion offers (kind words, cipher names, commands, shells); empty
 // for values that are files or run IDs, or anything.
 QStringList CliValueWords(TCliValue value);
+// The word by which the completion scripts name a kind of value ("database", "kinds", …).
+QString CliValueName(TCliValue value);
+// What a value is, for a message: "--kinds needs a list of kinds".
+QString CliValueNoun(TCliValue value);
 
 // The program's usage: every command with its summary, the options, the exit statuses.
 QString ProgramUsageText();
@@ -59,6 +64,12 @@ QString ShortUsageText();
 
 // "unknown command 'snyc' (did you mean 'sync'?)".
 QString UnknownCommandProblem(const QString& word);
+
+// Reads the arguments of `command` by its entry in the table (CliArguments.h). An exit status when
+// the command ends there: its help printed (0), or a usage error said (2; with the JSON object when
+// --json was among them).
+struct CliArguments;
+std::optional<int> ReadCommandArguments(const QString& command, const QStringList& args, CliArguments& parsed);
 
 // "kivosync-cli help [COMMAND]": the program's usage or the command's.
 int runHelp(const QStringList& args);

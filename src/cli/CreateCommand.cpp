@@ -39,13 +39,8 @@ QString CreateUsageText() {
 int runCreate(const QStringList& args) {
     const bool jsonAsked = args.contains("--json");
     CliArguments parsed;
-    QString error;
-    if (!ParseCliArguments(*FindCliCommand("create"), args, parsed, error))
-        return usageError("create", error, jsonAsked);
-    if (parsed.help) {
-        QTextStream(stdout) << CreateUsageText();
-        return exitOk;
-    }
+    if (const auto end = ReadCommandArguments("create", args, parsed))
+        return *end;
     const bool json = parsed.has("--json");
     std::optional<TABSCryptoAlgorithm> cipher;
     if (parsed.has("--cipher")) {

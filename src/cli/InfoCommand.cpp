@@ -75,13 +75,8 @@ QString InfoUsageText() {
 int runInfo(const QStringList& args) {
     const bool jsonAsked = args.contains("--json");
     CliArguments parsed;
-    QString error;
-    if (!ParseCliArguments(*FindCliCommand("info"), args, parsed, error))
-        return usageError("info", error, jsonAsked);
-    if (parsed.help) {
-        QTextStream(stdout) << InfoUsageText();
-        return exitOk;
-    }
+    if (const auto end = ReadCommandArguments("info", args, parsed))
+        return *end;
     const bool json = parsed.has("--json");
     if (parsed.positional.size() > 1)
         return usageError("info", "info takes one database", jsonAsked);

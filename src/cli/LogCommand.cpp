@@ -112,13 +112,8 @@ int showRun(const QString& runId, bool json) {
 int runLog(const QStringList& args) {
     const bool jsonAsked = args.contains("--json");
     CliArguments parsed;
-    QString error;
-    if (!ParseCliArguments(*FindCliCommand("log"), args, parsed, error))
-        return usageError("log", error, jsonAsked);
-    if (parsed.help) {
-        QTextStream(stdout) << LogUsageText();
-        return exitOk;
-    }
+    if (const auto end = ReadCommandArguments("log", args, parsed))
+        return *end;
     if (parsed.positional.size() > 1)
         return usageError("log", "log takes at most one run", jsonAsked);
     const bool json = parsed.has("--json");

@@ -35,13 +35,8 @@ QString RestoreItemUsageText() {
 int runRestoreItem(const QStringList& args) {
     const bool jsonAsked = args.contains("--json");
     CliArguments parsed;
-    QString error;
-    if (!ParseCliArguments(*FindCliCommand("restore-item"), args, parsed, error))
-        return usageError("restore-item", error, jsonAsked);
-    if (parsed.help) {
-        QTextStream(stdout) << RestoreItemUsageText();
-        return exitOk;
-    }
+    if (const auto end = ReadCommandArguments("restore-item", args, parsed))
+        return *end;
     const bool json = parsed.has("--json");
     const bool force = parsed.has("--force");
     QString database = parsed.value("--db");

@@ -8,29 +8,6 @@ namespace kivo::cli {
 
 namespace {
 
-// The word by which the scripts name what a value is.
-QString valueName(TCliValue value) {
-    switch (value) {
-        case TCliValue::Database:
-            return QStringLiteral("database");
-        case TCliValue::Kinds:
-            return QStringLiteral("kinds");
-        case TCliValue::Cipher:
-            return QStringLiteral("cipher");
-        case TCliValue::Run:
-            return QStringLiteral("run");
-        case TCliValue::ItemId:
-            return QStringLiteral("item");
-        case TCliValue::Command:
-            return QStringLiteral("command");
-        case TCliValue::Shell:
-            return QStringLiteral("shell");
-        case TCliValue::None:
-            break;
-    }
-    return QStringLiteral("none");
-}
-
 QStringList optionWords(const CliCommandSpec& command) {
     QStringList words;
     for (const CliOption& option : command.options) {
@@ -178,7 +155,7 @@ QString BashCompletionScript() {
     script += QStringLiteral("        kinds) _kivosync_cli_list \"$2\" %1 ;;\n").arg(words(TCliValue::Kinds));
     for (const TCliValue value : {TCliValue::Cipher, TCliValue::Command, TCliValue::Shell})
         script += QStringLiteral("        %1) COMPREPLY=($(compgen -W %2 -- \"$2\")) ;;\n")
-                      .arg(valueName(value), singleQuoted(words(value)));
+                      .arg(CliValueName(value), singleQuoted(words(value)));
     script += QStringLiteral("    esac\n}\n");
 
     script += QStringLiteral(
@@ -209,7 +186,7 @@ QString BashCompletionScript() {
                 patterns
                     << QStringLiteral("\"%1 %2\"").arg(QLatin1String(command.name), QLatin1String(option.shortName));
             script += QStringLiteral("        %1) echo %2 ;;\n")
-                          .arg(patterns.join(QLatin1Char('|')), valueName(option.value));
+                          .arg(patterns.join(QLatin1Char('|')), CliValueName(option.value));
         }
     script += QStringLiteral("    esac\n}\n");
 
@@ -221,7 +198,7 @@ QString BashCompletionScript() {
             script += QStringLiteral("        \"%1 %2\") echo %3 ;;\n")
                           .arg(QLatin1String(command.name))
                           .arg(i)
-                          .arg(valueName(command.arguments[i]));
+                          .arg(CliValueName(command.arguments[i]));
     script += QStringLiteral("    esac\n}\n");
 
     script += QString::fromUtf8(kBashMain);
@@ -276,7 +253,7 @@ QString ZshCompletionScript() {
                 spec += QLatin1Char('=');
             spec += QLatin1Char('[') + zshDescription(option.summary) + QLatin1Char(']');
             if (option.value != TCliValue::None)
-                spec += QStringLiteral(":%1:%2").arg(valueName(option.value), zshAction(option.value));
+                spec += QStringLiteral(":%1:%2").arg(CliValueName(option.value), zshAction(option.value));
             if (option.shortName) {
                 const QString shortSpec =
                     QString(spec).replace(0, qstrlen(option.name), QLatin1String(option.shortName));
@@ -297,7 +274,7 @@ QString ZshCompletionScript() {
                 QStringLiteral(" \\\n            %1")
                     .arg(singleQuoted(QStringLiteral("%1:%2:%3")
                                           .arg(i + 1)
-                                          .arg(valueName(command.arguments[i]), zshAction(command.arguments[i]))));
+                                          .arg(CliValueName(command.arguments[i]), zshAction(command.arguments[i]))));
         script += QStringLiteral("\n          ;;\n");
     }
     script += QStringLiteral(

@@ -4,13 +4,14 @@
 
 #include "app/StartArguments.h"
 
+#include "support/ProgramRun.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 using namespace kivo;
+using namespace kivo::test;
 
 TEST(StartArgumentsTest, DatabasesHelpVersionAndQtsOwnOptions) {
     const struct {
@@ -76,16 +77,10 @@ TEST(StartArgumentsTest, ADisplayIsFoundWhereQtCanShowAWindow) {
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;  // -1: ended by a signal (Qt's abort)
-    QString out;
-    QString err;
-};
-
 // The built program without a display: no DISPLAY, no WAYLAND_DISPLAY, no platform asked for
 // (but what `display` names).
 ProgramRun runWithoutDisplay(const QStringList& args, const QString& display = {}) {
-    kivo::test::TempFolder config;
+    TempFolder config;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(name);
@@ -94,15 +89,7 @@ ProgramRun runWithoutDisplay(const QStringList& args, const QString& display = {
         environment.insert("QT_QPA_PLATFORM", "xcb");
     }
     environment.insert("XDG_CONFIG_HOME", config.path());
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(KIVOSYNC_APP_PATH, args);
-    process.waitForFinished(60000);
-    ProgramRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return runProgram(KIVOSYNC_APP_PATH, args, environment);
 }
 
 }  // namespace
