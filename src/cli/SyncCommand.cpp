@@ -149,14 +149,14 @@ int runSync(const QStringList& args) {
     ShowStatus(QStringLiteral("kivosync-cli"), 0, /*canCancel=*/true);
     try {
         if (line.dryRun) {
-            VerboseJournal verbose(&items);
+            VerboseJournal verbose(&items, line.json ? stderr : stdout);
             PreviewSynchronization(db1, db2, line.direction, line.options, summary,
                                    line.verbose ? static_cast<TSyncJournal*>(&verbose) : &items);
         } else {
             log.emplace(TRunLog::Database{loggedName(line.db1), db1.idDB(), db1.Enciphered()},
                         TRunLog::Database{loggedName(line.db2), db2.idDB(), db2.Enciphered()}, line.direction,
                         line.options);
-            VerboseJournal verbose(&*log);
+            VerboseJournal verbose(&*log, line.json ? stderr : stdout);
             Synchronization(db1, db2, line.direction, line.options, summary,
                             line.verbose ? static_cast<TSyncJournal*>(&verbose) : &*log);
         }

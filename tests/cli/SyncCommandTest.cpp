@@ -209,6 +209,16 @@ TEST_F(SyncCommandTest, DryRunVerboseAndQuietDecideWhatIsWrittenAndPrinted) {
     EXPECT_GT(finished, written) << run.out.toStdString();
     EXPECT_EQ(countOn(two, "select count(*) from Categories where Name='Errands'"), 1);
 
+    // With --json standard output keeps its one object; the lines go to standard error.
+    execOn(one,
+           "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
+           "values(778,'2010-01-01','Garden',6,21)");
+    run = runSync({one, two, "-v", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(run.out.toUtf8()).object()["outcome"].toString(), "finished")
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QRegularExpression("Categories: .*DB2.*\"Garden\""))) << run.err.toStdString();
+
     // -q: nothing but errors, here none.
     execOn(one, "update Categories set Name='Shopping', LastChanged=CURRENT_TIMESTAMP + 1 where idCategory=777");
     run = runSync({one, two, "--quiet"});
