@@ -602,6 +602,17 @@ private:
             if (journal_)
                 for (const E* victim : victims)
                     named.emplace(kind_.idOf(*victim), entryFor(side, TJournalAction::Delete, cause, victim));
+            // The moments the victims' deletions were made, by ID: the deletion frees the elements
+            // (and their addresses may come back for other elements).
+            struct DeletedAt {
+                E* element;
+                int64_t id;
+                double time;
+            };
+            std::vector<DeletedAt> deletedAt;
+            for (const E* victim : victims)
+                if (auto it = deletionTime_.find(const_cast<E*>(victim)); it != deletionTime_.end())
+                    deletedAt.push_back({it->first, kind_.idOf(*victim), it->second});
             removedIds = kind_.deleteElements(side, victims, [this, side, cause, &named](const E& element) {
                 const bool stay = mustStay(side, element);
                 if (!stay && journal_)
@@ -619,10 +630,12 @@ private:
             // keeps its source's change time: a later change anywhere still wins over it.
             std::vector<std::pair<int64_t, double>> times;
             const std::unordered_set<int64_t> removed(removedIds.begin(), removedIds.end());
-            for (const E* victim : victims)
-                if (auto it = deletionTime_.find(const_cast<E*>(victim));
-                    it != deletionTime_.end() && removed.count(kind_.idOf(*victim)))
-                    times.emplace_back(kind_.idOf(*victim), it->second);
+            for (const DeletedAt& victim : deletedAt) {
+                if (!removed.count(victim.id))
+                    continue;
+                times.emplace_back(victim.id, victim.time);
+                deletionTime_.erase(victim.element);  // by its address only: it is gone
+            }
             if (!times.empty())
                 kind_.stampDeletions(side, times);
             if (own)
