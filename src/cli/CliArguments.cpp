@@ -25,6 +25,42 @@ bool isHelp(const QString& arg) {
 
 }  // namespace
 
+namespace {
+
+struct ValueWords {
+    TCliValue value;
+    const char* name;
+    const char* noun;
+};
+
+constexpr ValueWords kValueWords[] = {
+    {TCliValue::None, "none", "no value"},
+    {TCliValue::Database, "database", "a database"},
+    {TCliValue::Kinds, "kinds", "a list of kinds"},
+    {TCliValue::Cipher, "cipher", "the name of a cipher"},
+    {TCliValue::Run, "run", "a run"},
+    {TCliValue::ItemId, "item", "an item ID"},
+    {TCliValue::Command, "command", "a command"},
+    {TCliValue::Shell, "shell", "a shell (bash or zsh)"},
+};
+
+const ValueWords& valueWords(TCliValue value) {
+    for (const ValueWords& words : kValueWords)
+        if (words.value == value)
+            return words;
+    return kValueWords[0];
+}
+
+}  // namespace
+
+QString CliValueName(TCliValue value) {
+    return QLatin1String(valueWords(value).name);
+}
+
+QString CliValueNoun(TCliValue value) {
+    return QLatin1String(valueWords(value).noun);
+}
+
 bool CliArguments::has(const QString& name) const {
     for (const auto& option : options)
         if (option.first == name)
@@ -54,7 +90,8 @@ QString UnknownOptionProblem(const QString& arg, const std::vector<CliOption>& o
     return problem;
 }
 
-bool ParseCliArguments(const CliCommandSpec& command, const QStringList& args, CliArguments& parsed, QString& error) {
+bool ParseCliArguments(const std::vector<CliOption>& options, const QStringList& args, CliArguments& parsed,
+                       QString& error) {
     parsed = CliArguments();
     for (const QString& arg : args) {
         if (arg == QLatin1String("--"))
@@ -78,12 +115,12 @@ bool ParseCliArguments(const CliCommandSpec& command, const QStringList& args, C
         const bool longForm = arg.startsWith(QLatin1String("--"));
         const qsizetype equals = longForm ? arg.indexOf(QLatin1Char('=')) : -1;
         const QString name = equals < 0 ? arg : arg.left(equals);
-        const CliOption* option = findOption(command.options, name);
+        const CliOption* option = findOption(options, name);
         if (!option && !longForm && arg.size() > 2) {
             // Short switches run together: "-nv" is "-n -v".
             std::vector<const CliOption*> switches;
             for (qsizetype c = 1; c < arg.size(); ++c) {
-                const CliOption* one = findOption(command.options, QStringLiteral("-") + arg[c]);
+                const CliOption* one = findOption(options, QStringLiteral("-") + arg[c]);
                 if (!one || one->value != TCliValue::None) {
                     switches.clear();
                     break;
@@ -96,7 +133,7 @@ bool ParseCliArguments(const CliCommandSpec& command, const QStringList& args, C
                 continue;
         }
         if (!option) {
-            error = UnknownOptionProblem(arg, command.options);
+            error = UnknownOptionProblem(arg, options);
             return false;
         }
         QString value;

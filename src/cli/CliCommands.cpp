@@ -51,19 +51,7 @@ const std::vector<CliCommandSpec>& CliCommands() {
         {"sync",
          "DB1 DB2 [OPTIONS]",
          "synchronise two databases (-n, --dry-run: a preview)",
-         {{"--to2", nullptr, TCliValue::None, "one way, from DB1 to DB2"},
-          {"--to1", nullptr, TCliValue::None, "one way, from DB2 to DB1"},
-          {"--kinds", nullptr, TCliValue::Kinds, "the kinds of items to synchronise"},
-          {"--delete", nullptr, TCliValue::None, "carry deletions over"},
-          {"--no-delete", nullptr, TCliValue::None, "do not carry deletions over"},
-          {"--private", nullptr, TCliValue::None, "include private items"},
-          {"--no-private", nullptr, TCliValue::None, "leave private items out"},
-          {"--force-delete", nullptr, TCliValue::None, "allow deleting every item of one side"},
-          {"--dry-run", "-n", TCliValue::None, "a preview: nothing is written"},
-          {"--verbose", "-v", TCliValue::None, "every item as it is written"},
-          {"--quiet", "-q", TCliValue::None, "nothing but errors"},
-          {"--yes", nullptr, TCliValue::None, "answer every question yes"},
-          kJson},
+         SyncCommandOptions(),
          {TCliValue::Database, TCliValue::Database},
          &SyncUsageText,
          &runSync},
@@ -135,50 +123,10 @@ QStringList CliValueWords(TCliValue value) {
     }
 }
 
-namespace {
-
-struct ValueWords {
-    TCliValue value;
-    const char* name;
-    const char* noun;
-};
-
-constexpr ValueWords kValueWords[] = {
-    {TCliValue::None, "none", "no value"},
-    {TCliValue::Database, "database", "a database"},
-    {TCliValue::Kinds, "kinds", "a list of kinds"},
-    {TCliValue::Cipher, "cipher", "a cipher"},
-    {TCliValue::Run, "run", "a run"},
-    {TCliValue::ItemId, "item", "an item ID"},
-    {TCliValue::Command, "command", "a command"},
-    {TCliValue::Shell, "shell", "a shell"},
-};
-
-const ValueWords& valueWords(TCliValue value) {
-    for (const ValueWords& words : kValueWords)
-        if (words.value == value)
-            return words;
-    return kValueWords[0];
-}
-
-}  // namespace
-
-QString CliValueName(TCliValue value) {
-    return QLatin1String(valueWords(value).name);
-}
-
-QString CliValueNoun(TCliValue value) {
-    QString noun = QLatin1String(valueWords(value).noun);
-    const QStringList words = value == TCliValue::Kinds ? QStringList() : CliValueWords(value);
-    if (!words.isEmpty() && value != TCliValue::Command)
-        noun += QStringLiteral(": ") + words.join(QStringLiteral(", "));
-    return noun;
-}
-
 std::optional<int> ReadCommandArguments(const QString& command, const QStringList& args, CliArguments& parsed) {
     const CliCommandSpec* spec = FindCliCommand(command);
     QString error;
-    if (!ParseCliArguments(*spec, args, parsed, error))
+    if (!ParseCliArguments(spec->options, args, parsed, error))
         return usageError(command, error, args.contains(QStringLiteral("--json")));
     if (parsed.help) {
         QTextStream(stdout) << spec->usage();

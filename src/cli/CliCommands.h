@@ -5,6 +5,8 @@
 //
 // Every command also takes --help and -h. Thread: any (the table is constant).
 
+#include "cli/CliArguments.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,25 +14,6 @@
 #include <vector>
 
 namespace kivo::cli {
-
-// What a value on the command line is: what completion offers for it.
-enum class TCliValue {
-    None,      // an option without a value (a switch)
-    Database,  // a database: a local .kivo file or host:/path
-    Kinds,     // a comma-separated list of kind words (--kinds)
-    Cipher,    // the name of a field cipher (--cipher)
-    Run,       // the ID of a logged run
-    ItemId,    // the ID of an item
-    Command,   // a command of this program (help COMMAND)
-    Shell,     // bash or zsh (completion SHELL)
-};
-
-struct CliOption {
-    const char* name;       // "--dry-run"
-    const char* shortName;  // "-n", or nullptr
-    TCliValue value;        // None for a switch, else what follows it ("--kinds LIST", "--kinds=LIST")
-    const char* summary;    // a few words for completion menus
-};
 
 struct CliCommandSpec {
     const char* name;                  // "sync"
@@ -52,10 +35,6 @@ const std::vector<CliOption>& ProgramOptions();
 // The words of a value that completion offers (kind words, cipher names, commands, shells); empty
 // for values that are files or run IDs, or anything.
 QStringList CliValueWords(TCliValue value);
-// The word by which the completion scripts name a kind of value ("database", "kinds", …).
-QString CliValueName(TCliValue value);
-// What a value is, for a message: "--kinds needs a list of kinds".
-QString CliValueNoun(TCliValue value);
 
 // The program's usage: every command with its summary, the options, the exit statuses.
 QString ProgramUsageText();
@@ -68,7 +47,6 @@ QString UnknownCommandProblem(const QString& word);
 // Reads the arguments of `command` by its entry in the table (CliArguments.h). An exit status when
 // the command ends there: its help printed (0), or a usage error said (2; with the JSON object when
 // --json was among them).
-struct CliArguments;
 std::optional<int> ReadCommandArguments(const QString& command, const QStringList& args, CliArguments& parsed);
 
 // "kivosync-cli help [COMMAND]": the program's usage or the command's.

@@ -1,7 +1,7 @@
 // kivosync-cli create DB: a new, empty database of the current schema.
 
-#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
+#include "cli/CliCommands.h"
 #include "cli/TerminalScope.h"
 #include "db/AnsiCodec.h"
 #include "db/CryptoAlgorithmNames.h"

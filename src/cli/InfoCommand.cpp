@@ -1,7 +1,7 @@
 // kivosync-cli info DB: schema version, database ID, cipher, users and item counts.
 
-#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
+#include "cli/CliCommands.h"
 #include "cli/TerminalScope.h"
 #include "db/OpenFailure.h"
 #include "db/SchemaInfo.h"

@@ -1,7 +1,7 @@
 // kivosync-cli log [RUN]: the runs kept in the run logs, or one run as a person reads it.
 
-#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
+#include "cli/CliCommands.h"
 #include "sync/RunLogFile.h"
 
 #include <QJsonArray>

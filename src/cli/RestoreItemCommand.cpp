@@ -1,8 +1,8 @@
 // kivosync-cli restore-item RUN ITEM-ID: an item back as it was stored before a run wrote it, as a
 // new change that the next synchronisation carries to the other database (sync/ItemRestore.h).
 
-#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
+#include "cli/CliCommands.h"
 #include "cli/TerminalScope.h"
 #include "db/TDatabase.h"
 #include "items/ItemTime.h"

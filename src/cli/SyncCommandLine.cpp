@@ -1,7 +1,5 @@
 #include "cli/SyncCommandLine.h"
 
-#include "cli/CliArguments.h"
-
 namespace kivo::cli {
 
 namespace {
@@ -40,6 +38,24 @@ bool ParseSyncKinds(const QString& list, TItemTypes& kinds, QString& error) {
     return true;
 }
 
+const std::vector<CliOption>& SyncCommandOptions() {
+    static const std::vector<CliOption> options = {
+        {"--to2", nullptr, TCliValue::None, "one way, from DB1 to DB2"},
+        {"--to1", nullptr, TCliValue::None, "one way, from DB2 to DB1"},
+        {"--kinds", nullptr, TCliValue::Kinds, "the kinds of items to synchronise"},
+        {"--delete", nullptr, TCliValue::None, "carry deletions over"},
+        {"--no-delete", nullptr, TCliValue::None, "do not carry deletions over"},
+        {"--private", nullptr, TCliValue::None, "include private items"},
+        {"--no-private", nullptr, TCliValue::None, "leave private items out"},
+        {"--force-delete", nullptr, TCliValue::None, "allow deleting every item of one side"},
+        {"--dry-run", "-n", TCliValue::None, "a preview: nothing is written"},
+        {"--verbose", "-v", TCliValue::None, "every item as it is written"},
+        {"--quiet", "-q", TCliValue::None, "nothing but errors"},
+        {"--yes", nullptr, TCliValue::None, "answer every question yes"},
+        {"--json", nullptr, TCliValue::None, "print one JSON object"}};
+    return options;
+}
+
 QStringList SyncKindWords() {
     QStringList words;
     for (const KindWord& k : kindWords)
@@ -57,7 +73,7 @@ bool ParseSyncCommandLine(const QStringList& args, const TSyncOptions& defaults,
     line.options = defaults;
     line.options.ForceDelete = false;
     CliArguments parsed;
-    if (!ParseCliArguments(*FindCliCommand(QStringLiteral("sync")), args, parsed, error))
+    if (!ParseCliArguments(SyncCommandOptions(), args, parsed, error))
         return false;
     line.help = parsed.help;
     const QStringList& positional = parsed.positional;

@@ -4,6 +4,7 @@
 //
 // Pure parsing, no side effects. Thread: any.
 
+#include "cli/CliArguments.h"
 #include "sync/SyncDirection.h"
 #include "sync/SyncOptions.h"
 
@@ -38,6 +39,9 @@ struct SyncCommandLine {
 
 // The words of --kinds, in their order: contacts, notes, tasks, todos, mail, passwords.
 QStringList SyncKindWords();
+
+// The options of the command (its entry in the table of commands, cli/CliCommands.h).
+const std::vector<CliOption>& SyncCommandOptions();
 
 // The help text of the command.
 QString SyncUsageText();
