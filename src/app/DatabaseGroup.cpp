@@ -5,7 +5,7 @@
 #include "app/LangWidgets.h"
 #include "app/LoginHistory.h"
 #include "app/UpperCaseValidator.h"
-#include "db/TDB.h"
+#include "db/DatabaseDescriptor.h"
 #include "shell/LangStr.h"
 #include "shell/LangTexts.h"
 
@@ -242,10 +242,11 @@ bool DatabaseGroup::isComplete() const {
 
 void DatabaseGroup::setDatabase(const QString& descriptor) {
     // An existing file is a local database whatever its name holds (a colon, say).
-    const bool server = !QFileInfo::exists(descriptor) && TDB::IsServerDescriptor(descriptor);
+    const DatabaseDescriptor named(descriptor);
+    const bool server = !QFileInfo::exists(descriptor) && named.isServer();
     if (server) {
-        serverCB_->setEditText(TDB::ExtractServerName(descriptor));
-        netFileCB_->setEditText(TDB::ExtractDBFileName(descriptor));
+        serverCB_->setEditText(named.server());
+        netFileCB_->setEditText(named.path());
     } else {
         locFileCB_->setEditText(QFileInfo(descriptor).absoluteFilePath());
     }

@@ -11,8 +11,6 @@ void VerboseJournal::record(const TJournalEntry& entry) {
     } catch (...) {
         // A line that cannot be printed costs the listener that line, never the run its write.
     }
-    if (next_)
-        next_->record(entry);
 }
 
 }  // namespace kivo::cli
