@@ -251,33 +251,34 @@ TEST_P(TaskSyncTest, BothChangedAtTheSameTimeTheSecondDatabaseWinsAndIsWritten) 
 
 KIVO_INSTANTIATE_EMBEDDED(TaskSyncTest);
 
-// The first occurrence of a series deleted on one side, an occurrence edited before on the other:
-// handing the series to its next master is bookkeeping, not a change, so the edit is not lost to it
-// (here with deletions not carried, so that the other side does not hand its series over itself).
-TEST_P(TaskSyncTest, DeletingTheMasterKeepsEditsOfTheOccurrencesElsewhere) {
+// An occurrence of a series edited, then the series' first occurrence deleted, on one side:
+// handing the series to its next master is bookkeeping, not a change. Stamped, the other side's
+// occurrences (handed over when the run carries the deletion there) would read as newer than the
+// edit and overwrite it.
+TEST_P(TaskSyncTest, DeletingTheMasterKeepsEditsOfTheOtherOccurrences) {
     const int64_t master = newSeries(TSyncSide::DB1);
     ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
     clock_.Set(day("2024-06-02") + 0.5);
     {
-        TTaskList two(db2(), side2.rights);
-        two.LoadAll();
-        for (int i = 0; i < two.Count(); ++i)
-            if (two.Get(i)->StartTime() == day("2024-07-02") + kNine)
-                two.Get(i)->SetLocation("room 4");
-        two.Store(false);
-    }
-    clock_.Set(day("2024-06-03") + 0.5);
-    {
         TTaskList one(db1(), side1.rights);
+        one.LoadAll();
+        for (int i = 0; i < one.Count(); ++i)
+            if (one.Get(i)->StartTime() == day("2024-07-02") + kNine)
+                one.Get(i)->SetLocation("room 4");
+        one.Store(false);
+        clock_.Set(day("2024-06-03") + 0.5);
         one.LoadAll();
         DeleteTask(one.FindTask(master), dtmThisOccurrence, /*ToTrash=*/true, /*InTransaction=*/false);
     }
     clock_.Set(day("2024-06-04") + 0.5);
-    TSyncOptions keep = tasksOnly();
-    keep.AllowDelete = false;
-    ASSERT_EQ(sync(dirBoth, keep), TSyncOutcome::Finished);
-    for (TDB* db : {&db1(), &db2()})
+    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    for (TDB* db : {&db1(), &db2()}) {
         EXPECT_EQ(Scalar(*db, "select Location from Tasks where Status=0 and StartTime='2024-07-02 09:00'"), "room 4");
+        // The series now belongs to the next occurrence, the one edited on its own.
+        EXPECT_EQ(seriesShape(*db), (QStringList{"M 2 07-02 09:00", "->M 2 07-03 10:00"}));
+    }
+    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::Tasks)));
 }
 
 // A category that the other side cannot hold (its user may not add categories there) does not
