@@ -198,36 +198,43 @@ TEST_F(PartnersCommandTest, ADeletionMadeBeforeTwoDatabasesMetSettles) {
     EXPECT_TRUE(round({a, b, c}));
 }
 
-// C is a byte copy of A (the same database ID) and gains a contact; it meets B before A, then A.
-// Nothing is deleted that no user deleted: B's own new task and to-do stay, whichever order and
-// direction the later runs take.
+// C is a byte copy of A (the same database ID); both gain a contact; C meets B before A does (or
+// after A and B met once), then A. Nothing is deleted that no user deleted: B's own new task and
+// to-do stay, whichever order and direction the later runs take.
 TEST_F(PartnersCommandTest, AByteCopyThatMeetsAThirdDatabaseFirst) {
-    const QString a = fresh("a.kivo"), b = fresh("b.kivo");
-    addContact(a, "Ann");
-    addToDo(a, "Call");
-    sync(a, b);
-    const QString c = byteCopy(a, "c.kivo");
-    addContact(c, "Carl");
-    sync(c, b);
-    sync(c, a);
-    addTask(b, "Meeting in B", 46400.4);
-    addToDo(b, "New in B");
-    sync(a, b);
-    sync(b, c);
-    sync(a, c);
-    sync(b, c, {"--to2"});
-    sync(b, a);
-    round({a, b, c});
-    const QStringList expected = items(a);
-    // Every item somebody made, once, and nothing deleted (each a prefix of its row).
-    for (const char* item : {"contact Ann|", "contact Carl|", "task Meeting in B|", "todo Call|", "todo New in B|"})
-        EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
-                                [item](const QString& row) { return row.startsWith(QLatin1String(item)); }),
-                  1)
-            << item << " in " << expected.join("; ").toStdString();
-    EXPECT_EQ(items(b), expected);
-    EXPECT_EQ(items(c), expected);
-    EXPECT_TRUE(round({a, b, c}));
+    for (const bool aMetBFirst : {false, true}) {
+        SCOPED_TRACE(aMetBFirst ? "A and B met before the copy" : "B meets the copy first");
+        const QString prefix = aMetBFirst ? "met-" : "new-";
+        const QString a = fresh(prefix + "a.kivo"), b = fresh(prefix + "b.kivo");
+        addContact(a, "Ann");
+        addToDo(a, "Call");
+        if (aMetBFirst)
+            sync(a, b);
+        const QString c = byteCopy(a, prefix + "c.kivo");
+        addContact(c, "Carl");
+        addContact(a, "Dora");  // made in A after the copy: it may take the ID Carl has in C
+        sync(c, b);
+        sync(c, a);
+        addTask(b, "Meeting in B", 46400.4);
+        addToDo(b, "New in B");
+        sync(a, b);
+        sync(b, c);
+        sync(a, c);
+        sync(b, c, {"--to2"});
+        sync(b, a);
+        round({a, b, c});
+        const QStringList expected = items(a);
+        // Every item somebody made, once, and nothing deleted (each a prefix of its row).
+        for (const char* item :
+             {"contact Ann|", "contact Carl|", "contact Dora|", "task Meeting in B|", "todo Call|", "todo New in B|"})
+            EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
+                                    [item](const QString& row) { return row.startsWith(QLatin1String(item)); }),
+                      1)
+                << item << " in " << expected.join("; ").toStdString();
+        EXPECT_EQ(items(b), expected);
+        EXPECT_EQ(items(c), expected);
+        EXPECT_TRUE(round({a, b, c}));
+    }
 }
 
 // A byte copy synchronised with its original changes nothing: two different contacts named "John"
