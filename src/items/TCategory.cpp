@@ -2,6 +2,7 @@
 
 #include "db/DatabaseError.h"
 #include "db/OwnTransaction.h"
+#include "db/RowWrite.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemTime.h"
@@ -96,21 +97,9 @@ void TCategory::Store(bool InTransaction) {
         return;
     TDB& db = FList->DB();
     TOwnTransaction transaction(db, InTransaction);
-    const RowDeclaration<TCategory>& row = DeclaredRow();
-    auto run = [&](RowStatement which) {
-        StatementHold statement = db.PrepareWriteSQL(1, row.SQL(which));
-        row.Write(*this, *statement, which);
-        try {
-            statement->ExecQuery();
-        } catch (const EDatabaseError& error) {
-            throw error.withMessage(error.message() +
-                                    QStringLiteral("\nCategory: %1 \"%2\"").arg(FidCategory).arg(Name()));
-        }
-        FModified = false;
-        return statement->RowsAffected();
-    };
-    if (run(RowStatement::Update) == 0)
-        run(RowStatement::Insert);
+    UpdateOrInsertRow(db, DeclaredRow(), *this,
+                      [this] { return QStringLiteral("Category: %1 \"%2\"").arg(FidCategory).arg(Name()); });
+    FModified = false;
     transaction.commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/DatabaseError.h"
 #include "db/OwnTransaction.h"
+#include "db/RowWrite.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -72,13 +73,7 @@ void TUser::Store(bool InTransaction) {
     const bool isNew = FidUser == 0;
     const RowDeclaration<TUser>& row = DeclaredRow();
     const RowStatement which = isNew ? RowStatement::Insert : RowStatement::Update;
-    StatementHold statement = db.PrepareWriteSQL(1, row.SQL(which));
-    row.Write(*this, *statement, which);
-    try {
-        statement->ExecQuery();
-    } catch (const EDatabaseError& error) {
-        throw error.withMessage(error.message() + QStringLiteral("\nUser: \"%1\"").arg(FName));
-    }
+    WriteRow(db, row, *this, which, [this] { return QStringLiteral("User: \"%1\"").arg(FName); });
     int32_t newId = 0;
     if (isNew) {
         // The trigger gave the ID; the sync records of this run need it.

@@ -2,6 +2,7 @@
 
 #include "db/DatabaseError.h"
 #include "db/OwnTransaction.h"
+#include "db/RowWrite.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/FieldValueForms.h"
@@ -126,19 +127,7 @@ void TPGPKey::Store(bool InTransaction) {
         return;
     TDB& db = FList->DB();
     TOwnTransaction transaction(db, InTransaction);
-    const RowDeclaration<TPGPKey>& row = DeclaredRow();
-    auto run = [&](RowStatement which) {
-        StatementHold statement = db.PrepareWriteSQL(1, row.SQL(which));
-        row.Write(*this, *statement, which);
-        try {
-            statement->ExecQuery();
-        } catch (const EDatabaseError& error) {
-            throw error.withMessage(error.message() + QStringLiteral("\nPGP key: %1").arg(KeyIdText()));
-        }
-        return statement->RowsAffected();
-    };
-    if (run(RowStatement::Update) == 0)
-        run(RowStatement::Insert);
+    UpdateOrInsertRow(db, DeclaredRow(), *this, [this] { return QStringLiteral("PGP key: %1").arg(KeyIdText()); });
     transaction.commit();
     FModified = false;
 }
