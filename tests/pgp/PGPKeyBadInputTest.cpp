@@ -2,7 +2,7 @@
 // the data of another key, a key with 1,000 user IDs, an e-mail list longer than its column. None
 // of them stops the store, each is kept as stored, and a note names the key.
 
-#include "BackendTest.h"
+#include "PGPKeyDatabase.h"
 #include "PgpTestKeys.h"
 #include "db/DatabaseError.h"
 #include "db/TDB.h"
@@ -18,18 +18,7 @@ using namespace kivo::test;
 
 namespace {
 
-class PGPKeyBadInputTest : public BackendTest {
-protected:
-    void SetUp() override {
-        BackendTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        location().setLogin(db_);
-        db_.Open(location().newDatabase("pgp-bad.kivo"));
-    }
-
-    TDB db_;
-};
+using PGPKeyBadInputTest = PGPKeyDatabaseTest;
 
 struct BadKey {
     const char* what;

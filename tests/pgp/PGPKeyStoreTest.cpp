@@ -4,7 +4,7 @@
 // (one key only when the primary key packets agree, a secret part never emptied by a copy, a key
 // another user holds recognised).
 
-#include "BackendTest.h"
+#include "PGPKeyDatabase.h"
 #include "PgpTestKeys.h"
 #include "db/DatabaseEncipherer.h"
 #include "db/DatabaseError.h"
@@ -24,31 +24,8 @@ using namespace kivo::test;
 
 namespace {
 
-class PGPKeyStoreTest : public BackendTest {
+class PGPKeyStoreTest : public PGPKeyDatabaseTest {
 protected:
-    void SetUp() override {
-        BackendTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        name_ = location().newDatabase("pgp.kivo");
-        open();
-    }
-
-    void open() {
-        location().setLogin(db_);
-        db_.Open(name_);
-    }
-
-    // The stored bytes of one column of a key's row, enciphered values as they are.
-    QByteArray storedColumn(const QString& column, int64_t idKey) {
-        TSQL* query =
-            db_.PrepareReadSQL(QStringLiteral("select %1 from PGPKeys where idKey=:P0 /*$Stored*/").arg(column));
-        TSQLCloser closer(query);
-        query->SetInt64(0, idKey);
-        query->ExecQuery();
-        return query->Eof() ? QByteArray() : query->AsRawBytes(0);
-    }
-
     // Keys of every kind, with their secret parts except the last.
     void makeKeys(TPGPKeyring& keyring) {
         MakeTestKey(keyring, {.userIds = {"Alice Example <alice@example.org>"}, .subkey = true});
@@ -115,9 +92,6 @@ protected:
         EXPECT_FALSE(flag("Alice Example <alice@example.org>", rnp_key_is_protected));
         EXPECT_FALSE(flag("Frank, public only <frank@example.org>", rnp_key_have_secret));
     }
-
-    QString name_;
-    TDB db_;
 };
 
 TEST_P(PGPKeyStoreTest, KeysOfEveryKindStoreAndLoadByteForByte) {
