@@ -127,7 +127,9 @@ public:
     virtual void DeleteItem(int64_t idItem, bool ToTrash, bool InTransaction, TSQL* ASQL = nullptr);
     // Deletes the loaded items of a comma-separated ID list with one prepared statement and
     // returns the IDs of every item that left the list (the named ones and what went with them;
-    // read-only and unknown ones are missing). Nothing for an empty text. A list holding anything
+    // read-only and unknown ones are missing, and so, in a list that guards concurrent edits, are
+    // those whose rows another connection changed since they were read: they keep their
+    // subtree, as a read-only child does, and are marked ChangedElsewhere). Nothing for an empty text. A list holding anything
     // but integers is refused with EKivoError before any SQL runs.
     virtual std::vector<int64_t> DeleteItems(const QString& ID, bool ToTrash, bool InTransaction);
 
@@ -140,6 +142,11 @@ public:
 
     // The kind keeps deleted rows in a trash (its row filter tests "Status").
     bool HasTrash() const { return SelectStr.contains(QStringLiteral("Status")); }
+
+    // Stores and deletions leave alone the rows another connection changed since this list read
+    // them (see TKivoItem). Off by default: a window's list stores what the person edited.
+    bool GuardsConcurrentEdits() const { return FGuardsConcurrentEdits; }
+    void SetGuardsConcurrentEdits(bool value) { FGuardsConcurrentEdits = value; }
 
     // ---- Kind settings ----
     THandler OnBeforeChange;
@@ -185,6 +192,7 @@ private:
     const TUserRights* FRights;
     std::vector<std::unique_ptr<TKivoItem>> FItems;
     mutable std::unique_ptr<std::unordered_map<int64_t, TIndexEntry>> FIDs;
+    bool FGuardsConcurrentEdits = false;
 };
 
 }  // namespace kivo
