@@ -1,0 +1,524 @@
+#include "mail/TMessage.h"
+
+#include "db/NamedColumns.h"
+#include "db/OwnTransaction.h"
+#include "db/TDB.h"
+#include "db/TSQL.h"
+#include "items/ItemTime.h"
+#include "mail/MessageParent.h"
+#include "mail/MessageSource.h"
+#include "mail/MessageTime.h"
+#include "mail/MimeMessage.h"
+#include "mail/TMessageList.h"
+#include "shell/LangStr.h"
+#include "shell/LangTexts.h"
+
+namespace kivo {
+
+namespace {
+
+// The compressed columns, by their index in TMessage::FCompressed.
+constexpr const char* kCompressedNames[] = {"Headers", "Body", "BodyText"};
+enum { kHeaders = 0, kBody = 1, kBodyText = 2 };
+
+// Widths of the derived text columns, in bytes.
+constexpr qsizetype kSubjectWidth = 400;
+constexpr qsizetype kIdWidth = 255;
+constexpr qsizetype kCharSetWidth = 20;
+constexpr qsizetype kTagsWidth = 200;
+
+int columnPosition(const char* column) {
+    const QStringList& columns = MessageBlobColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+TMessage::TMessage(TMessageList& list) : TKivoItem(list, itMessage) {
+    // Mail items carry no access masks: every user of the database may change them.
+    FReadAccess = kAllAccess;
+    FWriteAccess = kAllAccess;
+    FCreated = 0;
+}
+
+TMessageList& TMessage::MessageList() const {
+    return static_cast<TMessageList&>(List());
+}
+
+// ---- Setters ----
+
+void TMessage::SetidFolder(int32_t value) {
+    if (change(FidFolder, value))
+        FidParent = -1;
+}
+
+void TMessage::SetidAccount(int32_t value) {
+    if (change(FidAccount, value))
+        FidParent = -1;
+}
+
+void TMessage::SetidParent(int64_t value) {
+    if (value == FidParent)
+        return;
+    if (value > 0 && value != FidItem) {
+        const TKivoItem* parent = List().FindItem(value);
+        if (parent && parent->Created() > FCreated)
+            return;
+    }
+    FidParent = value;
+    MarkChanged();
+}
+
+void TMessage::SetSent(double utc) {
+    change(FSent, utc);
+}
+
+void TMessage::SetReceived(double utc) {
+    change(FReceived, utc);
+}
+
+void TMessage::SetCreatedUTC(double utc) {
+    change(FCreated, utc);
+}
+
+void TMessage::SetMessageStatus(TMessageStatus value) {
+    change(FStatusValue, (FStatusValue & ~0xFF) | int32_t(value));
+}
+
+void TMessage::SetHasProcessedInvite(bool value) {
+    change(FStatusValue, (FStatusValue & 0xFF) | (value ? 256 : 0));
+}
+
+void TMessage::SetUnread(bool value) {
+    if (value != Unread())
+        change(FUnreadValue, int32_t(value ? 1 : 0));
+}
+
+void TMessage::SetFlagged(bool value) {
+    if (value != Flagged())
+        change(FFlaggedValue, int32_t(value ? 1 : 0));
+}
+
+void TMessage::SetPGPFlags(int value) {
+    change(FPGPFlags, int32_t(value));
+}
+
+void TMessage::SetMDNSent(bool value) {
+    if (value != MDNSent())
+        change(FMDNSentValue, int32_t(value ? 1 : 0));
+}
+
+QString TMessage::CharSet() const {
+    return QString::fromLatin1(FCharSet);
+}
+
+void TMessage::SetCharSet(const QString& value) {
+    // A body text taken from the source is decoded again in the new set.
+    if (change(FCharSet, CutAtCharacter(value.toLatin1(), kCharSetWidth)) && FSourceChanged)
+        FBodyText = ReadBodyText(TMimeMessage(SourceText()), CharSet()).Text;
+}
+
+void TMessage::SetSubject(const QString& value) {
+    change(FSubject, BlankControls(value));
+}
+
+void TMessage::SetMessageTags(const QString& value) {
+    change(FTags, NormalizeTags(value));
+}
+
+QByteArray TMessage::MessageID() const {
+    return FMessageID.isEmpty() ? QByteArray::number(qlonglong(FidItem)) : FMessageID;
+}
+
+// ---- The source ----
+
+void TMessage::SetSource(QByteArrayView source) {
+    TParsedSource parsed = ParseMessageSource(source, CharSet());
+    FSourceChanged = true;
+    FHeaders = std::move(parsed.Headers);
+    FHeadersKnown = true;
+    FHeaderText = std::move(parsed.HeaderText);
+    FBodyBlock = std::move(parsed.BodyText);
+    FBodyText = std::move(parsed.PlainText);
+    FBodyTextKnown = true;
+    FBodyLength = parsed.BodyLength;
+    FSize = int32_t(std::min<int64_t>(parsed.Size, INT32_MAX));
+    FCreated = parsed.Values.Created;
+    if (parsed.Values.Received != 0 || HeaderValues(FHeaders, "Received").isEmpty()) {
+        FReceived = parsed.Values.Received;
+        if (parsed.Values.Received != 0)
+            FSent = parsed.Values.Sent;
+    }
+    if (FCharSet.isEmpty())
+        FCharSet = CutAtCharacter(parsed.CharSet.toLatin1(), kCharSetWidth);
+    FSubject = parsed.Values.Subject;
+    FMessageID = CutAtCharacter(parsed.Values.MessageID, kIdWidth);
+    FThreadID = CutAtCharacter(parsed.Values.ThreadID, kIdWidth);
+    FInReplyTo = parsed.Values.InReplyTo;
+    FReferences = parsed.Values.References;
+    FReferencesKnown = true;
+    FPGPFlags = parsed.PGPFlags;
+    FidParent = -1;
+    FDamaged = false;
+    for (CompressedColumn& c : FCompressed)
+        c = {};
+    MarkChanged();
+    if (!parsed.MimeReadable && !source.isEmpty())
+        MessageList().TellProblem(*this, GetLangStr(LangText::MessageNotMime).arg(DescribeForError()));
+}
+
+std::optional<QByteArray> TMessage::StoredColumn(int index) {
+    return column(index).stored;
+}
+
+TMessage::CompressedColumn& TMessage::column(int index) {
+    CompressedColumn& c = FCompressed[index];
+    if (c.state != ColumnState::NotRead || FSourceChanged)
+        return c;
+    c.state = ColumnState::Read;
+    if (!KnownStored())
+        return c;
+    const QString sql = QStringLiteral("select %1 from MessageView where idMessage=:P0").arg(kCompressedNames[index]);
+    TSQL* query = DB().PrepareReadSQL(sql);
+    TSQLCloser closer(query);
+    query->SetInt64(0, FidItem);
+    query->ExecQuery();
+    if (!query->Eof() && !query->IsNull(0))
+        c.stored = query->AsRawBytes(0);
+    return c;
+}
+
+const QByteArray& TMessage::inflated(int index) {
+    CompressedColumn& c = column(index);
+    if (c.state == ColumnState::Read && c.stored && c.inflated.isEmpty()) {
+        TInflated result = InflateColumn(*c.stored, InflateCap(FSize));
+        if (result.ok()) {
+            c.inflated = std::move(result.Bytes);
+        } else {
+            c.state = ColumnState::Damaged;
+            noteProblem(index, result.Outcome);
+        }
+    }
+    static const QByteArray kNone;
+    return c.state == ColumnState::Damaged ? kNone : c.inflated;
+}
+
+void TMessage::noteProblem(int index, TInflateOutcome outcome) {
+    FDamaged = true;
+    const QString reason = GetLangSubStr(LangText::MessageColumnReasons, outcome == TInflateOutcome::Damaged ? 0 : 1);
+    MessageList().TellProblem(*this, GetLangStr(LangText::MessageColumnUnreadable)
+                                         .arg(DescribeForError(), QLatin1String(kCompressedNames[index]), reason));
+}
+
+const TRawByteStringList& TMessage::Headers() {
+    if (!FHeadersKnown) {
+        FHeadersKnown = true;
+        FHeaders.SetText(inflated(kHeaders));
+    }
+    return FHeaders;
+}
+
+QByteArray TMessage::SourceText() {
+    if (FSourceChanged)
+        return FHeaderText + "\r\n" + FBodyBlock;
+    const QByteArray headers = Headers().Text();
+    return headers + "\r\n" + inflated(kBody);
+}
+
+QString TMessage::BodyText() {
+    if (!FBodyTextKnown) {
+        FBodyTextKnown = true;
+        FBodyText = QString::fromUtf8(inflated(kBodyText));
+    }
+    return FBodyText;
+}
+
+// ---- From the header block ----
+
+QByteArray TMessage::HeaderValue(QByteArrayView name) {
+    return kivo::HeaderValue(Headers(), name);
+}
+
+QString TMessage::headerText(QByteArrayView name) {
+    return DecodeHeaderText(HeaderValue(name), CharSet());
+}
+
+QString TMessage::From() {
+    const QList<TMailAddress> from = ParseAddressList(HeaderValue("From"), CharSet());
+    if (from.isEmpty())
+        return {};
+    return BlankControls(from.first().Name.isEmpty() ? from.first().Address : from.first().Name);
+}
+
+QString TMessage::FromAddress() {
+    const QList<TMailAddress> from = ParseAddressList(HeaderValue("From"), CharSet());
+    return from.isEmpty() ? QString() : from.first().Address;
+}
+
+QString TMessage::FromFull() {
+    return headerText("From");
+}
+
+QString TMessage::Recipient() {
+    return RecipientNames(Headers(), CharSet());
+}
+
+QString TMessage::RecipientAddresses() {
+    return kivo::RecipientAddresses(Headers(), CharSet());
+}
+
+QString TMessage::RecipientFull() {
+    return headerText("To");
+}
+
+QString TMessage::CC() {
+    return headerText("Cc");
+}
+
+QString TMessage::BCC() {
+    return headerText("Bcc");
+}
+
+int TMessage::Priority() {
+    return MessagePriority(Headers());
+}
+
+QByteArray TMessage::InReplyTo() {
+    if (!FReferencesKnown)
+        References();
+    return FInReplyTo;
+}
+
+QList<QByteArray> TMessage::References() {
+    if (!FReferencesKnown) {
+        FReferencesKnown = true;
+        FInReplyTo = RemoveBrackets(HeaderValue("In-Reply-To"));
+        FReferences = SplitReferences(HeaderValue("References"), FInReplyTo);
+    }
+    return FReferences;
+}
+
+// ---- Flags ----
+
+QString TMessage::FlagsStr() const {
+    return MessageFlagsStr(MessageStatus(), Unread(), Flagged(), FTags);
+}
+
+void TMessage::SetFlagsStr(const QString& flags) {
+    const TMessageFlagsState state = ParseMessageFlagsStr(flags);
+    if (!state.Keywords.isEmpty())
+        SetMessageTags(FTags.isEmpty() ? state.Keywords : FTags + QLatin1Char(',') + state.Keywords);
+    SetMessageStatus(state.Status);
+    SetUnread(state.Unread);
+    SetFlagged(state.Flagged);
+}
+
+QString TMessage::GetFullText() const {
+    // The header texts need the header block, read on demand: FullText is a display helper.
+    auto* self = const_cast<TMessage*>(this);
+    const QString cc = self->CC();
+    const QString ccLine =
+        cc.isEmpty() ? QString() : GetLangStr(6006) + QStringLiteral(": ") + cc + QStringLiteral("\r\n");
+    return QStringLiteral("%1: %2\r\n%3: %4\r\n%5%6: %7\r\n%8: %9\r\n\r\n")
+               .arg(GetLangStr(6001), self->FromFull(), GetLangStr(6002), self->RecipientFull(), ccLine,
+                    GetLangStr(6004), UtcDayCountToDateTime(FSent).toLocalTime().toString(Qt::ISODate),
+                    GetLangStr(1902), FSubject) +
+           self->BodyText();
+}
+
+// ---- Loading ----
+
+void TMessage::LoadRow(const NamedRow& row) {
+    TKivoItem::LoadRow(row);
+    FNullColumns = 0;
+    const QStringList& columns = MessageBlobColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        if (row.Has(columns[i]) && row.IsNull(columns[i]))
+            FNullColumns |= 1u << i;
+    FidParent = row.AsInt64("idParent");
+    FidFolder = row.AsInteger("idFolder");
+    FidAccount = row.AsInteger("idAccount");
+    FSent = row.AsDateTime("Sent");
+    FReceived = row.AsDateTime("Received");
+    FStatusValue = row.AsInteger("Status");
+    FUnreadValue = row.AsInteger("Unread");
+    FSize = row.AsInteger("MsgSize");
+    FCharSet = row.AsRawBytes("CharSet");
+    FBodyLength = row.AsInt64("char_length(Body)");
+    FFlaggedValue = row.AsInteger("Flagged");
+    FPGPFlags = row.AsInteger("PGPFlags");
+    FMDNSentValue = row.AsInteger("MDNSent");
+    FMessageID = row.AsRawBytes("idMessageStr");
+    FThreadID = row.AsRawBytes("idThread");
+    FStoredSubject = row.AsRawBytes("Subject");
+    FSubject = QString::fromUtf8(FStoredSubject);
+    FLoadedSubject = FSubject;
+    FStoredTags = row.AsRawBytes("Tags");
+    FTags = QString::fromUtf8(FStoredTags);
+    FLoadedTags = FTags;
+    FSourceChanged = false;
+    FHeadersKnown = false;
+    FHeaders.Clear();
+    FBodyTextKnown = false;
+    FReferencesKnown = false;
+    FDamaged = false;
+    for (CompressedColumn& c : FCompressed)
+        c = {};
+    FIsStored = true;
+}
+
+// ---- Storing ----
+
+bool TMessage::wasNull(const char* column) const {
+    const int position = columnPosition(column);
+    return position >= 0 && (FNullColumns & (1u << position));
+}
+
+void TMessage::bindNullable(NamedRecord& record, const char* column, bool isEmpty, const std::function<void()>& bind) {
+    if (!record.Has(column))
+        return;
+    if (isEmpty && wasNull(column))
+        record.SetNull(column);
+    else
+        bind();
+}
+
+void TMessage::WriteRecord(NamedRecord& record, bool) {
+    // Mail rows have no mask columns; the shared ones are bound here with the rest.
+    record.SetInt64("idParent", std::max<int64_t>(FidParent, 0));
+    record.SetInteger("idFolder", FidFolder);
+    bindNullable(record, "idAccount", FidAccount == 0, [&] { record.SetInteger("idAccount", FidAccount); });
+    bindNullable(record, "Created", FCreated == 0, [&] { record.SetDateTime("Created", FCreated); });
+    bindNullable(record, "LastChanged", FLastChanged == 0, [&] { record.SetDateTime("LastChanged", FLastChanged); });
+    const QByteArray subject =
+        FSubject == FLoadedSubject ? FStoredSubject : CutAtCharacter(BlankControls(FSubject).toUtf8(), kSubjectWidth);
+    bindNullable(record, "Subject", subject.isEmpty(), [&] { record.SetRawBytes("Subject", subject); });
+    bindNullable(record, "Sent", FSent == 0, [&] { record.SetDateTime("Sent", FSent); });
+    bindNullable(record, "Received", FReceived == 0, [&] { record.SetDateTime("Received", FReceived); });
+    bindNullable(record, "Status", FStatusValue == 0, [&] { record.SetInteger("Status", FStatusValue); });
+    bindNullable(record, "Unread", FUnreadValue == 0, [&] { record.SetInteger("Unread", FUnreadValue); });
+    bindNullable(record, "MsgSize", FSize == 0, [&] { record.SetInteger("MsgSize", FSize); });
+    bindNullable(record, "CharSet", FCharSet.isEmpty(), [&] { record.SetRawBytes("CharSet", FCharSet); });
+    bindNullable(record, "Flagged", FFlaggedValue == 0, [&] { record.SetInteger("Flagged", FFlaggedValue); });
+    const QByteArray tags = FTags == FLoadedTags ? FStoredTags : CutAtCharacter(FTags.toUtf8(), kTagsWidth);
+    bindNullable(record, "Tags", tags.isEmpty(), [&] { record.SetRawBytes("Tags", tags); });
+    bindNullable(record, "PGPFlags", FPGPFlags == 0, [&] { record.SetInteger("PGPFlags", FPGPFlags); });
+    bindNullable(record, "MDNSent", FMDNSentValue == 0, [&] { record.SetInteger("MDNSent", FMDNSentValue); });
+    const QByteArray messageID = CutAtCharacter(MessageID(), kIdWidth);
+    bindNullable(record, "idMessageStr", messageID.isEmpty(), [&] { record.SetRawBytes("idMessageStr", messageID); });
+    const QByteArray threadID = CutAtCharacter(FThreadID, kIdWidth);
+    bindNullable(record, "idThread", threadID.isEmpty(), [&] { record.SetRawBytes("idThread", threadID); });
+    for (int index = kHeaders; index <= kBodyText; ++index)
+        bindCompressed(record, kCompressedNames[index], index);
+}
+
+void TMessage::bindCompressed(NamedRecord& record, const char* name, int index) {
+    if (!record.Has(name))
+        return;
+    if (FSourceChanged) {
+        const QByteArray bytes = index == kHeaders ? FHeaderText : index == kBody ? FBodyBlock : FBodyText.toUtf8();
+        record.SetRawBytes(name, CompressColumn(bytes));
+        return;
+    }
+    // Not parsed here: the stored bytes go back as they are, damaged or not.
+    const std::optional<QByteArray>& stored = column(index).stored;
+    if (stored)
+        record.SetRawBytes(name, *stored);
+    else if (KnownStored())
+        record.SetNull(name);
+    else
+        record.SetRawBytes(name, CompressColumn(QByteArrayView()));
+}
+
+void TMessage::resolveParent() {
+    if (FidParent != -1)
+        return;
+    FidParent = 0;
+    SetidParent(FindParent());
+}
+
+int64_t TMessage::FindParent() {
+    TParentQuery query;
+    query.idMessage = FidItem;
+    query.MessageID = FMessageID;
+    query.InReplyTo = InReplyTo();
+    query.References = References();
+    query.ThreadID = FThreadID;
+    TParentLookup lookup;
+    lookup.ByMessageID = [this](const QByteArray& value) { return GetidMessage(DB(), value, FidFolder); };
+    lookup.ByThreadID = [this](const QByteArray& value, int64_t exceptID) {
+        return GetidMessageThread(DB(), value, FidFolder, exceptID);
+    };
+    lookup.Accepts = [this](int64_t id) {
+        const TKivoItem* parent = List().FindItem(id);
+        return !parent || parent->Created() <= FCreated;
+    };
+    return ResolveMessageParent(query, lookup);
+}
+
+void TMessage::Store(bool InTransaction) {
+    Store(InTransaction, /*StoreMsg=*/false);
+}
+
+void TMessage::Store(bool InTransaction, bool StoreMsg) {
+    if (!FModified)
+        return;
+    const bool wasStored = FIsStored;
+    const int64_t wasParent = FidParent;
+    try {
+        resolveParent();
+        TOwnTransaction transaction(DB(), InTransaction);
+        const bool isNew = !IsStored();
+        const TMessageList& list = MessageList();
+        DoStore();
+        if (StoreMsg || isNew) {
+            // A new row always gets its compressed columns, so that it is never taken for damaged.
+            StatementHold statement = DB().PrepareWriteSQL(1, isNew ? list.StoreNewBlobSQL() : list.StoreUpdBlobSQL());
+            NamedRecord record(*statement, MessageBlobColumns());
+            WriteRecord(record, isNew);
+            record.CheckComplete();
+            statement->SetInt64(record.KeyParameter(), FidItem);
+            ExecuteNamingItem(*statement);
+            if (StoreMsg)
+                storeAddressIndex();
+        } else {
+            StatementHold update = DB().PrepareWriteSQL(1, list.StoreUpdSQL());
+            NamedRecord record(*update, list.Columns().Stored);
+            WriteRecord(record, /*isNew=*/false);
+            record.CheckComplete();
+            update->SetInt64(record.KeyParameter(), FidItem);
+            ExecuteNamingItem(*update);
+        }
+        transaction.commit();
+    } catch (...) {
+        FIsStored = wasStored;
+        FidParent = wasParent;
+        throw;
+    }
+    FModified = false;
+}
+
+void TMessage::storeAddressIndex() {
+    // A header block that cannot be read keeps the rows it had.
+    const TRawByteStringList& headers = Headers();
+    if (FDamaged)
+        return;
+    DB().ExecSQLBatch(1, QStringLiteral("delete from MessageEmailView where idMessage=:P0"), QString::number(FidItem),
+                      /*inTransaction=*/true);
+    const QList<TMessageEmail> rows = MessageEmailRows(headers, CharSet());
+    if (rows.isEmpty())
+        return;
+    StatementHold insert = DB().PrepareWriteSQL(
+        1, QStringLiteral("insert into MessageEmailView (idMessage,Email,EmailType) values(:P0,:P1,:P2)"));
+    for (const TMessageEmail& row : rows) {
+        insert->SetInt64(0, FidItem);
+        insert->SetUTF8String(1, row.Email);
+        insert->SetInteger(2, row.EmailType);
+        ExecuteNamingItem(*insert);
+    }
+}
+
+}  // namespace kivo
