@@ -126,6 +126,7 @@ THeaderValues ReadHeaderValues(const TRawByteStringList& headers, const QString&
     values.Created = DecodeHeaderDate(HeaderValue(headers, "Date"));
     const QList<QByteArray> received = HeaderValues(headers, "Received");
     if (!received.isEmpty()) {
+        values.HasReceived = true;
         values.Sent = ReceivedHeaderDate(received.last());
         values.Received = ReceivedHeaderDate(received.first());
     }

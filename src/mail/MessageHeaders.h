@@ -41,9 +41,10 @@ QByteArray CutAtCharacter(const QByteArray& bytes, qsizetype maxBytes);
 QString BlankControls(QString text);
 
 struct THeaderValues {
-    double Created = 0;    // Date
-    double Sent = 0;       // date of the last Received header; 0 without one
-    double Received = 0;   // date of the first Received header; 0 without one
+    double Created = 0;   // Date
+    double Sent = 0;      // date of the last Received header; 0 without one
+    double Received = 0;  // date of the first Received header; 0 without one
+    bool HasReceived = false;
     QByteArray MessageID;  // Message-ID without brackets; empty when absent
     QByteArray InReplyTo;  // In-Reply-To without brackets
     QList<QByteArray> References;

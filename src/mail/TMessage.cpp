@@ -147,11 +147,9 @@ void TMessage::SetSource(QByteArrayView source) {
     FBodyLength = parsed.BodyLength;
     FSize = int32_t(std::min<int64_t>(parsed.Size, INT32_MAX));
     FCreated = parsed.Values.Created;
-    if (parsed.Values.Received != 0 || HeaderValues(FHeaders, "Received").isEmpty()) {
-        FReceived = parsed.Values.Received;
-        if (parsed.Values.Received != 0)
-            FSent = parsed.Values.Sent;
-    }
+    FReceived = parsed.Values.Received;
+    if (parsed.Values.HasReceived)
+        FSent = parsed.Values.Sent;
     if (FCharSet.isEmpty())
         FCharSet = CutAtCharacter(parsed.CharSet.toLatin1(), kCharSetWidth);
     FSubject = parsed.Values.Subject;
@@ -321,12 +319,65 @@ QString TMessage::GetFullText() const {
     auto* self = const_cast<TMessage*>(this);
     const QString cc = self->CC();
     const QString ccLine =
-        cc.isEmpty() ? QString() : GetLangStr(6006) + QStringLiteral(": ") + cc + QStringLiteral("\r\n");
+        cc.isEmpty() ? QString() : GetLangStr(LangText::MessageCc) + QStringLiteral(": ") + cc + QStringLiteral("\r\n");
     return QStringLiteral("%1: %2\r\n%3: %4\r\n%5%6: %7\r\n%8: %9\r\n\r\n")
-               .arg(GetLangStr(6001), self->FromFull(), GetLangStr(6002), self->RecipientFull(), ccLine,
-                    GetLangStr(6004), UtcDayCountToDateTime(FSent).toLocalTime().toString(Qt::ISODate),
-                    GetLangStr(1902), FSubject) +
+               .arg(GetLangStr(LangText::MessageFrom), self->FromFull(), GetLangStr(LangText::MessageTo),
+                    self->RecipientFull(), ccLine, GetLangStr(LangText::MessageDate),
+                    UtcDayCountToDateTime(FSent).toLocalTime().toString(Qt::ISODate),
+                    GetLangStr(LangText::MessageSubject), FSubject) +
            self->BodyText();
+}
+
+bool TMessage::FullLoaded() {
+    if (FBodyLength > 8)
+        return true;
+    if (FSourceChanged ? !FBodyBlock.isEmpty() && FBodyBlock != "\r\n" : !inflated(kBody).isEmpty())
+        return true;
+    return !AttachmentNames().isEmpty();
+}
+
+void TMessage::AssignStored(TMessage& source) {
+    for (int index = kHeaders; index <= kBodyText; ++index) {
+        CompressedColumn& target = FCompressed[index];
+        target = {};
+        target.state = ColumnState::Read;
+        target.stored = source.StoredColumn(index);
+        target.assigned = true;
+    }
+    FSourceChanged = false;
+    FHeadersKnown = false;
+    FHeaders.Clear();
+    FBodyTextKnown = false;
+    FReferencesKnown = false;
+    FDamaged = false;
+    FCreated = source.FCreated;
+    FLastChanged = source.FLastChanged;
+    FSent = source.FSent;
+    FReceived = source.FReceived;
+    FStatusValue = source.FStatusValue;
+    FUnreadValue = source.FUnreadValue;
+    FFlaggedValue = source.FFlaggedValue;
+    FMDNSentValue = source.FMDNSentValue;
+    FPGPFlags = source.FPGPFlags;
+    FSize = source.FSize;
+    FBodyLength = source.FBodyLength;
+    FCharSet = source.FCharSet;
+    FMessageID = source.FMessageID;
+    FThreadID = source.FThreadID;
+    FSubject = source.FSubject;
+    FLoadedSubject = source.FLoadedSubject;
+    FStoredSubject = source.FStoredSubject;
+    FTags = source.FTags;
+    FLoadedTags = source.FLoadedTags;
+    FStoredTags = source.FStoredTags;
+    // NULLs of the copied columns stay NULL; the folder, account and parent are this message's.
+    const QStringList& columns = MessageBlobColumns();
+    const uint32_t own = (1u << columns.indexOf(QStringLiteral("idParent"))) |
+                         (1u << columns.indexOf(QStringLiteral("idFolder"))) |
+                         (1u << columns.indexOf(QStringLiteral("idAccount")));
+    FNullColumns = (source.FNullColumns & ~own) | (FNullColumns & own);
+    FidParent = -1;
+    FModified = true;
 }
 
 // ---- Loading ----
@@ -424,10 +475,10 @@ void TMessage::bindCompressed(NamedRecord& record, const char* name, int index) 
         return;
     }
     // Not parsed here: the stored bytes go back as they are, damaged or not.
-    const std::optional<QByteArray>& stored = column(index).stored;
-    if (stored)
-        record.SetRawBytes(name, *stored);
-    else if (KnownStored())
+    const CompressedColumn& c = column(index);
+    if (c.stored)
+        record.SetRawBytes(name, *c.stored);
+    else if (KnownStored() || c.assigned)
         record.SetNull(name);
     else
         record.SetRawBytes(name, CompressColumn(QByteArrayView()));

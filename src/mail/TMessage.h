@@ -133,6 +133,16 @@ public:
     QString GetFullText() const override;
     QString GetShortText() const override { return FSubject; }
 
+    // False for a message whose body was never fetched: its stored body is empty (at most 8
+    // bytes: an empty stream), its source ends with the header block, and it has no attachments.
+    bool FullLoaded();
+    // Takes every stored value of `source` as it is stored - the compressed columns, subject,
+    // identifiers, times, status, flags, size, character set, tags, LastChanged - without parsing
+    // anything, as a copy into another database must write them. Folder, account and parent stay
+    // this message's (the parent is resolved in its folder at the store); the address index is
+    // made from the copied header block.
+    void AssignStored(TMessage& source);
+
     // ---- Storing ----
     // Store(InTransaction, /*StoreMsg=*/false).
     void Store(bool InTransaction) override;
@@ -156,6 +166,7 @@ private:
         ColumnState state = ColumnState::NotRead;
         std::optional<QByteArray> stored;  // the column's bytes as stored (nullopt: NULL)
         QByteArray inflated;
+        bool assigned = false;  // taken from another message's stored column
     };
 
     // Stamps the change (LastChanged := now, Modified). Mail items take every change: they have

@@ -187,6 +187,7 @@ TEST_P(MessageStoreTest, RowsOfOtherProgramsLoadAndStoreBackByteForByte) {
     EXPECT_EQ(message->Headers().Text(), QByteArray("From: a@x\r\nSubject: Hi\r\n"));
     EXPECT_EQ(message->SourceText(), QByteArray("From: a@x\r\nSubject: Hi\r\n\r\nHello\r\n"));
     EXPECT_EQ(message->FlagsStr(), QStringLiteral("\\Answered a_b c"));
+    EXPECT_TRUE(message->FullLoaded());
     // Displayed in Berlin: the second 02:30 of that night.
     EXPECT_EQ(UtcDayCountToDateTime(UTCToLocalDateTime(message->Created(), QTimeZone("Europe/Berlin"))).time(),
               QTime(2, 30));
@@ -302,6 +303,39 @@ TEST_P(MessageStoreTest, LongValuesAreCutToTheirColumns) {
     EXPECT_EQ(column(id, "idMessageStr"), QByteArray(255, 'm'));
     EXPECT_EQ(column(id, "CharSet"), QByteArray(20, 'c'));
     EXPECT_EQ(addressRows(id), QStringList{"ok@x.org 1"});
+}
+
+// A copy takes the stored values as they are: every column but the folder, account and parent
+// is the source's, byte for byte, and the copy gets its own address index.
+TEST_P(MessageStoreTest, StoredCopyWritesTheSourceBytes) {
+    writeForeignRows();
+    TMessageList list(db_, rights_);
+    list.LoadByFolder(kFolder);
+    ASSERT_EQ(list.Count(), 1);
+    TMessageList copies(db_, rights_);
+    auto* copy = static_cast<TMessage*>(copies.AddNew());
+    copy->SetidFolder(kOtherFolder);
+    copy->SetidAccount(kAccount);
+    copy->AssignStored(*list.Get(0));
+    copy->Store(/*InTransaction=*/false, /*StoreMsg=*/true);
+    const QStringList columns = {"idMessageStr", "idThread", "Created", "LastChanged", "Subject",  "Headers",
+                                 "Body",         "BodyText", "Sent",    "Received",    "Status",   "Unread",
+                                 "MsgSize",      "CharSet",  "Flagged", "Tags",        "PGPFlags", "MDNSent"};
+    const QString select = QStringLiteral("select %1 from Messages /*$Stored*/ where idMessage=%2");
+    for (const QString& name : columns) {
+        TSQL* original = db_.ExecReadSQL(select.arg(name).arg(7000001));
+        const QByteArray a = original->IsNull(0) ? QByteArray("<null>") : original->AsRawBytes(0);
+        original->Close();
+        TSQL* copied = db_.ExecReadSQL(select.arg(name).arg(copy->idItem()));
+        const QByteArray b = copied->IsNull(0) ? QByteArray("<null>") : copied->AsRawBytes(0);
+        copied->Close();
+        EXPECT_EQ(a, b) << name.toStdString();
+    }
+    EXPECT_EQ(addressRows(copy->idItem()), QStringList{"a@x 0"});
+
+    // A message whose body was never fetched is not fully loaded.
+    TMessage* empty = addMessage(copies, "Subject: headers only\r\n");
+    EXPECT_FALSE(empty->FullLoaded());
 }
 
 KIVO_INSTANTIATE_BACKENDS(MessageStoreTest);
