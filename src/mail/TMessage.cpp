@@ -168,7 +168,13 @@ void TMessage::SetSource(QByteArrayView source) {
         MessageList().TellProblem(*this, GetLangStr(LangText::MessageNotMime).arg(DescribeForError()));
 }
 
+QByteArray TMessage::sourceColumn(int index) const {
+    return CompressColumn(index == kHeaders ? FHeaderText : index == kBody ? FBodyBlock : FBodyText.toUtf8());
+}
+
 std::optional<QByteArray> TMessage::StoredColumn(int index) {
+    if (FSourceChanged)
+        return sourceColumn(index);
     return column(index).stored;
 }
 
@@ -328,6 +334,17 @@ QString TMessage::GetFullText() const {
            self->BodyText();
 }
 
+void TMessage::forgetSource() {
+    FSourceChanged = false;
+    FHeadersKnown = false;
+    FHeaders.Clear();
+    FBodyTextKnown = false;
+    FReferencesKnown = false;
+    FDamaged = false;
+    for (CompressedColumn& c : FCompressed)
+        c = {};
+}
+
 bool TMessage::FullLoaded() {
     if (FBodyLength > 8)
         return true;
@@ -337,19 +354,13 @@ bool TMessage::FullLoaded() {
 }
 
 void TMessage::AssignStored(TMessage& source) {
+    forgetSource();
     for (int index = kHeaders; index <= kBodyText; ++index) {
         CompressedColumn& target = FCompressed[index];
-        target = {};
         target.state = ColumnState::Read;
         target.stored = source.StoredColumn(index);
         target.assigned = true;
     }
-    FSourceChanged = false;
-    FHeadersKnown = false;
-    FHeaders.Clear();
-    FBodyTextKnown = false;
-    FReferencesKnown = false;
-    FDamaged = false;
     FCreated = source.FCreated;
     FLastChanged = source.FLastChanged;
     FSent = source.FSent;
@@ -410,14 +421,7 @@ void TMessage::LoadRow(const NamedRow& row) {
     FStoredTags = row.AsRawBytes("Tags");
     FTags = QString::fromUtf8(FStoredTags);
     FLoadedTags = FTags;
-    FSourceChanged = false;
-    FHeadersKnown = false;
-    FHeaders.Clear();
-    FBodyTextKnown = false;
-    FReferencesKnown = false;
-    FDamaged = false;
-    for (CompressedColumn& c : FCompressed)
-        c = {};
+    forgetSource();
     FIsStored = true;
 }
 
@@ -470,8 +474,7 @@ void TMessage::bindCompressed(NamedRecord& record, const char* name, int index) 
     if (!record.Has(name))
         return;
     if (FSourceChanged) {
-        const QByteArray bytes = index == kHeaders ? FHeaderText : index == kBody ? FBodyBlock : FBodyText.toUtf8();
-        record.SetRawBytes(name, CompressColumn(bytes));
+        record.SetRawBytes(name, sourceColumn(index));
         return;
     }
     // Not parsed here: the stored bytes go back as they are, damaged or not.

@@ -54,7 +54,7 @@ public:
     // A move to another folder or account: stamped, and the parent is resolved again at the store.
     void SetidFolder(int32_t value);
     void SetidAccount(int32_t value);
-    // The Part's parent setter: ignored when unchanged, and when the list holds the message of
+    // Ignored when unchanged, and when the list holds the message of
     // that ID created later than this one (a parent is never younger than its reply).
     void SetidParent(int64_t value) override;
 
@@ -108,8 +108,9 @@ public:
     QString BodyText();
     // Whether a compressed column read so far was damaged.
     bool Damaged() const { return FDamaged; }
-    // The stored bytes of the compressed columns "Headers", "Body", "BodyText" (read on first
-    // use; nullopt for NULL), as a copy to another database writes them.
+    // The bytes of the compressed columns "Headers", "Body", "BodyText" (0, 1, 2) as stored (read
+    // on first use; nullopt for NULL), or as a store would write them from a source that was set;
+    // what a copy into another database writes.
     std::optional<QByteArray> StoredColumn(int index);
 
     // ---- From the header block ----
@@ -149,7 +150,8 @@ public:
     // Writes the message when Modified, in write transaction 1 (started and committed here
     // unless InTransaction). With StoreMsg the compressed columns are written too (from the
     // source when one was set, else as they are stored) and the address index is rewritten;
-    // without, only the row's other columns (an update, or an insert when there was no row).
+    // without, only the row's other columns are updated. A new message is always written whole.
+    // A parent not yet resolved (-1) is resolved first.
     void Store(bool InTransaction, bool StoreMsg);
 
     // The parent the rule finds in the message's folder of the database.
@@ -160,7 +162,6 @@ protected:
     void WriteRecord(NamedRecord& record, bool isNew) override;
 
 private:
-    friend class TMessageList;
     enum class ColumnState { NotRead, Read, Damaged };
     struct CompressedColumn {
         ColumnState state = ColumnState::NotRead;
@@ -179,6 +180,10 @@ private:
         MarkChanged();
         return true;
     }
+    // Drops what was parsed or read from the compressed columns: they are read again on use.
+    void forgetSource();
+    // A compressed column made from the source that was set.
+    QByteArray sourceColumn(int index) const;
     // The stored bytes of a compressed column, read once.
     CompressedColumn& column(int index);
     // Its inflated bytes; empty (and told to the list) when damaged.

@@ -287,6 +287,13 @@ TEST_P(MessageStoreTest, DamagedColumnsAreNamedAndNeverOverwritten) {
     EXPECT_EQ(column(7000002, "Headers"), headersBefore);
     EXPECT_EQ(column(7000002, "Body"), bomb);
     EXPECT_EQ(addressRows(7000002), QStringList{"kept@x.org 0"});
+
+    // A source that is not MIME is told too, and kept as its lines.
+    const QByteArray notMime("\x01\x02 just bytes \xFF without headers\r\n");
+    TMessage* bytes = addMessage(list, notMime);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_TRUE(told[2].contains(QString::number(bytes->idItem())));
+    EXPECT_EQ(inflatedColumn(bytes->idItem(), "Headers"), notMime);
 }
 
 TEST_P(MessageStoreTest, LongValuesAreCutToTheirColumns) {
