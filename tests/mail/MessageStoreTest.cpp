@@ -101,6 +101,7 @@ protected:
             rows << q->AsUTF8String(0) + QLatin1Char(' ') + QString::number(q->AsInteger(1));
         return rows;
     }
+    void checkParents();
     // Loads the folder, marks every message changed and stores it with its source: nothing may
     // change in any table.
     void expectStoredBackUnchanged() {
@@ -194,7 +195,8 @@ TEST_P(MessageStoreTest, RowsOfOtherProgramsLoadAndStoreBackByteForByte) {
     expectStoredBackUnchanged();
 }
 
-TEST_P(MessageStoreTest, ParentsFollowTheRuleInTheFolder) {
+// The parents of replies in folder F holding P (p1, 10:00) and Q (q1, thread t, 10:30).
+void MessageStoreTest::checkParents() {
     TMessageList list(db_, rights_);
     const QByteArray p = "Message-ID: <p1>\r\nDate: Mon, 1 Jul 2024 10:00:00 +0000\r\n\r\nP\r\n";
     const QByteArray q = "Message-ID: <q1>\r\nReferences: <t>\r\nDate: Mon, 1 Jul 2024 10:30:00 +0000\r\n\r\nQ\r\n";
@@ -229,6 +231,16 @@ TEST_P(MessageStoreTest, ParentsFollowTheRuleInTheFolder) {
     EXPECT_EQ(db_.ReadFieldAsInt64(
                   QStringLiteral("select idParent from MessageView where idMessage=%1").arg(moved->idItem())),
               0);
+}
+
+TEST_P(MessageStoreTest, ParentsFollowTheRuleInTheFolder) {
+    checkParents();
+}
+
+// In an encrypted database the lookups compare enciphered identifiers.
+TEST_P(MessageStoreTest, ParentsFollowTheRuleInAnEncryptedDatabase) {
+    EncipherDatabase(db_, QStringLiteral("geheim"), TABSCryptoAlgorithm::craRijndael_256);
+    checkParents();
 }
 
 // The same messages in an encrypted database: lookups encipher their parameter, so parents are
