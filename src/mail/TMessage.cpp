@@ -462,7 +462,8 @@ void TMessage::WriteRecord(NamedRecord& record, bool) {
     bindNullable(record, "Tags", tags.isEmpty(), [&] { record.SetRawBytes("Tags", tags); });
     bindNullable(record, "PGPFlags", FPGPFlags == 0, [&] { record.SetInteger("PGPFlags", FPGPFlags); });
     bindNullable(record, "MDNSent", FMDNSentValue == 0, [&] { record.SetInteger("MDNSent", FMDNSentValue); });
-    const QByteArray messageID = CutAtCharacter(MessageID(), kIdWidth);
+    // A message made here stores its ID when it has no Message-ID; a loaded one keeps its column.
+    const QByteArray messageID = CutAtCharacter(FSourceChanged ? MessageID() : FMessageID, kIdWidth);
     bindNullable(record, "idMessageStr", messageID.isEmpty(), [&] { record.SetRawBytes("idMessageStr", messageID); });
     const QByteArray threadID = CutAtCharacter(FThreadID, kIdWidth);
     bindNullable(record, "idThread", threadID.isEmpty(), [&] { record.SetRawBytes("idThread", threadID); });

@@ -34,7 +34,8 @@ const char* const kForeignRows[] = {
     "values (7000001,0,7,5,'m1@x',null,'2024-10-27 01:30:00','2024-10-27 03:10:00','Hi',"
     "x'789C732BCACFB5524874A8E0E50A2E4DCA4A4D2EB152F0C8E4E502005E830711',"
     "x'789CF348CDC9C9E7E50200099A020C',null,'2024-03-31 01:30:00',null,258,1,33,null,0,'a b,c',null,null)",
-    "insert into MessageEmailView (idMessage,Email,EmailType) values (7000001,'a@x',0)"};
+    "insert into MessageEmailView (idMessage,Email,EmailType) values (7000001,'a@x',0)",
+    "insert into MessageView (idMessage,idFolder) values (7000003,7)"};  // every other column NULL
 
 // The rows that differ between two dumps of the stored tables, for a readable failure.
 std::string changedRows(const QStringList& before, const QStringList& after) {
@@ -176,8 +177,9 @@ TEST_P(MessageStoreTest, RowsOfOtherProgramsLoadAndStoreBackByteForByte) {
     writeForeignRows();
     TMessageList list(db_, rights_);
     list.LoadByFolder(kFolder);
-    ASSERT_EQ(list.Count(), 1);
-    TMessage* message = list.Get(0);
+    ASSERT_EQ(list.Count(), 2);
+    TMessage* message = list.FindMessage(7000001);
+    ASSERT_NE(message, nullptr);
     EXPECT_NEAR(message->Created(), utc(2024, 10, 27, 1, 30), kMillisecond);  // after the autumn change, as stored
     EXPECT_NEAR(message->Sent(), utc(2024, 3, 31, 1, 30), kMillisecond);      // after the spring change
     EXPECT_EQ(message->Received(), 0);
@@ -330,12 +332,12 @@ TEST_P(MessageStoreTest, StoredCopyWritesTheSourceBytes) {
     writeForeignRows();
     TMessageList list(db_, rights_);
     list.LoadByFolder(kFolder);
-    ASSERT_EQ(list.Count(), 1);
+    ASSERT_NE(list.FindMessage(7000001), nullptr);
     TMessageList copies(db_, rights_);
     auto* copy = static_cast<TMessage*>(copies.AddNew());
     copy->SetidFolder(kOtherFolder);
     copy->SetidAccount(kAccount);
-    copy->AssignStored(*list.Get(0));
+    copy->AssignStored(*list.FindMessage(7000001));
     copy->Store(/*InTransaction=*/false, /*StoreMsg=*/true);
     const QStringList columns = {"idMessageStr", "idThread", "Created", "LastChanged", "Subject",  "Headers",
                                  "Body",         "BodyText", "Sent",    "Received",    "Status",   "Unread",
@@ -379,7 +381,7 @@ TEST_P(MessageIsqlTest, MessageWrittenWithIsqlStoresBackByteForByte) {
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
     location().setLogin(db_);
     db_.Open(name_);
-    ASSERT_EQ(readInt(QStringLiteral("select count(*) from Messages")), 1);
+    ASSERT_EQ(readInt(QStringLiteral("select count(*) from Messages")), 2);
     expectStoredBackUnchanged();
 }
 
