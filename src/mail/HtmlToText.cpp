@@ -1,5 +1,6 @@
 #include "mail/HtmlToText.h"
 
+#include <QStringList>
 #include <QTextDocument>
 #include <QVariant>
 
@@ -8,6 +9,7 @@ namespace kivo {
 namespace {
 
 constexpr qsizetype kDocumentLimit = qsizetype(8) << 20;
+constexpr int kDepthLimit = 256;
 
 // A document that loads no resource at all.
 class OfflineDocument : public QTextDocument {
@@ -106,6 +108,38 @@ QString stripTags(const QString& html) {
     return out.trimmed();
 }
 
+// Whether the elements nest deeper than `limit`, estimated in one pass: a start tag opens a level,
+// an end tag closes one; empty elements and those whose end tag is usually left out open none.
+bool nestsDeeperThan(const QString& html, int limit) {
+    static const QStringList kNoLevel = {u"br"_qs,    u"img"_qs,  u"hr"_qs,  u"meta"_qs,  u"link"_qs,  u"input"_qs,
+                                         u"area"_qs,  u"base"_qs, u"col"_qs, u"embed"_qs, u"param"_qs, u"source"_qs,
+                                         u"track"_qs, u"wbr"_qs,  u"p"_qs,   u"li"_qs,    u"td"_qs,    u"th"_qs,
+                                         u"tr"_qs,    u"dt"_qs,   u"dd"_qs,  u"option"_qs};
+    int depth = 0;
+    qsizetype i = html.indexOf(u'<');
+    while (i >= 0 && i + 1 < html.size()) {
+        const QChar first = html[i + 1];
+        if (first == u'/') {
+            depth = std::max(0, depth - 1);
+        } else if (first.isLetter()) {
+            qsizetype end = i + 1;
+            while (end < html.size() && html[end].isLetterOrNumber())
+                ++end;
+            const QStringView name = QStringView(html).sliced(i + 1, end - i - 1);
+            const qsizetype close = html.indexOf(u'>', end);
+            const bool selfClosing = close > 0 && html[close - 1] == u'/';
+            bool opens = !selfClosing;
+            for (const QString& empty : kNoLevel)
+                if (name.compare(empty, Qt::CaseInsensitive) == 0)
+                    opens = false;
+            if (opens && ++depth > limit)
+                return true;
+        }
+        i = html.indexOf(u'<', i + 1);
+    }
+    return false;
+}
+
 // Blanks at the end of a line are not visible text.
 QString withoutTrailingBlanks(const QString& text) {
     QString result;
@@ -124,7 +158,9 @@ QString withoutTrailingBlanks(const QString& text) {
 QString HTMLToText(const QString& html) {
     if (html.isEmpty())
         return {};
-    if (html.size() > kDocumentLimit)
+    // The document reader's time grows with the square of the nesting depth (10,000 nested tables
+    // take seconds): deep or very long HTML goes through the tag stripper.
+    if (html.size() > kDocumentLimit || nestsDeeperThan(html, kDepthLimit))
         return withoutTrailingBlanks(stripTags(html));
     OfflineDocument document;
     document.setHtml(html);

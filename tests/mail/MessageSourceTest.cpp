@@ -90,6 +90,13 @@ TEST(MessageSourceTest, HtmlTextLoadsNothing) {
     const QString big =
         QStringLiteral("<script>x()</script><p>w&amp;</p>") + QString(9 << 20, u' ') + QStringLiteral("<div>end</div>");
     EXPECT_EQ(HTMLToText(big), QStringLiteral("w&\n\nend"));
+    // Deep nesting would keep the document reader busy for minutes: the stripper reads it.
+    const QString deep = QStringLiteral("<table><tr><td><div>").repeated(20000) + QStringLiteral("deep &amp; down");
+    EXPECT_EQ(HTMLToText(deep).trimmed(), QStringLiteral("deep & down"));
+    // Ordinary mail with many unclosed paragraphs and cells still goes through the document.
+    const QString cells = QStringLiteral("<table>") + QStringLiteral("<tr><td>a<td>b").repeated(500) +
+                          QStringLiteral("</table><p>one<p>two");
+    EXPECT_TRUE(HTMLToText(cells).endsWith(QStringLiteral("one\ntwo")));
 }
 
 // Hostile or broken input: each gives a result without failing, bounded in size, and keeps the
