@@ -5,6 +5,7 @@
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemTime.h"
+#include "mail/MessageCompose.h"
 #include "mail/MessageParent.h"
 #include "mail/MessageSource.h"
 #include "mail/MessageTime.h"
@@ -166,6 +167,19 @@ void TMessage::SetSource(QByteArrayView source) {
     MarkChanged();
     if (!parsed.MimeReadable && !source.isEmpty())
         MessageList().TellProblem(*this, GetLangStr(LangText::MessageNotMime).arg(DescribeForError()));
+}
+
+void TMessage::SetBodyText(const QString& text) {
+    SetSource(SourceWithTextBody(SourceText(), text, CharSet()));
+}
+
+void TMessage::SetBodyHTML(const QString& html) {
+    SetSource(SourceWithHtmlBody(SourceText(), html, CharSet()));
+}
+
+QString TMessage::BodyHTML() {
+    const TMimeMessage message(SourceText());
+    return message.BodyIsHTML() ? message.DecodedBody(CharSet()).trimmed() : QString();
 }
 
 QByteArray TMessage::sourceColumn(int index) const {

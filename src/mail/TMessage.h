@@ -98,6 +98,14 @@ public:
     // parent is resolved again at the next store. A source that is not MIME is kept as its lines,
     // and the list is told.
     void SetSource(QByteArrayView source);
+    // A new body for the message, kept with its header lines (mail/MessageCompose.h): a plain
+    // text, or an HTML text with its plain alternative, in the message's character set.
+    void SetBodyText(const QString& text);
+    void SetBodyHTML(const QString& html);
+    // The HTML of the body, trimmed, when the body is HTML; else "".
+    QString BodyHTML();
+    // Forgets the source and what was read of the compressed columns: they are read again on use.
+    void Reset() { forgetSource(); }
     // Whether a source was set since the message was loaded or last stored.
     bool SourceChanged() const { return FSourceChanged; }
     // The header lines (read from the database on first use; empty when damaged).

@@ -359,6 +359,24 @@ TEST_P(MessageStoreTest, StoredCopyWritesTheSourceBytes) {
     EXPECT_FALSE(empty->FullLoaded());
 }
 
+// A body written through the message keeps its header lines; its plain text is what is stored.
+TEST_P(MessageStoreTest, WrittenBodiesAreStoredWithTheirText) {
+    TMessageList list(db_, rights_);
+    TMessage* message = addMessage(list, messageSamples()[0].source);
+    message->SetBodyHTML(QStringLiteral("<p>See you <b>at noon</b></p>"));
+    EXPECT_TRUE(message->Modified());
+    message->Store(/*InTransaction=*/false, /*StoreMsg=*/true);
+    EXPECT_EQ(QString::fromUtf8(inflatedColumn(message->idItem(), "BodyText")), QStringLiteral("See you at noon\r\n"));
+    EXPECT_EQ(message->BodyHTML(), QStringLiteral("<p>See you <b>at noon</b></p>"));
+    EXPECT_EQ(message->Subject(), QStringLiteral("Lunch on Friday?"));
+    EXPECT_EQ(message->FromAddress(), QStringLiteral("ann@x.org"));
+    message->SetBodyText(QStringLiteral("Plain again"));
+    message->Store(/*InTransaction=*/false, /*StoreMsg=*/true);
+    EXPECT_EQ(QString::fromUtf8(inflatedColumn(message->idItem(), "BodyText")), QStringLiteral("Plain again\r\n"));
+    EXPECT_EQ(message->BodyHTML(), QString());
+    EXPECT_EQ(column(message->idItem(), "CharSet"), QByteArray("utf-8"));
+}
+
 KIVO_INSTANTIATE_BACKENDS(MessageStoreTest);
 
 // A message written by Firebird's own isql, into a closed database file: loaded and stored back
