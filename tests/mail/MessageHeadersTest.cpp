@@ -4,9 +4,12 @@
 #include "mail/MessageHeaders.h"
 #include "mail/MessageTime.h"
 
+#include "UtcDayCount.h"
+
 #include <gtest/gtest.h>
 
 using namespace kivo;
+using kivo::test::utc;
 
 namespace {
 
@@ -14,10 +17,6 @@ TRawByteStringList headerBlock(const QByteArray& text) {
     TRawByteStringList headers;
     headers.SetText(text);
     return headers;
-}
-
-double utc(int y, int mo, int d, int h, int mi) {
-    return DateTimeToUtcDayCount(QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc()));
 }
 
 TEST(MessageHeadersTest, LookupUnfoldsTheFirstHeaderOfTheBlock) {

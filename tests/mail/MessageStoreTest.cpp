@@ -3,6 +3,7 @@
 // through the one rule in the folder; damaged columns never overwritten; long values cut.
 
 #include "MessageSamples.h"
+#include "UtcDayCount.h"
 #include "db/DatabaseEncipherer.h"
 #include "items/ItemsDatabase.h"
 #include "mail/CompressedColumn.h"
@@ -21,10 +22,6 @@ constexpr int32_t kAccount = 5;
 constexpr int32_t kFolder = 7;
 constexpr int32_t kOtherFolder = 8;
 constexpr double kMillisecond = 1.0 / 86400000;
-
-double utc(int y, int mo, int d, int h, int mi) {
-    return DateTimeToUtcDayCount(QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc()));
-}
 
 // A message as another program writes it: the row (known compressed bytes, times around the
 // daylight-saving changes, NULL columns) and its address index.

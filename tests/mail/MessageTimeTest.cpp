@@ -3,15 +3,15 @@
 
 #include "mail/MessageTime.h"
 
+#include "UtcDayCount.h"
+
 #include <gtest/gtest.h>
 
 using namespace kivo;
+using kivo::test::utc;
 
 namespace {
 
-double utc(int y, int mo, int d, int h, int mi) {
-    return DateTimeToUtcDayCount(QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc()));
-}
 // A wall time as a day count (the same arithmetic as a UTC one).
 double wall(int y, int mo, int d, int h, int mi) {
     return utc(y, mo, d, h, mi);
