@@ -143,8 +143,12 @@ QString summaryHeadline(const TSyncSummary& summary) {
         case TSyncOutcome::NotStarted:
             break;
     }
-    if (summary.sameDatabaseID)
-        text += QLatin1Char('\n') + line(appText(LangText::SummarySameId));
+    if (summary.renewedDatabase) {
+        const int renewed = sideIndex(*summary.renewedDatabase) + 1;
+        text += QLatin1Char('\n') + (summary.sameDatabaseID
+                                         ? line(appText(LangText::SummarySameId)).arg(renewed)
+                                         : line(appText(LangText::SummaryRenewedId)).arg(renewed).arg(3 - renewed));
+    }
     return text;
 }
 

@@ -57,8 +57,8 @@ public:
 
     // The definitions and the items (groups parents first), then the reminders of the copies'
     // date fields, all in the skeleton's transaction.
-    void store(TSyncSide side) override {
-        Base::store(side);
+    void storeItems(TSyncSide side) override {
+        Base::storeItems(side);
         copyReminders(side);
     }
 
@@ -209,10 +209,10 @@ public:
         return outcome;
     }
 
-    void store(TSyncSide side) override {
+    void storeItems(TSyncSide side) override {
         // Parents again, now that every group copied in this run has its partner.
         parents_.PlaceAgain(side);
-        ContactBookKind<TContactGroup>::store(side);
+        ContactBookKind<TContactGroup>::storeItems(side);
     }
 
     // A group put at the top level against its source's parent must count as changed in the next

@@ -2,9 +2,9 @@
 
 namespace kivo {
 
-TPairAction DecidePair(double x1LastChanged, double x2LastChanged, double recordLastChanged, TSyncDirection direction) {
-    const bool changed1 = ChangedSince(x1LastChanged, recordLastChanged);
-    const bool changed2 = ChangedSince(x2LastChanged, recordLastChanged);
+TPairAction DecidePair(double x1LastChanged, double x2LastChanged, TRecordTime record, TSyncDirection direction) {
+    const bool changed1 = ChangedSince(x1LastChanged, record);
+    const bool changed2 = ChangedSince(x2LastChanged, record);
     const bool to1 = (direction & dirTo1) != 0;
     const bool to2 = (direction & dirTo2) != 0;
     if (changed2 && !changed1 && to1)

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -70,6 +71,19 @@ public:
     // InTransaction, so that it writes inside the held transaction instead of starting one.
     bool inMergeTransaction(TSyncSide side) const;
 
+    // Called before the run first writes sync records (inserts, updates or deletes rows of a
+    // record list), outside any write transaction: a two-way run leaves the token of this meeting
+    // in both databases then (sync/PartnerIdentity.h), so that a run that writes no record writes
+    // nothing at all. Once per run.
+    void setBeforeRecordWrites(std::function<void()> hook) { beforeRecordWrites_ = std::move(hook); }
+    void beforeRecordWrites() {
+        if (beforeRecordWrites_) {
+            const std::function<void()> hook = std::move(beforeRecordWrites_);
+            beforeRecordWrites_ = nullptr;
+            hook();
+        }
+    }
+
     // The run-level records of kind `code`, obtained on first use (GetSyncInfo) and kept until
     // released or the run ends.
     TSyncInfoList& records(int code);
@@ -102,6 +116,7 @@ private:
     std::map<int, std::unique_ptr<TSyncInfoList>> records_;
     TSyncJournal* journal_ = nullptr;
     bool preview_ = false;
+    std::function<void()> beforeRecordWrites_;
 };
 
 }  // namespace kivo

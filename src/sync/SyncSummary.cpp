@@ -314,6 +314,8 @@ QJsonObject TSyncSummary::toJson() const {
                   {"preview", preview},
                   {"refused", refusedKinds},
                   {"kinds", list}};
+    if (renewedDatabase)
+        o.insert("newDatabaseId", sideIndex(*renewedDatabase) + 1);
     if (!error.isEmpty())
         o.insert("error", error);
     return o;
@@ -321,8 +323,17 @@ QJsonObject TSyncSummary::toJson() const {
 
 QStringList TSyncSummary::toText() const {
     QStringList lines;
-    if (sameDatabaseID)
-        lines << QStringLiteral("The databases had the same ID; the first one was given a new ID.");
+    if (renewedDatabase) {
+        const int renewed = sideIndex(*renewedDatabase) + 1;
+        lines << (sameDatabaseID ? QStringLiteral("The databases had the same ID (one is a copy of the other); "
+                                                  "database %1 was given a new ID.")
+                                       .arg(renewed)
+                                 : QStringLiteral("Database %1 is a copy or an older state of the database that "
+                                                  "database %2 knew under its ID; it was given a new ID and the "
+                                                  "two were matched as new partners.")
+                                       .arg(renewed)
+                                       .arg(3 - renewed));
+    }
     for (const auto& k : kinds_) {
         if (k.state == TSyncKindState::NotSelected)
             continue;

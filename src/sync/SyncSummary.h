@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace kivo {
@@ -166,8 +167,11 @@ public:
     TSyncOutcome outcome = TSyncOutcome::NotStarted;
     QString error;  // the message of the error that ended the run
     TSyncDirection direction = dirBoth;
-    bool sameDatabaseID = false;  // the two databases had one ID; the first one got a new ID
-    bool preview = false;         // what a run would do: nothing of it was written
+    bool sameDatabaseID = false;  // the two databases had one ID (a file and its byte copy)
+    // The database that was given a new ID before the run: one of two with one ID, or a copy or
+    // an older state of a database that its partner knew under that ID (sync/PartnerIdentity.h).
+    std::optional<TSyncSide> renewedDatabase;
+    bool preview = false;  // what a run would do: nothing of it was written
 
     TSyncKindSummary& kind(TSyncKindId id) { return kinds_[size_t(id)]; }
     const TSyncKindSummary& kind(TSyncKindId id) const { return kinds_[size_t(id)]; }
@@ -178,7 +182,7 @@ public:
     // Some kind, or a part of one, was refused (nothing of it was written).
     bool anyRefused() const;
 
-    // {"outcome": …, "error": …, "direction": n, "sameDatabaseId": b, "preview": b,
+    // {"outcome": …, "error": …, "direction": n, "sameDatabaseId": b, "newDatabaseId": n, "preview": b,
     //  "refused": ["users", …],
     //  "kinds": [{"kind": "users", "state": "done", "db1": {"copied": n, "updated": n,
     //             "deleted": n, "skipped": {"readOnly": n, …}}, "db2": {…}, "conflicts": n,

@@ -9,6 +9,7 @@
 #include "shell/ErrorText.h"
 #include "shell/KivoError.h"
 #include "shell/Status.h"
+#include "sync/PartnerIdentity.h"
 #include "sync/SyncRun.h"
 #include "sync/SyncSteps.h"
 #include "sync/SyncTypes.h"
@@ -62,34 +63,6 @@ void markSelection(TSyncSummary& summary, const TSyncOptions& options) {
     mark(TSyncKindId::ThreadParams, /*selected=*/true);
     mark(TSyncKindId::Templates, /*selected=*/true);
     mark(TSyncKindId::PGPKeys, /*selected=*/true);
-}
-
-// Two databases with one ID are copies of one file; what they recorded about each other means
-// nothing. DB1 gets a new ID so that each side can name the other again. One database reached
-// twice is refused before anything is written (the caller checks it too, SameDatabase).
-void separateDatabaseIDs(TDB& db1, TDB& db2, TSyncSummary& summary) {
-    const int32_t id = db1.idDB();
-    if (id != db2.idDB())
-        return;
-    if (SameDatabase(db1, db2))
-        throw EKivoError(QStringLiteral("The two databases are one and the same database."));
-    summary.sameDatabaseID = true;
-    const QString forget =
-        QStringLiteral("delete from SyncInfoView where SyncType=%1 and idDevice=%2").arg(int(stKivo)).arg(id);
-    db1.ExecWriteSQL(1, forget, /*inTransaction=*/false);
-    db2.ExecWriteSQL(1, forget, /*inTransaction=*/false);
-    int32_t newId = id;
-    while (newId == id)
-        newId = CreateID(1);
-    db1.ExecWriteSQL(1, QStringLiteral("update DBParams set ID=") + QString::number(newId), /*inTransaction=*/false);
-    db1.setIdDB(newId);
-    // Last resort, should the file identity ever miss one database reached twice: its partners
-    // know it by the old ID, which it gets back before the run is refused.
-    if (db2.ReadFieldAsInteger(QStringLiteral("select ID from DBParams")) == newId) {
-        db1.ExecWriteSQL(1, QStringLiteral("update DBParams set ID=") + QString::number(id), /*inTransaction=*/false);
-        db1.setIdDB(id);
-        throw EKivoError(QStringLiteral("The two databases are one and the same database."));
-    }
 }
 
 class RunDriver {
@@ -200,10 +173,17 @@ TSyncOutcome runSynchronization(TDB& db1, const TUserRights& rights1, TDB& db2, 
     }
     markSelection(summary, options);
     try {
-        separateDatabaseIDs(db1, db2, summary);
+        const TPartnerIdentityResult identity =
+            SettlePartnerIdentity(db1, rights1.CurrentUserID, db2, rights2.CurrentUserID);
+        summary.sameDatabaseID = identity.sameID;
+        summary.renewedDatabase = identity.renewed;
         TSyncRun run(db1, rights1, db2, rights2, direction, options, summary);
         run.setJournal(journal);
         run.setPreview(preview);
+        if (direction == dirBoth)
+            run.setBeforeRecordWrites([&db1, &db2, &rights1, &rights2] {
+                RecordPartnerMeeting(db1, rights1.CurrentUserID, db2, rights2.CurrentUserID);
+            });
         RunDriver driver(run, summary);
         driver.runAll();
         summary.outcome = driver.cancelled() ? TSyncOutcome::Cancelled : TSyncOutcome::Finished;

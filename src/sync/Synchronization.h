@@ -5,9 +5,10 @@
 // thread parameters, templates, PGP keys. Users always run first (every later copy translates
 // access masks through them); links, thread parameters, templates and PGP keys always run.
 //
-// Same database ID: when both databases carry one ID (a file and its byte copy), their records of
-// each other are removed from both and DB1 gets a new ID before anything is compared. When the two
-// turn out to be one and the same database reached twice, the run stops with an error.
+// Identities first (sync/PartnerIdentity.h): a byte copy or an older state of a database that its
+// partner knows under the same ID gets a new ID and meets the partner as a new one, before
+// anything is compared. When the two turn out to be one and the same database reached twice, the
+// run stops with an error.
 //
 // Cancellation (StatusCancel, the progress display's cancel button or a cancelling signal) is
 // polled inside the steps and after each item kind. A cancelled step rolls its own transactions

@@ -65,7 +65,7 @@ public:
         return outcome;
     }
 
-    void store(TSyncSide side) override {
+    void storeItems(TSyncSide side) override {
         TTaskList& tasks = list(side);
         // Definitions taken over by name from the other database go first: the values name them.
         if (TTaskFieldList* fields = tasks.FieldsIfLoaded(itTask))

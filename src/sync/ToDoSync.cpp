@@ -16,6 +16,9 @@
 #include "sync/TreeParents.h"
 #include "sync/ViewParamsSync.h"
 
+#include <optional>
+#include <unordered_set>
+
 namespace kivo {
 
 namespace {
@@ -48,7 +51,7 @@ public:
         return outcome;
     }
 
-    void store(TSyncSide side) override {
+    void storeItems(TSyncSide side) override {
         TToDoList& toDos = list(side);
         // Parents again, now that every to-do copied in this run has its partner.
         parents_.PlaceAgain(side);
@@ -84,8 +87,10 @@ protected:
         int64_t list = 0;
         if (source.idList() != 0 && lists_.FindID(source.idList(), from, list))
             dest.SetidList(int32_t(list));
-        else
+        else if (destList != 0 && listExists(to, destList))
             dest.SetidList(destList);
+        else
+            dest.SetidList(0);  // the destination's default list, when it is stored
         parents_.Place(source, dest, to);
 
         dest.Category().SetidCategoryPlain(TranslateCategory(categories_, source.Category().idCategory(), from));
@@ -105,6 +110,21 @@ protected:
     }
 
 private:
+    // Whether `to` holds the to-do list `idList` (a to-do taken out of the trash may name one that
+    // was deleted meanwhile).
+    bool listExists(TSyncSide to, int32_t idList) {
+        auto& ids = listIDs_[sideIndex(to)];
+        if (!ids) {
+            ids.emplace();
+            TSQL* query = run().db(to).PrepareReadSQL(QStringLiteral("select idToDoList from ToDoListEditView"));
+            TSQLCloser closer(query);
+            query->ExecQuery();
+            for (; !query->Eof(); query->Next())
+                ids->insert(query->AsInteger(0));
+        }
+        return ids->count(idList) > 0;
+    }
+
     void copyFieldValues(const TToDo& source, TToDo& dest, TSyncSide from) {
         const TTaskFieldList& definitions = source.FieldList();
         for (int i = 0; i < definitions.Count(); ++i) {
@@ -123,6 +143,7 @@ private:
     TTreeParents parents_;
     TContactReferences contacts_;
     std::vector<TToDo*> ruleDeletions_[2];
+    std::optional<std::unordered_set<int32_t>> listIDs_[2];
 };
 
 }  // namespace

@@ -198,11 +198,11 @@ protected:
     }
     const TSyncKindSummary& counts() const { return summary.kind(TSyncKindId::Templates); }
     int records() { return SyncRecordCount(db1(), thingCode) + SyncRecordCount(db2(), thingCode); }
-    // Moves the records' time back to 2001, so that item times from 2009 on count as changes made
-    // after the last run.
+    // Makes the records look as an older program left them, stamped with the moment of its run in
+    // 2001: item times from 2009 on count as changes made after the last run.
     void backdateRecords() {
-        Exec(db1(), "update SyncInfo set LastChanged='2001-01-01'");
-        Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+        Exec(db1(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
+        Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
     }
     static constexpr double after = 40000;  // 2009-07-06
 
