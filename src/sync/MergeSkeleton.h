@@ -602,6 +602,11 @@ private:
             if (journal_)
                 for (const E* victim : victims)
                     named.emplace(kind_.idOf(*victim), entryFor(side, TJournalAction::Delete, cause, victim));
+            // The deletion frees the elements it removes: their IDs and deletion times are taken now.
+            std::vector<std::pair<int64_t, double>> carried;
+            for (const E* victim : victims)
+                if (auto it = deletionTime_.find(const_cast<E*>(victim)); it != deletionTime_.end())
+                    carried.emplace_back(kind_.idOf(*victim), it->second);
             removedIds = kind_.deleteElements(side, victims, [this, side, cause, &named](const E& element) {
                 const bool stay = mustStay(side, element);
                 if (!stay && journal_)
@@ -619,10 +624,9 @@ private:
             // keeps its source's change time: a later change anywhere still wins over it.
             std::vector<std::pair<int64_t, double>> times;
             const std::unordered_set<int64_t> removed(removedIds.begin(), removedIds.end());
-            for (const E* victim : victims)
-                if (auto it = deletionTime_.find(const_cast<E*>(victim));
-                    it != deletionTime_.end() && removed.count(kind_.idOf(*victim)))
-                    times.emplace_back(kind_.idOf(*victim), it->second);
+            for (const auto& [id, time] : carried)
+                if (removed.count(id))
+                    times.emplace_back(id, time);
             if (!times.empty())
                 kind_.stampDeletions(side, times);
             if (own)
