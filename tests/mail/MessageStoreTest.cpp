@@ -5,6 +5,7 @@
 #include "MessageSamples.h"
 #include "UtcDayCount.h"
 #include "db/DatabaseEncipherer.h"
+#include "db/DatabaseError.h"
 #include "items/ItemsDatabase.h"
 #include "mail/CompressedColumn.h"
 #include "mail/MessageTime.h"
@@ -162,6 +163,14 @@ TEST_P(MessageStoreTest, MessagesFromSourcesStoreTheirColumnsAndComeBackByteForB
     EXPECT_EQ(loaded.FindMessage(multipart)->SourceText(), messageSamples()[2].source);
 
     expectStoredBackUnchanged();
+
+    // A folder that does not exist is refused by the database, and nothing is written.
+    auto* lost = static_cast<TMessage*>(list.AddNew());
+    lost->SetidFolder(999);
+    lost->SetSource(messageSamples()[0].source);
+    EXPECT_THROW(lost->Store(/*InTransaction=*/false, /*StoreMsg=*/true), EDatabaseError);
+    EXPECT_TRUE(lost->Modified());
+    EXPECT_EQ(readInt(QStringLiteral("select count(*) from Messages where idFolder=999")), 0);
 
     TMessageList byAccount(db_, rights_);
     byAccount.LoadByAccount(kAccount);
