@@ -24,9 +24,6 @@ const QHash<int, QString>& englishTexts() {
         {LangText::SummaryStates,
          QStringLiteral("Not selected|Not available yet|Not reached|Running|Done|Cancelled|Refused|Failed")},
         {LangText::SummaryTotal, QStringLiteral("Total")},
-        {LangText::SyncKindNames,
-         QStringLiteral("Users|Mail|Contacts|Collected addresses|Note icons|Notes|Categories|Tasks|To-dos|"
-                        "Password entries|Links|Thread parameters|Templates|PGP keys")},
         {LangText::SummaryReasons,
          QStringLiteral("read-only|no right|private|no partner|name in use|administrator or own login protected")},
         {LangText::HelpMissing, QStringLiteral("The help page %1 was not found.")},

@@ -160,6 +160,13 @@ public:
         storeItems(side);
     }
 
+    // In a tree, a row whose parent lies in the trash with it went along with the parent.
+    bool deletedWithContainer(TSyncSide side, int64_t id) const override {
+        const auto& parents = trashParent_[sideIndex(side)];
+        const auto it = parents.find(id);
+        return it != parents.end() && trashedAt(side, it->second).has_value();
+    }
+
     std::optional<double> trashedAt(TSyncSide side, int64_t id) const override {
         const auto& trash = trashedAt_[sideIndex(side)];
         if (auto it = trash.find(id); it != trash.end())
@@ -270,13 +277,24 @@ private:
         const TItemKindInfo& info = ItemKindInfo(l.ItemType());
         if (!l.HasTrash() || info.EditView.isEmpty() || idLineage() != TIdLineage::SameItem)
             return;
+        auto& parents = trashParent_[sideIndex(side)];
+        parents.clear();
+        const QString parent = info.ParentColumn.isEmpty() ? QStringLiteral("0") : info.ParentColumn;
         TSQL* query =
-            run_.db(side).PrepareReadSQL(QStringLiteral("select %1,Status,Deleted from %2 where Deleted is not null")
-                                             .arg(info.IdColumn, info.EditView));
+            run_.db(side).PrepareReadSQL(QStringLiteral("select %1,Status,Deleted,%2 from %3 where Deleted is not null")
+                                             .arg(info.IdColumn, parent, info.EditView));
         TSQLCloser closer(query);
         query->ExecQuery();
-        for (; !query->Eof(); query->Next())
-            (query->AsInteger(1) != 0 ? trash : restored)[query->AsInt64(0)] = query->AsDateTime(2);
+        for (; !query->Eof(); query->Next()) {
+            const int64_t id = query->AsInt64(0);
+            if (query->AsInteger(1) != 0) {
+                trash[id] = query->AsDateTime(2);
+                if (const int64_t idParent = query->AsInt64(3); idParent != 0 && idParent != id)
+                    parents[id] = idParent;
+            } else {
+                restored[id] = query->AsDateTime(2);
+            }
+        }
     }
 
     // Every ID the destination's table holds for the connected user (the loaded items and the
@@ -352,10 +370,11 @@ private:
     TSyncRun& run_;
     std::unique_ptr<List> lists_[2];
     std::optional<std::unordered_set<int64_t>> takenIDs_[2];
-    std::unordered_map<int64_t, double> trashedAt_[2];   // rows in the trash: when they went in
-    std::unordered_map<int64_t, double> restoredAt_[2];  // live rows once in the trash: when they went in
-    std::vector<int64_t> restored_[2];                   // taken out of the trash by this run
-    std::vector<int64_t> overwrittenRestored_[2];        // once in the trash, overwritten by a copy
+    std::unordered_map<int64_t, double> trashedAt_[2];     // rows in the trash: when they went in
+    std::unordered_map<int64_t, int64_t> trashParent_[2];  // rows in the trash: their parents
+    std::unordered_map<int64_t, double> restoredAt_[2];    // live rows once in the trash: when they went in
+    std::vector<int64_t> restored_[2];                     // taken out of the trash by this run
+    std::vector<int64_t> overwrittenRestored_[2];          // once in the trash, overwritten by a copy
     // Later than a time by the database's resolution.
     static constexpr double kOneTick = 1.0 / (86400.0 * 10000.0);
 };

@@ -47,8 +47,10 @@ constexpr bool ChangedSince(double lastChanged, TRecordTime record) {
 }
 
 // A pair joined by a record. An item counts as changed as ChangedSince says. With both changed in
-// a two-way run the later change wins and equal times go to DB2's version; a one-way run only ever
-// writes its destination, and a change made on the destination side alone is left as it is.
+// a two-way run the later change wins and equal times go to DB2's version; with a record of this
+// program the later version wins a two-way run as soon as either side changed (the changed side
+// may have taken an older version from a third database). A one-way run only ever writes its
+// destination, and a change made on the destination side alone is left as it is.
 TPairAction DecidePair(double x1LastChanged, double x2LastChanged, TRecordTime record, TSyncDirection direction);
 
 // Two equal items without a record: the newer overwrites the older where the direction allows;

@@ -79,6 +79,7 @@
 #include "sync/SyncKind.h"
 #include "sync/SyncRun.h"
 #include "sync/TSyncInfoList.h"
+#include "sync/Tombstones.h"
 
 #include <QString>
 #include <algorithm>
@@ -198,11 +199,17 @@ public:
         kind_.load();
         index(TSyncSide::DB1);
         index(TSyncSide::DB2);
+        if (kind_.keepsTombstones())
+            for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2})
+                tombstones_[sideIndex(side)] = LoadTombstones(run_.db(side), records_.idDatabase());
         planVanishedPairs();
         planMerge();
         // A question ended by a cancel (Ctrl+C at the prompt) is a cancel, not a refusal.
         if (!guardAllows())
             return run_.cancelled() ? TStepResult::Cancelled : TStepResult::Refused;
+        // The notes of deletions are sync records too: this meeting's token goes first.
+        if (kind_.keepsTombstones() && plannedDeletions_[0] + plannedDeletions_[1] > 0)
+            run_.beforeRecordWrites();
         if (!removeVanishedPairs())
             return TStepResult::Cancelled;
 
@@ -345,11 +352,20 @@ private:
                     vanished_.push_back({record, side, survivor, false, false, refusal});
                     continue;
                 }
+                if (kind_.survivesDeletion(side, *survivor)) {
+                    // It holds what the run keeps: copied back instead, with its content.
+                    vanished_.push_back({record, side, survivor, false, true, std::nullopt});
+                    continue;
+                }
                 const int64_t partnerId = record->id(otherSide(side));
-                const std::optional<double> deletedThere = kind_.trashedAt(otherSide(side), partnerId);
-                if (deletedThere && kind_.lastChanged(*survivor) > *deletedThere && run_.mayWrite(otherSide(side))) {
-                    // Changed after its partner went to the trash there: the later change wins, and
-                    // the partner comes out of the trash to take it.
+                const std::optional<double> deletedThere = deletedAt(otherSide(side), partnerId);
+                const bool laterThanDeletion = deletedThere && kind_.lastChanged(*survivor) > *deletedThere;
+                const bool tookAlong = deletedThere && kind_.deletedWithContainer(otherSide(side), partnerId) &&
+                                       ChangedSince(kind_.lastChanged(*survivor), record->RecordTime());
+                if ((laterThanDeletion || tookAlong) && run_.mayWrite(otherSide(side))) {
+                    // Changed after its partner went to the trash there, or changed since the last
+                    // run while its partner only went along with its container: the change wins,
+                    // and the partner comes out of the trash to take it.
                     if (E* twin = restoreTwin(otherSide(side), partnerId)) {
                         pairByRecord(side == TSyncSide::DB1 ? survivor : twin, side == TSyncSide::DB1 ? twin : survivor,
                                      *record);
@@ -360,6 +376,8 @@ private:
                 ++plannedDeletions_[sideIndex(side)];
                 if (deletedThere)
                     deletionTime_.emplace(survivor, *deletedThere);
+                else if (kind_.keepsTombstones() && run_.mayWrite(otherSide(side)))
+                    partnerNotes_[sideIndex(otherSide(side))].emplace_back(partnerId, run_.now());
                 vanished_.push_back({record, side, survivor, true, true, std::nullopt});
                 continue;
             }
@@ -367,6 +385,17 @@ private:
                 leftAlone_.insert(survivor);
             vanished_.push_back({record, side, survivor, false, true, std::nullopt});
         }
+    }
+
+    // When the element `id` of `side` was deleted there, if that side still knows: its trash row,
+    // or the note a run left (kinds without a trash).
+    std::optional<double> deletedAt(TSyncSide side, int64_t id) const {
+        if (std::optional<double> at = kind_.trashedAt(side, id))
+            return at;
+        const auto& notes = tombstones_[sideIndex(side)];
+        if (auto it = notes.find(id); it != notes.end())
+            return it->second;
+        return std::nullopt;
     }
 
     void pairByRecord(E* x1, E* x2, TSyncInfo& record) {
@@ -395,10 +424,11 @@ private:
             return false;
         const TSyncSide there = otherSide(side);
         const int64_t id = kind_.idOf(*element);
-        const std::optional<double> deletedThere = kind_.trashedAt(there, id);
+        const std::optional<double> deletedThere = deletedAt(there, id);
         if (!deletedThere || find(there, id))
             return false;
-        const bool deletionWins = kind_.lastChanged(*element) <= *deletedThere;
+        const bool deletionWins =
+            kind_.lastChanged(*element) <= *deletedThere && !kind_.survivesDeletion(side, *element);
         if (deletionWins && run_.options().AllowDelete && run_.mayWrite(side)) {
             if (auto refusal = kind_.deleteRefusal(side, *element)) {
                 Step step{StepType::SkipDeletion, nullptr, nullptr, nullptr, side, *refusal, db2Pass};
@@ -602,10 +632,12 @@ private:
             if (journal_)
                 for (const E* victim : victims)
                     named.emplace(kind_.idOf(*victim), entryFor(side, TJournalAction::Delete, cause, victim));
-            // The deletion frees the elements it removes: their IDs and deletion times are taken now.
+            // A deletion carried from the other side keeps the moment it was made there, as a copy
+            // keeps its source's change time: a later change anywhere still wins over it. Taken
+            // now: the victims that go are freed by the deletion.
             std::vector<std::pair<int64_t, double>> carried;
-            for (const E* victim : victims)
-                if (auto it = deletionTime_.find(const_cast<E*>(victim)); it != deletionTime_.end())
+            for (E* victim : victims)
+                if (auto it = deletionTime_.find(victim); it != deletionTime_.end())
                     carried.emplace_back(kind_.idOf(*victim), it->second);
             removedIds = kind_.deleteElements(side, victims, [this, side, cause, &named](const E& element) {
                 const bool stay = mustStay(side, element);
@@ -620,8 +652,6 @@ private:
                 readBefore(it->second);  // not committed yet: the row as it was
                 entries.push_back(std::move(it->second));
             }
-            // A deletion carried from the other side keeps the moment it was made there, as a copy
-            // keeps its source's change time: a later change anywhere still wins over it.
             std::vector<std::pair<int64_t, double>> times;
             const std::unordered_set<int64_t> removed(removedIds.begin(), removedIds.end());
             for (const auto& [id, time] : carried)
@@ -629,6 +659,17 @@ private:
                     times.emplace_back(id, time);
             if (!times.empty())
                 kind_.stampDeletions(side, times);
+            if (kind_.keepsTombstones() && !removedIds.empty()) {
+                std::vector<std::pair<int64_t, double>> notes;
+                for (int64_t id : removedIds) {
+                    double at = run_.now();
+                    for (const auto& [timedId, time] : times)
+                        if (timedId == id)
+                            at = time;
+                    notes.emplace_back(id, at);
+                }
+                WriteTombstones(run_.db(side), records_.idDatabase(), notes);
+            }
             if (own)
                 own->commit();
         }
@@ -675,6 +716,15 @@ private:
                 skip(v.survivorSide, *v.refused, TJournalCause::DeletedThere, v.survivor);
             StatusProgress(i + 1, count);
         }
+        // Where the partner of a deleted survivor went without a trace (a kind without a trash), the
+        // deletion is noted on that side too, before the survivor goes.
+        for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2})
+            if (!partnerNotes_[sideIndex(side)].empty()) {
+                TOwnTransaction transaction(run_.db(side), false);
+                WriteTombstones(run_.db(side), records_.idDatabase(), partnerNotes_[sideIndex(side)]);
+                transaction.commit();
+                partnerNotes_[sideIndex(side)].clear();
+            }
         for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2}) {
             if (!cancelled) {
                 // Elements the other side deleted before the two ever met (found in its trash).
@@ -801,12 +851,15 @@ private:
                 skip(to, TSkipReason::Private, TJournalCause::Changed, &dest, &source);
             } else {
                 // Both changed since the last run: the rule keeps one change, the other is lost
-                // here (the run log keeps the loser's row).
-                const bool conflict = ChangedSince(changed1, recordTime) && ChangedSince(changed2, recordTime);
+                // here (the run log keeps the loser's row). Unless both took the same version (from
+                // a third database): the copy then finds nothing to change, and that is no conflict.
+                const bool bothChanged = ChangedSince(changed1, recordTime) && ChangedSince(changed2, recordTime);
+                const TCopyOutcome outcome = copyOver(x1, x2, to);
+                const bool conflict =
+                    bothChanged && !(SameChangeTime(changed1, changed2) && outcome.written && !outcome.changed);
                 if (conflict)
                     counter_.conflict();
                 const TJournalCause cause = conflict ? TJournalCause::Conflict : TJournalCause::Changed;
-                const TCopyOutcome outcome = copyOver(x1, x2, to);
                 if (outcome.written) {
                     recordCopy(*record, source);
                     countCopy(to, outcome, cause, source, dest);
@@ -1064,8 +1117,10 @@ private:
     std::unordered_set<E*> gone_;     // deleted by this step, with what went along
     std::vector<Vanished> vanished_;
     std::vector<E*> oneWayVictims_[2];
-    std::vector<E*> deletedThere_[2];              // without a record, deleted on the other side
-    std::unordered_map<E*, double> deletionTime_;  // when the other side deleted it
+    std::vector<E*> deletedThere_[2];                          // without a record, deleted on the other side
+    std::unordered_map<E*, double> deletionTime_;              // when the other side deleted it
+    std::unordered_map<int64_t, double> tombstones_[2];        // kinds without a trash: noted deletions
+    std::vector<std::pair<int64_t, double>> partnerNotes_[2];  // deletions to note where they happened
     int plannedDeletions_[2] = {0, 0};
     merge_detail::UnpairedSet<E> unpaired_;
     std::vector<Step> steps_;

@@ -156,7 +156,20 @@ public:
     // deleted on the other side at those moments, which their trash rows keep instead of now.
     virtual void stampDeletions(TSyncSide, const std::vector<std::pair<int64_t, double>>&) {}
 
+    // Whether `element` of `side`, whose partner vanished and which the run would delete, holds
+    // what the run keeps (a container with content added or changed since the last run): then the
+    // deletion is not carried, the element loses its record and is copied to the other side again,
+    // with its content.
+    virtual bool survivesDeletion(TSyncSide, const E&) { return false; }
+    // Whether the trash row `id` of `side` went to the trash along with its container (its list,
+    // its parent) rather than on its own: its partner, changed since the last run, then survives
+    // and takes it out of the trash again.
+    virtual bool deletedWithContainer(TSyncSide, int64_t) const { return false; }
+
     // ---- Trash (kinds whose IDs name one item everywhere, TIdLineage::SameItem) ----
+    // Whether the kind's deletions leave no trash row behind (to-do lists): the skeleton then notes
+    // the deletions it carries itself (sync/Tombstones.h) and reads them back as trashedAt does.
+    virtual bool keepsTombstones() const { return false; }
     // When the row `id` of `side` went to the trash, if that side holds it there.
     virtual std::optional<double> trashedAt(TSyncSide, int64_t) const { return std::nullopt; }
     // Takes the row `id` of `side` out of the trash as an element of the step (written live with

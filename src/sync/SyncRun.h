@@ -66,6 +66,10 @@ public:
     bool preview() const { return preview_; }
     void setPreview(bool on) { preview_ = on; }
 
+    // The moment the run began (from the item clock): the time noted for a deletion whose own
+    // moment nobody knows.
+    double now() const { return started_; }
+
     // The merge skeleton holds write transaction 1 of `side`'s database: code that writes at once
     // during the merge (a contact's reminders, a task stored at once) passes this as its
     // InTransaction, so that it writes inside the held transaction instead of starting one.
@@ -117,6 +121,7 @@ private:
     TSyncJournal* journal_ = nullptr;
     bool preview_ = false;
     std::function<void()> beforeRecordWrites_;
+    double started_;
 };
 
 }  // namespace kivo

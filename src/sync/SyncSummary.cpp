@@ -11,16 +11,6 @@ struct KindNames {
     const char* name;
 };
 
-constexpr KindNames kindNames[syncKindCount] = {
-    {"users", "Users"},           {"mail", "Mail"},
-    {"contacts", "Contacts"},     {"collectedAddresses", "Collected addresses"},
-    {"noteIcons", "Note icons"},  {"notes", "Notes"},
-    {"categories", "Categories"}, {"tasks", "Tasks"},
-    {"todos", "To-dos"},          {"passwords", "Password entries"},
-    {"links", "Links"},           {"threadParams", "Thread parameters"},
-    {"templates", "Templates"},   {"pgpKeys", "PGP keys"},
-};
-
 constexpr KindNames reasonNames[skipReasonCount] = {
     {"readOnly", "read-only"},   {"noRight", "no right"},  {"private", "private"},
     {"noPartner", "no partner"}, {"conflict", "conflict"}, {"protected", "protected"},
@@ -47,12 +37,6 @@ QString skippedText(const TSyncSideCounts& c) {
 
 }  // namespace
 
-QString syncKindKey(TSyncKindId kind) {
-    return QString::fromLatin1(kindNames[int(kind)].key);
-}
-QString syncKindName(TSyncKindId kind) {
-    return QString::fromLatin1(kindNames[int(kind)].name);
-}
 QString skipReasonKey(TSkipReason reason) {
     return QString::fromLatin1(reasonNames[int(reason)].key);
 }
@@ -202,6 +186,12 @@ TSyncPartSummary& TSyncKindSummary::part(const QString& key, const QString& name
     return parts.back();
 }
 
+TSyncPartSummary& TSyncKindSummary::part(const QString& key) {
+    const SyncPartRow* row = findSyncPart(kind, key);
+    Q_ASSERT(row);  // a part the table of kinds does not declare for this kind
+    return part(key, row ? QString::fromLatin1(row->name) : key);
+}
+
 const TSyncPartSummary* TSyncKindSummary::findPart(const QString& key) const {
     for (const TSyncPartSummary& p : parts)
         if (p.key == key)
@@ -240,6 +230,9 @@ TSyncCounter::TSyncCounter(TSyncKindSummary& kind, QString partKey, QString part
     if (isPart())
         kind_.part(partKey_, partName_);
 }
+
+TSyncCounter::TSyncCounter(TSyncKindSummary& kind, const QString& partKey)
+    : kind_(kind), partKey_(partKey), partName_(kind.part(partKey).name) {}
 
 TSyncCounts& TSyncCounter::row() {
     return isPart() ? static_cast<TSyncCounts&>(kind_.part(partKey_, partName_)) : kind_;

@@ -8,6 +8,7 @@
 // Plain value type, no database access. Thread: the thread of the run.
 
 #include "sync/SyncDirection.h"
+#include "sync/SyncKinds.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -17,31 +18,6 @@
 #include <vector>
 
 namespace kivo {
-
-// The steps of a run, in the order they run.
-enum class TSyncKindId : int {
-    Users,
-    Mail,
-    Contacts,
-    CollectedAddresses,
-    NoteIcons,
-    Notes,
-    Categories,
-    Tasks,
-    ToDos,
-    PassEntries,
-    Links,
-    ThreadParams,
-    Templates,
-    PGPKeys,
-};
-constexpr int syncKindCount = 14;
-
-// Stable word for a kind: "users", "mail", "contacts", "collectedAddresses", "noteIcons", "notes",
-// "categories", "tasks", "todos", "passwords", "links", "threadParams", "templates", "pgpKeys".
-QString syncKindKey(TSyncKindId kind);
-// English display name ("Users", "Collected addresses", …).
-QString syncKindName(TSyncKindId kind);
 
 // Why a write did not happen.
 enum class TSkipReason : int {
@@ -122,6 +98,8 @@ struct TSyncKindSummary : TSyncCounts {
     // The part `key`, added (named `name`, state Running) on first use. Valid until the next part
     // is added.
     TSyncPartSummary& part(const QString& key, const QString& name);
+    // The same for a part of the kind's row in the table of kinds, named as the row names it.
+    TSyncPartSummary& part(const QString& key);
     const TSyncPartSummary* findPart(const QString& key) const;
     // The kind or one of its parts was refused.
     bool refused() const;
@@ -134,6 +112,8 @@ class TSyncCounter {
 public:
     explicit TSyncCounter(TSyncKindSummary& kind) : kind_(kind) {}
     TSyncCounter(TSyncKindSummary& kind, QString partKey, QString partName);
+    // A part of the kind's row in the table of kinds, named as the row names it.
+    TSyncCounter(TSyncKindSummary& kind, const QString& partKey);
 
     void copied(TSyncSide to, int n = 1);
     void updated(TSyncSide to, int n = 1);

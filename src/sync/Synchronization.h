@@ -1,5 +1,6 @@
 #pragma once
-// One synchronisation run between two open databases, kind after kind in a fixed order: users,
+// One synchronisation run between two open databases, kind after kind in the fixed order of the
+// table of kinds (sync/SyncKinds.h, which also says which options choose which kind): users,
 // mail, contacts (then collected addresses when mail takes part), note icons and notes,
 // categories, tasks, to-dos, password entries (with note icons when notes did not run), links,
 // thread parameters, templates, PGP keys. Users always run first (every later copy translates

@@ -44,6 +44,17 @@ public:
     QString matchKey(const TToDo& toDo) const override { return toDo.Title(); }
     TDB2Order db2Order() const override { return TDB2Order::FirstToLast; }
 
+    // A to-do goes to the trash with its parent, and with its list when the list is deleted.
+    bool deletedWithContainer(TSyncSide side, int64_t id) const override {
+        if (TKivoItemSyncKind<TToDo, TToDoList>::deletedWithContainer(side, id))
+            return true;
+        TSQL* query = run().db(side).PrepareReadSQL(QStringLiteral("select idList from ToDoEditView where idToDo=:P0"));
+        TSQLCloser closer(query);
+        query->SetInt64(0, id);
+        query->ExecQuery();
+        return !query->Eof() && !const_cast<ToDoSyncKind*>(this)->listExists(side, query->AsInteger(0));
+    }
+
     TCopyOutcome copyToNew(const TToDo& source, TSyncSide to, TToDo*& created) override {
         const TCopyOutcome outcome = TKivoItemSyncKind<TToDo, TToDoList>::copyToNew(source, to, created);
         if (created)
@@ -167,8 +178,7 @@ TStepResult AutoSyncToDos(TSyncRun& run) {
     if (result != TStepResult::Done)
         return result;
     // The to-dos' attachments have no step in this build yet: the summary says so.
-    run.kindSummary(TSyncKindId::ToDos).part(QStringLiteral("attachments"), QStringLiteral("Attachments")).state =
-        TSyncKindState::NotBuilt;
+    run.kindSummary(TSyncKindId::ToDos).part(QStringLiteral("attachments")).state = TSyncKindState::NotBuilt;
     // A one-way run: the to-do view's settings, per list.
     SyncViewParams(run, ViewId::ToDos,
                    TViewRecords{&run.records(SyncCode::ToDos), &run.records(SyncCode::ToDoLists), itToDoList,

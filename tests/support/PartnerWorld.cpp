@@ -396,13 +396,19 @@ QString PartnerWorld::randomSync() {
     const int d = std::uniform_int_distribution<int>(0, 99)(random_);
     const TSyncDirection direction = d < 70 ? dirBoth : d < 85 ? dirTo2 : dirTo1;
     const bool allowDelete = std::uniform_int_distribution<int>(0, 99)(random_) < 85;
-    sync(first, second, direction, allowDelete);
+    TJournalList journal;
+    sync(first, second, direction, allowDelete, &journal);
     const char* arrow = direction == dirBoth ? "<->" : direction == dirTo2 ? "->" : "<-";
-    return QStringLiteral("sync db%1 %2 db%3%4")
-        .arg(first)
-        .arg(arrow)
-        .arg(second)
-        .arg(allowDelete ? "" : " (no deletions)");
+    QString line = QStringLiteral("sync db%1 %2 db%3%4")
+                       .arg(first)
+                       .arg(arrow)
+                       .arg(second)
+                       .arg(allowDelete ? "" : " (no deletions)");
+    if (trace_)
+        for (const TJournalEntry& entry : journal.entries)
+            if (entry.action != TJournalAction::Skip)
+                line += "\n      " + JournalEntryText(entry);
+    return line;
 }
 
 bool PartnerWorld::fullRound(QStringList* writes) {

@@ -49,6 +49,9 @@ public:
     const TUserRights& rights(int index) const;
     std::mt19937& random() { return random_; }
 
+    // With `on`, the line of a random run lists every write it made (for reading a failed history).
+    void setTrace(bool on) { trace_ = on; }
+
     // One random edit in database `index` (or a random one); a line saying what it did.
     QString randomEdit(int index = -1);
     // A synchronisation of `first` (as DB1) with `second`; throws when the run fails.
@@ -92,6 +95,7 @@ private:
     double now_;
     TScopedClock clock_;
     int names_ = 0;
+    bool trace_ = false;
     std::set<QString> neverDeleted_;
 };
 

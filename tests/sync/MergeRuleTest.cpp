@@ -58,7 +58,7 @@ TEST(PairDecisionTest, FollowsTheTableForEveryDirection) {
 
 // Records this program writes hold the change time both items carried: a side whose time differs
 // from it, later or earlier, has changed since (a run with a third database wrote another version
-// there).
+// there), and both ways the later of the two versions wins.
 TEST(PairDecisionTest, APairTimeRecordTakesAnyOtherTimeForAChange) {
     const TRecordTime record{100.0, /*pairTime=*/true};
     struct Case {
@@ -69,8 +69,11 @@ TEST(PairDecisionTest, APairTimeRecordTakesAnyOtherTimeForAChange) {
     } cases[] = {
         {100, 100, 3, None, "both still carry the pair's time"},
         {100, 100.0 + 0.2 / 864000000, 3, None, "a difference below the database's resolution is no change"},
-        {100, 99, 3, To1, "DB2 took an older version from a third database: DB1 follows"},
-        {99, 100, 3, To2, "DB1 took an older version: DB2 follows"},
+        {100, 99, 3, To2, "DB2 took an older version (a one-way run forced it): the later one goes back"},
+        {99, 100, 3, To1, "DB1 took an older version: DB2's later one goes back"},
+        {100, 101, 3, To1, "DB2 took a later version from a third database: DB1 follows"},
+        {101, 100, 3, To2, "DB1 took a later version: DB2 follows"},
+        {99, 100, 1, To2, ">> carries DB1's change even when it is older"},
         {99, 100, 2, None, "a change on DB1 alone is left by <<"},
         {100, 101, 1, None, "a change on DB2 alone is left by >>"},
         {99, 101, 3, To1, "both changed: the later change wins"},
@@ -93,13 +96,17 @@ TEST(PairDecisionTest, OneWayRunsNeverWriteTheirSource) {
                     const TRecordTime record{recordTime, pairTime};
                     EXPECT_NE(DecidePair(x1, x2, record, dirTo2), To1);
                     EXPECT_NE(DecidePair(x1, x2, record, dirTo1), To2);
-                    // A copy happens only when its source changed since the record.
+                    // Both ways, a copy happens only when a side changed since the record: with an
+                    // older program's record its source, with this program's the later version.
                     const TPairAction both = DecidePair(x1, x2, record, dirBoth);
+                    if (both != None) {
+                        EXPECT_TRUE(ChangedSince(x1, record) || ChangedSince(x2, record));
+                    }
                     if (both == To2) {
-                        EXPECT_TRUE(ChangedSince(x1, record));
+                        EXPECT_TRUE(pairTime ? x1 > x2 : ChangedSince(x1, record));
                     }
                     if (both == To1) {
-                        EXPECT_TRUE(ChangedSince(x2, record));
+                        EXPECT_TRUE(pairTime ? x2 >= x1 : ChangedSince(x2, record));
                     }
                 }
 }

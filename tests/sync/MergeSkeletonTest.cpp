@@ -350,8 +350,9 @@ TEST_P(MergeSkeletonTest, ConflictsAreThePairsBothSidesChangedSinceTheLastRun) {
     }
 }
 
-// A conflict whose copy finds nothing to change, and one the destination refuses, are still
-// conflicts: the journal says so with what happened.
+// A conflict the destination refuses is still a conflict: the journal says so with what happened.
+// Both sides holding the same version since the last run (the same content and time, as two
+// databases that each took it from a third) is none: nothing of either is lost.
 TEST_P(MergeSkeletonTest, AConflictIsToldAlsoWhenNothingIsWritten) {
     pairedThree();
     backdateRecords();
@@ -366,14 +367,13 @@ TEST_P(MergeSkeletonTest, AConflictIsToldAlsoWhenNothingIsWritten) {
     journal = &told;
     ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
     journal = nullptr;
-    EXPECT_EQ(counts().conflicts, 2);
+    EXPECT_EQ(counts().conflicts, 1);
     EXPECT_EQ(counts().side(TSyncSide::DB1).updated + counts().side(TSyncSide::DB2).updated, 0);
     std::map<QString, TJournalEntry> byTitle;
     for (const TJournalEntry& entry : told.entries)
         byTitle[entry.title] = entry;
-    ASSERT_TRUE(byTitle.count("a") && byTitle.count("b"));
-    EXPECT_EQ(byTitle["a"].action, TJournalAction::Unchanged);
-    EXPECT_TRUE(byTitle["a"].conflict());
+    ASSERT_TRUE(byTitle.count("b"));
+    EXPECT_FALSE(byTitle.count("a")) << "the same version on both sides: nothing to tell";
     EXPECT_EQ(byTitle["b"].action, TJournalAction::Skip);
     EXPECT_EQ(byTitle["b"].reason, TSkipReason::ReadOnly);
     EXPECT_EQ(byTitle["b"].side, TSyncSide::DB2);

@@ -203,8 +203,8 @@ TEST_P(SameDatabaseTest, OneDatabaseNamedTwiceIsRefusedBeforeAnythingIsWritten) 
     Exec(db1(),
          "insert into SyncInfoView (SyncType,idDevice,idDatabase,idRecord,Hash,idLocalRecord) "
          "values(5,12345,8,900,0,900)");
-    const QString path = TDB::ExtractDBFileName(side1.descriptor);
-    const QString server = TDB::ExtractServerName(side1.descriptor);
+    const QString path = DatabaseDescriptor(side1.descriptor).path();
+    const QString server = DatabaseDescriptor(side1.descriptor).server();
     struct Name {
         QString what;
         QString descriptor;
