@@ -1,6 +1,5 @@
 #include "mail/TMessage.h"
 
-#include "db/NamedColumns.h"
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -28,12 +27,37 @@ constexpr qsizetype kIdWidth = 255;
 constexpr qsizetype kCharSetWidth = 20;
 constexpr qsizetype kTagsWidth = 200;
 
-int columnPosition(const char* column) {
-    const QStringList& columns = MessageBlobColumns();
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+// A UTF-8 text column read as its bytes: while the text is what was loaded, those bytes are
+// written back (a text that is not valid UTF-8 keeps them); a changed text is written as `cut`
+// makes it fit its column.
+ItemRowEntry keptText(const QString& column, QString TKivoItem::*text, QString TMessage::*loaded,
+                      QByteArray TMessage::*stored, QByteArray (*cut)(const QString&)) {
+    return ItemColumn::Custom<TMessage>(
+        {column}, RowRole::Stored,
+        [=](TMessage& message, ItemColumn::Cells cells) {
+            message.*stored = cells[0].AsRawBytes();
+            message.*text = QString::fromUtf8(message.*stored);
+            message.*loaded = message.*text;
+        },
+        [=](TMessage& message, ItemColumn::Values values) {
+            values[0].SetRawBytes(message.*text == message.*loaded ? message.*stored : cut(message.*text));
+        });
+}
+
+// A row of the address index "MessageEmails".
+struct TMessageEmailRow {
+    int64_t idMessage = 0;
+    QString Email;
+    int32_t EmailType = 0;
+};
+
+const RowDeclaration<TMessageEmailRow>& messageEmailRow() {
+    using Column = RowColumns<TMessageEmailRow>;
+    static const RowDeclaration<TMessageEmailRow> row(
+        nullptr, {.Table = QStringLiteral("MessageEmailView")},
+        {{Column::Int64("idMessage", &TMessageEmailRow::idMessage), Column::Utf8("Email", &TMessageEmailRow::Email),
+          Column::Int16("EmailType", &TMessageEmailRow::EmailType)}});
+    return row;
 }
 
 }  // namespace
@@ -396,110 +420,106 @@ void TMessage::AssignStored(TMessage& source) {
     FLoadedTags = source.FLoadedTags;
     FStoredTags = source.FStoredTags;
     // NULLs of the copied columns stay NULL; the folder, account and parent are this message's.
-    const QStringList& columns = MessageBlobColumns();
-    const uint32_t own = (1u << columns.indexOf(QStringLiteral("idParent"))) |
-                         (1u << columns.indexOf(QStringLiteral("idFolder"))) |
-                         (1u << columns.indexOf(QStringLiteral("idAccount")));
-    FNullColumns = (source.FNullColumns & ~own) | (FNullColumns & own);
+    const RowNulls own = FRowNulls;
+    CopyNullsFrom(source);
+    for (const char16_t* column : {u"idParent", u"idFolder", u"idAccount"}) {
+        const int index = Row().IndexOf(column);
+        FRowNulls.Set(index, own.Test(index));
+    }
     FidParent = -1;
     FModified = true;
 }
 
-// ---- Loading ----
+// ---- The row ----
 
-void TMessage::LoadRow(const NamedRow& row) {
-    TKivoItem::LoadRow(row);
-    FNullColumns = 0;
-    const QStringList& columns = MessageBlobColumns();
-    for (int i = 0; i < columns.size(); ++i)
-        if (row.Has(columns[i]) && row.IsNull(columns[i]))
-            FNullColumns |= 1u << i;
-    FidParent = row.AsInt64("idParent");
-    FidFolder = row.AsInteger("idFolder");
-    FidAccount = row.AsInteger("idAccount");
-    FSent = row.AsDateTime("Sent");
-    FReceived = row.AsDateTime("Received");
-    FStatusValue = row.AsInteger("Status");
-    FUnreadValue = row.AsInteger("Unread");
-    FSize = row.AsInteger("MsgSize");
-    FCharSet = row.AsRawBytes("CharSet");
-    FBodyLength = row.AsInt64("char_length(Body)");
-    FFlaggedValue = row.AsInteger("Flagged");
-    FPGPFlags = row.AsInteger("PGPFlags");
-    FMDNSentValue = row.AsInteger("MDNSent");
-    FMessageID = row.AsRawBytes("idMessageStr");
-    FThreadID = row.AsRawBytes("idThread");
-    FStoredSubject = row.AsRawBytes("Subject");
-    FSubject = QString::fromUtf8(FStoredSubject);
-    FLoadedSubject = FSubject;
-    FStoredTags = row.AsRawBytes("Tags");
-    FTags = QString::fromUtf8(FStoredTags);
-    FLoadedTags = FTags;
+void TMessage::LoadFromQuery(TSQL& query) {
+    TKivoItem::LoadFromQuery(query);  // the declared row, change flags cleared
     forgetSource();
-    FIsStored = true;
+    FIsStored = true;  // read from its table
 }
 
-// ---- Storing ----
-
-bool TMessage::wasNull(const char* column) const {
-    const int position = columnPosition(column);
-    return position >= 0 && (FNullColumns & (1u << position));
+const ItemRow& TMessage::DeclaredRow() {
+    using Cells = ItemColumn::Cells;
+    using Values = ItemColumn::Values;
+    // Texts and identifiers are read as their bytes and, while unchanged, written back as those
+    // bytes. Mail rows have no mask columns.
+    static const ItemRow row = DeclareRow(
+        itMessage, QString(),
+        {{ItemColumn::Custom<TMessage>(
+              {"idParent"}, RowRole::Stored,
+              [](TMessage& message, Cells cells) { message.FidParent = cells[0].AsInt64(); },
+              [](TMessage& message, Values values) { values[0].SetInt64(std::max<int64_t>(message.FidParent, 0)); }),
+          ItemColumn::Int32("idFolder", &TMessage::FidFolder), ItemColumn::Int32("idAccount", &TMessage::FidAccount),
+          CreatedColumn(), LastChangedColumn(),
+          keptText(
+              "Subject", &TMessage::FSubject, &TMessage::FLoadedSubject, &TMessage::FStoredSubject,
+              [](const QString& subject) { return CutAtCharacter(BlankControls(subject).toUtf8(), kSubjectWidth); }),
+          ItemColumn::DateTime("Sent", &TMessage::FSent), ItemColumn::DateTime("Received", &TMessage::FReceived),
+          ItemColumn::Int16("Status", &TMessage::FStatusValue), ItemColumn::Int16("Unread", &TMessage::FUnreadValue),
+          ItemColumn::Int32("MsgSize", &TMessage::FSize), ItemColumn::Bytes("CharSet", &TMessage::FCharSet),
+          ItemColumn::Int16("Flagged", &TMessage::FFlaggedValue),
+          keptText("Tags", &TMessage::FTags, &TMessage::FLoadedTags, &TMessage::FStoredTags,
+                   [](const QString& tags) { return CutAtCharacter(tags.toUtf8(), kTagsWidth); }),
+          ItemColumn::Int16("PGPFlags", &TMessage::FPGPFlags), ItemColumn::Int16("MDNSent", &TMessage::FMDNSentValue),
+          ItemColumn::Custom<TMessage>(
+              {"idMessageStr"}, RowRole::Stored,
+              [](TMessage& message, Cells cells) { message.FMessageID = cells[0].AsRawBytes(); },
+              [](TMessage& message, Values values) {
+                  // A message made here stores its ID when it has no Message-ID; a loaded one keeps
+                  // its column.
+                  values[0].SetRawBytes(
+                      CutAtCharacter(message.FSourceChanged ? message.MessageID() : message.FMessageID, kIdWidth));
+              }),
+          ItemColumn::Custom<TMessage>(
+              {"idThread"}, RowRole::Stored,
+              [](TMessage& message, Cells cells) { message.FThreadID = cells[0].AsRawBytes(); },
+              [](TMessage& message, Values values) {
+                  values[0].SetRawBytes(CutAtCharacter(message.FThreadID, kIdWidth));
+              })},
+         // The body's stored length tells a message whose body was never fetched without reading it.
+         {[] {
+             ItemRowEntry length = ItemColumn::Custom<TMessage>(
+                 {"BodyLength"}, RowRole::ReadOnly,
+                 [](TMessage& message, Cells cells) { message.FBodyLength = cells[0].AsInt64(); }, {});
+             length.SelectAs = QStringLiteral("char_length(Body)");
+             return length;
+         }()},
+         {ItemColumn::Custom<TMessage>(
+             {kCompressedNames[kHeaders], kCompressedNames[kBody], kCompressedNames[kBodyText]}, RowRole::Stored, {},
+             [](TMessage& message, Values values) {
+                 for (int index = kHeaders; index <= kBodyText; ++index)
+                     message.writeCompressed(index, values[size_t(index)]);
+             })}});
+    return row;
 }
 
-void TMessage::bindNullable(NamedRecord& record, const char* column, bool isEmpty, const std::function<void()>& bind) {
-    if (!record.Has(column))
-        return;
-    if (isEmpty && wasNull(column))
-        record.SetNull(column);
-    else
-        bind();
+// The columns an update without the source writes: every stored column a load reads (the
+// compressed ones are not among them).
+const QStringList& TMessage::rowColumns() {
+    static const QStringList columns = [] {
+        const ItemRow& row = DeclaredRow();
+        QStringList names;
+        for (const QString& name : row.LoadedColumns())
+            if (row.ColumnAt(row.IndexOf(name)).Role == RowRole::Stored)
+                names << name;
+        return names;
+    }();
+    return columns;
 }
 
-void TMessage::WriteRecord(NamedRecord& record, bool) {
-    // Mail rows have no mask columns; the shared ones are bound here with the rest.
-    record.SetInt64("idParent", std::max<int64_t>(FidParent, 0));
-    record.SetInteger("idFolder", FidFolder);
-    bindNullable(record, "idAccount", FidAccount == 0, [&] { record.SetInteger("idAccount", FidAccount); });
-    bindNullable(record, "Created", FCreated == 0, [&] { record.SetDateTime("Created", FCreated); });
-    bindNullable(record, "LastChanged", FLastChanged == 0, [&] { record.SetDateTime("LastChanged", FLastChanged); });
-    const QByteArray subject =
-        FSubject == FLoadedSubject ? FStoredSubject : CutAtCharacter(BlankControls(FSubject).toUtf8(), kSubjectWidth);
-    bindNullable(record, "Subject", subject.isEmpty(), [&] { record.SetRawBytes("Subject", subject); });
-    bindNullable(record, "Sent", FSent == 0, [&] { record.SetDateTime("Sent", FSent); });
-    bindNullable(record, "Received", FReceived == 0, [&] { record.SetDateTime("Received", FReceived); });
-    bindNullable(record, "Status", FStatusValue == 0, [&] { record.SetInteger("Status", FStatusValue); });
-    bindNullable(record, "Unread", FUnreadValue == 0, [&] { record.SetInteger("Unread", FUnreadValue); });
-    bindNullable(record, "MsgSize", FSize == 0, [&] { record.SetInteger("MsgSize", FSize); });
-    bindNullable(record, "CharSet", FCharSet.isEmpty(), [&] { record.SetRawBytes("CharSet", FCharSet); });
-    bindNullable(record, "Flagged", FFlaggedValue == 0, [&] { record.SetInteger("Flagged", FFlaggedValue); });
-    const QByteArray tags = FTags == FLoadedTags ? FStoredTags : CutAtCharacter(FTags.toUtf8(), kTagsWidth);
-    bindNullable(record, "Tags", tags.isEmpty(), [&] { record.SetRawBytes("Tags", tags); });
-    bindNullable(record, "PGPFlags", FPGPFlags == 0, [&] { record.SetInteger("PGPFlags", FPGPFlags); });
-    bindNullable(record, "MDNSent", FMDNSentValue == 0, [&] { record.SetInteger("MDNSent", FMDNSentValue); });
-    // A message made here stores its ID when it has no Message-ID; a loaded one keeps its column.
-    const QByteArray messageID = CutAtCharacter(FSourceChanged ? MessageID() : FMessageID, kIdWidth);
-    bindNullable(record, "idMessageStr", messageID.isEmpty(), [&] { record.SetRawBytes("idMessageStr", messageID); });
-    const QByteArray threadID = CutAtCharacter(FThreadID, kIdWidth);
-    bindNullable(record, "idThread", threadID.isEmpty(), [&] { record.SetRawBytes("idThread", threadID); });
-    for (int index = kHeaders; index <= kBodyText; ++index)
-        bindCompressed(record, kCompressedNames[index], index);
-}
-
-void TMessage::bindCompressed(NamedRecord& record, const char* name, int index) {
-    if (!record.Has(name))
-        return;
+void TMessage::writeCompressed(int index, RowValue& value) {
     if (FSourceChanged) {
-        record.SetRawBytes(name, sourceColumn(index));
+        value.SetRawBytes(sourceColumn(index));
         return;
     }
     // Not parsed here: the stored bytes go back as they are, damaged or not.
     const CompressedColumn& c = column(index);
     if (c.stored)
-        record.SetRawBytes(name, *c.stored);
+        value.SetRawBytes(*c.stored);
     else if (KnownStored() || c.assigned)
-        record.SetNull(name);
+        value.SetNull();
     else
-        record.SetRawBytes(name, CompressColumn(QByteArrayView()));
+        value.SetRawBytes(CompressColumn(QByteArrayView()));
 }
 
 void TMessage::resolveParent() {
@@ -541,24 +561,20 @@ void TMessage::Store(bool InTransaction, bool StoreMsg) {
         resolveParent();
         TOwnTransaction transaction(DB(), InTransaction);
         const bool isNew = !IsStored();
-        const TMessageList& list = MessageList();
         DoStore();
+        const ItemRow& row = Row();
         if (StoreMsg || isNew) {
             // A new row always gets its compressed columns, so that it is never taken for damaged.
-            StatementHold statement = DB().PrepareWriteSQL(1, isNew ? list.StoreNewBlobSQL() : list.StoreUpdBlobSQL());
-            NamedRecord record(*statement, MessageBlobColumns());
-            WriteRecord(record, isNew);
-            record.CheckComplete();
-            statement->SetInt64(record.KeyParameter(), FidItem);
+            const RowStatement which = isNew ? RowStatement::Insert : RowStatement::Update;
+            StatementHold statement = DB().PrepareWriteSQL(1, row.SQL(which));
+            row.Write(*this, *statement, which);
             ExecuteNamingItem(*statement);
             if (StoreMsg)
                 storeAddressIndex();
         } else {
-            StatementHold update = DB().PrepareWriteSQL(1, list.StoreUpdSQL());
-            NamedRecord record(*update, list.Columns().Stored);
-            WriteRecord(record, /*isNew=*/false);
-            record.CheckComplete();
-            update->SetInt64(record.KeyParameter(), FidItem);
+            static const QString updateRow = row.UpdateColumnsSQL(rowColumns());
+            StatementHold update = DB().PrepareWriteSQL(1, updateRow);
+            row.WriteColumns(*this, *update, rowColumns());
             ExecuteNamingItem(*update);
         }
         transaction.commit();
@@ -577,15 +593,14 @@ void TMessage::storeAddressIndex() {
         return;
     DB().ExecSQLBatch(1, QStringLiteral("delete from MessageEmailView where idMessage=:P0"), QString::number(FidItem),
                       /*inTransaction=*/true);
-    const QList<TMessageEmail> rows = MessageEmailRows(headers, CharSet());
-    if (rows.isEmpty())
+    const QList<TMessageEmail> emails = MessageEmailRows(headers, CharSet());
+    if (emails.isEmpty())
         return;
-    StatementHold insert = DB().PrepareWriteSQL(
-        1, QStringLiteral("insert into MessageEmailView (idMessage,Email,EmailType) values(:P0,:P1,:P2)"));
-    for (const TMessageEmail& row : rows) {
-        insert->SetInt64(0, FidItem);
-        insert->SetUTF8String(1, row.Email);
-        insert->SetInteger(2, row.EmailType);
+    const RowDeclaration<TMessageEmailRow>& declaration = messageEmailRow();
+    StatementHold insert = DB().PrepareWriteSQL(1, declaration.InsertSQL());
+    for (const TMessageEmail& email : emails) {
+        TMessageEmailRow row{FidItem, email.Email, email.EmailType};
+        declaration.Write(row, *insert, RowStatement::Insert);
         ExecuteNamingItem(*insert);
     }
 }

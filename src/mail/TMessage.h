@@ -35,7 +35,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
+#include <QStringList>
 #include <optional>
 
 namespace kivo {
@@ -165,9 +165,14 @@ public:
     // The parent the rule finds in the message's folder of the database.
     int64_t FindParent();
 
-protected:
-    void LoadRow(const NamedRow& row) override;
-    void WriteRecord(NamedRecord& record, bool isNew) override;
+    // ---- The row ----
+    // Reads the row and forgets what was read of the compressed columns.
+    void LoadFromQuery(TSQL& query) override;
+    // The declaration of a message's row: the row's columns, the body's length (read only), then
+    // the compressed columns, which a load leaves out (they are read on first use) and only the
+    // record's insert and update write.
+    static const ItemRow& DeclaredRow();
+    const ItemRow& Row() const override { return DeclaredRow(); }
 
 private:
     enum class ColumnState { NotRead, Read, Damaged };
@@ -197,9 +202,10 @@ private:
     // Its inflated bytes; empty (and told to the list) when damaged.
     const QByteArray& inflated(int index);
     void noteProblem(int index, TInflateOutcome outcome);
-    bool wasNull(const char* column) const;
-    void bindNullable(NamedRecord& record, const char* column, bool isEmpty, const std::function<void()>& bind);
-    void bindCompressed(NamedRecord& record, const char* column, int index);
+    // The columns an update without the source writes (the row's, not the compressed ones).
+    static const QStringList& rowColumns();
+    // Binds a compressed column: from the source when one was set, else as stored.
+    void writeCompressed(int index, RowValue& value);
     void storeAddressIndex();
     QString headerText(QByteArrayView name);
     void resolveParent();
@@ -223,7 +229,6 @@ private:
     QByteArray FStoredSubject;
     QString FLoadedTags;
     QByteArray FStoredTags;
-    uint32_t FNullColumns = 0;  // columns read as NULL, by their position in the column list
 
     // The source, when one was set: the blocks to write and what they gave.
     bool FSourceChanged = false;

@@ -5,23 +5,8 @@
 
 namespace kivo {
 
-const QStringList& MessageRowColumns() {
-    static const QStringList columns = {"idParent", "idFolder", "idAccount", "Created", "LastChanged",  "Subject",
-                                        "Sent",     "Received", "Status",    "Unread",  "MsgSize",      "CharSet",
-                                        "Flagged",  "Tags",     "PGPFlags",  "MDNSent", "idMessageStr", "idThread"};
-    return columns;
-}
-
-const QStringList& MessageBlobColumns() {
-    static const QStringList columns = MessageRowColumns() + QStringList{"Headers", "Body", "BodyText"};
-    return columns;
-}
-
 TMessageList::TMessageList(TDB& db, const TUserRights& rights) : TKivoItemList(db, rights, itMessage) {
-    SetColumns({.Stored = MessageRowColumns()});
-    const TItemKindInfo& kind = KindInfo();
-    FStoreNewBlobSQL = InsertStatement(kind.EditView, MessageBlobColumns(), kind.IdColumn);
-    FStoreUpdBlobSQL = UpdateStatement(kind.EditView, MessageBlobColumns(), kind.IdColumn);
+    SetRow(TMessage::DeclaredRow());
 }
 
 TKivoItem* TMessageList::AddNew() {
@@ -31,7 +16,7 @@ TKivoItem* TMessageList::AddNew() {
 void TMessageList::loadWhere(const QString& column, int32_t value) {
     Clear();
     TSQL* query =
-        DB().PrepareReadSQL(QStringLiteral("select %1 from %2 where %3=:P0").arg(LoadFields, LoadTable, column));
+        DB().PrepareReadSQL(QStringLiteral("select %1 from %2 where %3=:P0").arg(LoadFields(), LoadTable, column));
     TSQLCloser closer(query);
     query->SetInteger(0, value);
     query->ExecQuery();

@@ -3,9 +3,8 @@
 // stores. Each row is a TMessage (mail/TMessage.h); the list is read from "MessageView" (the
 // connected user's messages) with the kind's load columns.
 //
-// Columns: the row columns are declared once (SetColumns) and make the statements without the
-// compressed columns; the same list plus "Headers", "Body", "BodyText" makes the statements that
-// write a message's source (MessageBlobColumns).
+// Columns: the message's row declaration (TMessage::DeclaredRow) gives the load columns and every
+// statement that writes a message.
 //
 // Problems: a message that cannot be read (a damaged compressed column, a source that is not MIME)
 // is told through OnProblem with a language text that names the message, and kept in Problems()
@@ -21,15 +20,9 @@
 #include "mail/TMessage.h"
 
 #include <QByteArray>
-#include <QStringList>
 #include <functional>
 
 namespace kivo {
-
-// The row columns of a message, as written: every column but the compressed ones.
-const QStringList& MessageRowColumns();
-// The row columns followed by "Headers", "Body", "BodyText".
-const QStringList& MessageBlobColumns();
 
 struct TMessageProblem {
     int64_t idMessage = 0;
@@ -48,9 +41,6 @@ public:
     void LoadByFolder(int32_t idFolder);
     void LoadByAccount(int32_t idAccount);
 
-    const QString& StoreNewBlobSQL() const { return FStoreNewBlobSQL; }
-    const QString& StoreUpdBlobSQL() const { return FStoreUpdBlobSQL; }
-
     std::function<void(const TMessageProblem&)> OnProblem;
     const std::vector<TMessageProblem>& Problems() const { return FProblems; }
     void TellProblem(const TMessage& message, const QString& text);
@@ -59,8 +49,6 @@ public:
 private:
     void loadWhere(const QString& column, int32_t value);
 
-    QString FStoreNewBlobSQL;
-    QString FStoreUpdBlobSQL;
     std::vector<TMessageProblem> FProblems;
 };
 
