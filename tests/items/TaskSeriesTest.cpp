@@ -4,6 +4,7 @@
 // or the whole series on the embedded engine.
 
 #include "ItemsDatabase.h"
+#include "TestDates.h"
 #include "items/ItemID.h"
 #include "items/ItemTime.h"
 #include "items/TReminder.h"
@@ -22,10 +23,6 @@ using namespace kivo;
 using namespace kivo::test;
 
 namespace {
-
-double day(const char* iso) {
-    return DateToDayCount(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate));
-}
 
 constexpr double kNine = 9.0 / 24;
 constexpr double kHour = 1.0 / 24;

@@ -3,6 +3,8 @@
 // occurrence that waits for its master.
 
 #include "SyncTestDatabases.h"
+#include "SyncTestOptions.h"
+#include "TestDates.h"
 #include "items/ItemTime.h"
 #include "items/TCategory.h"
 #include "items/TTask.h"
@@ -17,16 +19,6 @@ namespace {
 
 constexpr double kNine = 9.0 / 24;
 constexpr double kHour = 1.0 / 24;
-
-double day(const char* iso) {
-    return DateToDayCount(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate));
-}
-
-TSyncOptions tasksOnly() {
-    TSyncOptions options;
-    options.SyncItems = TItemTypes{itTask};
-    return options;
-}
 
 struct SideDb {
     TDB& db;
@@ -106,7 +98,7 @@ TEST_P(TaskSyncTest, ASeriesTravelsWholeInEitherDirection) {
         TDB& dest = side(otherSide(origin)).db;
         ASSERT_EQ(seriesShape(side(origin).db), expected);
 
-        ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+        ASSERT_EQ(sync(dirBoth, OptionsFor({itTask})), TSyncOutcome::Finished);
         EXPECT_EQ(seriesShape(dest), expected);
         // Only the master has a rule row, on both sides.
         for (TDB* db : {&db1(), &db2()}) {
@@ -118,7 +110,7 @@ TEST_P(TaskSyncTest, ASeriesTravelsWholeInEitherDirection) {
         }
         EXPECT_EQ(summary.kind(TSyncKindId::Tasks).side(otherSide(origin)).copied, 3);
 
-        ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+        ASSERT_EQ(sync(dirBoth, OptionsFor({itTask})), TSyncOutcome::Finished);
         EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::Tasks))) << "a second run changed something";
     }
 }
@@ -135,7 +127,7 @@ TEST_P(TaskSyncTest, TasksPairByTitleAndExactTimes) {
         newTask(two, "Gym", start, start + kHour + 1.0 / 86400);  // one second longer
         two.Store(false);
     }
-    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itTask})), TSyncOutcome::Finished);
     for (TDB* db : {&db1(), &db2()}) {
         EXPECT_EQ(Count(*db, "select count(*) from Tasks where Title='Dentist'"), 1);
         EXPECT_EQ(Count(*db, "select count(*) from Tasks where Title='Gym'"), 2);
@@ -155,7 +147,7 @@ TEST_P(TaskSyncTest, CategoriesFollowAndAnniversariesStayHome) {
         birthday->SetidField(40);
         one.Store(false);
     }
-    TSyncOptions options = tasksOnly();
+    TSyncOptions options = OptionsFor({itTask});
     ASSERT_EQ(sync(dirBoth, options), TSyncOutcome::Finished);
     EXPECT_EQ(Scalar(db2(),
                      "select C.Name from Tasks T join Categories C on C.idCategory=T.Category where "
@@ -171,7 +163,7 @@ TEST_P(TaskSyncTest, CategoriesFollowAndAnniversariesStayHome) {
 
 TEST_P(TaskSyncTest, ASeriesThatEndsEndsInTheOtherDatabaseToo) {
     const int64_t master = newSeries(TSyncSide::DB1);
-    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itTask})), TSyncOutcome::Finished);
     {
         TScopedClock later(day("2024-06-02") + 0.5);
         TTaskList one(db1(), side1.rights);
@@ -184,7 +176,7 @@ TEST_P(TaskSyncTest, ASeriesThatEndsEndsInTheOtherDatabaseToo) {
     }
     ASSERT_EQ(Count(db1(), "select count(*) from Tasks"), 2);
     TScopedClock later(day("2024-06-02") + 0.6);
-    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itTask})), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db2(), "select count(*) from RepeatInfo"), 0);
     EXPECT_EQ(Count(db2(), "select count(*) from Tasks where Status=0 and Repeating=0 and idParent=0"), 1);
     EXPECT_EQ(Count(db2(), "select count(*) from Tasks where Status=0 and Repeating=1"), 0)
@@ -198,7 +190,7 @@ TEST_P(TaskSyncTest, AnOccurrenceWaitsForItsMastersPartner) {
     // The master is private and private items stay home this time; its occurrences are not.
     Exec(db1(), "update Tasks set ReadAccess=0 where idParent=idTask");
     Exec(db1(), "update Tasks set ReadAccess=-1 where idParent<>idTask");
-    TSyncOptions options = tasksOnly();
+    TSyncOptions options = OptionsFor({itTask});
     options.IncludePrivate = false;
     ASSERT_EQ(sync(dirBoth, options), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db2(), "select count(*) from Tasks"), 0);
@@ -217,7 +209,7 @@ TEST_P(TaskSyncTest, BothChangedAtTheSameTimeTheSecondDatabaseWinsAndIsWritten) 
         newTask(one, "Review", start, start + kHour);
         one.Store(false);
     }
-    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itTask})), TSyncOutcome::Finished);
     const double edited = day("2024-06-05") + 0.5;
     for (auto [db, rights, location] :
          {std::tuple{&db1(), &side1.rights, "Room 1"}, {&db2(), &side2.rights, "Room 2"}}) {
@@ -228,7 +220,7 @@ TEST_P(TaskSyncTest, BothChangedAtTheSameTimeTheSecondDatabaseWinsAndIsWritten) 
         list.Store(false);
     }
     TScopedClock later(day("2024-06-06") + 0.5);
-    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itTask})), TSyncOutcome::Finished);
     EXPECT_EQ(Scalar(db1(), "select Location from Tasks"), "Room 2");
     EXPECT_EQ(summary.kind(TSyncKindId::Tasks).side(TSyncSide::DB1).updated, 1);
 }

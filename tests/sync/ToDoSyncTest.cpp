@@ -4,6 +4,8 @@
 
 #include "StatusRecorder.h"
 #include "SyncTestDatabases.h"
+#include "SyncTestOptions.h"
+#include "TestDates.h"
 #include "items/ItemTime.h"
 #include "items/TToDo.h"
 #include "items/TToDoList.h"
@@ -18,16 +20,6 @@ using namespace kivo;
 using namespace kivo::test;
 
 namespace {
-
-double day(const char* iso) {
-    return DateToDayCount(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate));
-}
-
-TSyncOptions toDosOnly() {
-    TSyncOptions options;
-    options.SyncItems = TItemTypes{itToDo};
-    return options;
-}
 
 class ToDoSyncTest : public SyncTest {
 protected:
@@ -74,11 +66,11 @@ TEST_P(ToDoSyncTest, TreesTravelAndAMoveUnderANewToDoKeepsItsParent) {
         newToDo(two, "Taxes");
         two.Store(false);
     }
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     const QStringList first = {"Garden<", "House<", "Paint<House", "Taxes<"};
     EXPECT_EQ(tree(db1()), first);
     EXPECT_EQ(tree(db2()), first);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::ToDos)));
 
     // In DB1 a new to-do, and an existing one moved under it.
@@ -93,11 +85,11 @@ TEST_P(ToDoSyncTest, TreesTravelAndAMoveUnderANewToDoKeepsItsParent) {
         one.Store(false);
     }
     TScopedClock later(day("2024-06-03") + 0.5);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     const QStringList second = {"Garden<Outdoor", "House<", "Outdoor<", "Paint<House", "Taxes<"};
     EXPECT_EQ(tree(db1()), second);
     EXPECT_EQ(tree(db2()), second);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::ToDos)));
 }
 
@@ -122,7 +114,7 @@ TEST_P(ToDoSyncTest, AssigneesTheOtherSideCannotNameStay) {
         one.Store(false);
         shared = toDo->idItem();
     }
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Scalar(db2(), "select list(idContact) from Assignees"), "20");
 
     // DB2 adds its own contact; DB1 then drops Ann: Ann goes in DB2, "Only in two" stays.
@@ -133,7 +125,7 @@ TEST_P(ToDoSyncTest, AssigneesTheOtherSideCannotNameStay) {
         two.Get(0)->SetAssignees({"20", "21"});
         two.Store(false);
     }
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db1(), "select count(*) from Assignees"), 2) << "DB1 keeps 11 and gets nothing for 21";
     {
         TScopedClock later(day("2024-06-03") + 0.5);
@@ -145,7 +137,7 @@ TEST_P(ToDoSyncTest, AssigneesTheOtherSideCannotNameStay) {
         one.Store(false);
     }
     TScopedClock later(day("2024-06-04") + 0.5);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Scalar(db2(), "select list(idContact) from Assignees"), "21");
     EXPECT_EQ(Scalar(db1(), "select list(idContact) from Assignees"), "11");
 }
@@ -177,7 +169,7 @@ TEST_P(ToDoSyncTest, AssigneesOfManyToDosFollowTheSameRule) {
             newToDo(one, QString("Call %1").arg(i));
         one.Store(false);
     }
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     {
         TScopedClock later(day("2024-06-02") + 0.5);
         TToDoList two(db2(), side2.rights);
@@ -188,7 +180,7 @@ TEST_P(ToDoSyncTest, AssigneesOfManyToDosFollowTheSameRule) {
         two.Store(false);
     }
     TScopedClock later(day("2024-06-03") + 0.5);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db1(), "select count(*) from Assignees"), kCount) << "every contact has its partner in DB1";
     {
         TScopedClock later2(day("2024-06-04") + 0.5);
@@ -199,7 +191,7 @@ TEST_P(ToDoSyncTest, AssigneesOfManyToDosFollowTheSameRule) {
         one.Store(false);
     }
     TScopedClock later3(day("2024-06-05") + 0.5);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db2(), "select count(*) from Assignees"), kCount / 10)
         << "DB2 keeps exactly the assignees DB1 cannot see";
     EXPECT_EQ(Count(db2(), "select count(*) from Assignees where mod(idContact, 10) = 0"), kCount / 10);
@@ -219,12 +211,12 @@ TEST_P(ToDoSyncTest, ACompletedRepeatingToDoAndItsSuccessorArriveAsTheyAre) {
         toDo->Store(false);
     }
     ASSERT_EQ(Count(db1(), "select count(*) from ToDos"), 2);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db2(), "select count(*) from ToDos"), 2) << "the sync made a next to-do of its own";
     EXPECT_EQ(Count(db2(), "select count(*) from ToDos where Completion=100"), 1);
     EXPECT_EQ(Count(db2(), "select count(*) from RepeatInfo"), 1);
     EXPECT_EQ(Scalar(db2(), "select T.Completion from RepeatInfo R join ToDos T on T.idToDo=R.idTask"), "-1");
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::ToDos)));
 }
 
@@ -235,7 +227,7 @@ TEST_P(ToDoSyncTest, CrossedMovesNeverStoreACycleAndConverge) {
         newToDo(one, "B");
         one.Store(false);
     }
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     // A under B in one database, B under A in the other.
     for (auto [db, rights, child, parent, time] :
          {std::tuple{&db1(), &side1.rights, "A", "B", 0.5}, {&db2(), &side2.rights, "B", "A", 0.6}}) {
@@ -249,16 +241,16 @@ TEST_P(ToDoSyncTest, CrossedMovesNeverStoreACycleAndConverge) {
     // A clock that moves on, as a real one does: the records come after the items they name.
     double now = day("2024-06-03") + 0.5;
     TScopedClock moving([&now] { return now += 1e-6; });
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     for (TDB* db : {&db1(), &db2()})
         EXPECT_EQ(Count(*db,
                         "select count(*) from ToDos T join ToDos P on P.idToDo=T.idParent join ToDos G on "
                         "G.idToDo=P.idParent and G.idToDo=T.idToDo"),
                   0)
             << "a cycle was stored";
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(tree(db1()), tree(db2()));
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::ToDos)));
 }
 
@@ -275,7 +267,7 @@ TEST_P(ToDoSyncTest, ACancelledRunWritesNoToDo) {
         ShowStatus(QString(), 1, true);
         StatusNextStep();
         recorder.cancelAfterProgressReports(reports);
-        const TSyncOutcome outcome = sync(dirBoth, toDosOnly());
+        const TSyncOutcome outcome = sync(dirBoth, OptionsFor({itToDo}));
         HideStatus();
         ASSERT_EQ(outcome, TSyncOutcome::Cancelled);
         cancelledInToDos = summary.kind(TSyncKindId::ToDos).state == TSyncKindState::Cancelled;
@@ -285,7 +277,7 @@ TEST_P(ToDoSyncTest, ACancelledRunWritesNoToDo) {
     EXPECT_EQ(SyncRecordCount(db2(), SyncCode::ToDos), 0);
     EXPECT_FALSE(db1().InTransaction(1));
     EXPECT_FALSE(db2().InTransaction(1));
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db2(), "select count(*) from ToDos"), 60);
 }
 
@@ -312,7 +304,7 @@ TEST_P(ToDoSyncTest, AToDoFollowsItsListOrStaysWhenTheListHasNoPartner) {
         one.Store(false);
         id = toDo->idItem();
     }
-    TSyncOptions options = toDosOnly();
+    TSyncOptions options = OptionsFor({itToDo});
     options.IncludePrivate = false;
     ASSERT_EQ(sync(dirBoth, options), TSyncOutcome::Finished);
     const QString listOfCopy = "select L.Name from ToDos T join ToDoLists L on L.idToDoList=T.idList";
