@@ -67,9 +67,17 @@ class KindContract : public ::testing::Test {
 protected:
     // The clock starts at noon of the day after tomorrow: later than anything the template
     // database was made with, as a real clock is.
-    KindContract() : location_(Backend::Embedded), now_(std::floor(NowDayCount()) + 2.5), clock_(now_) {}
+    explicit KindContract(Backend backend = Backend::Embedded)
+        : location_(backend), now_(std::floor(NowDayCount()) + 2.5), clock_(now_) {}
 
-    void SetUp() override { freshPair(); }
+    void SetUp() override {
+        if (!location_.available()) {
+            if (qEnvironmentVariableIntValue("KIVO_REQUIRE_SERVER") == 1)
+                FAIL() << "KIVO_REQUIRE_SERVER=1 but KIVO_TEST_SERVER is not set";
+            GTEST_SKIP() << "no test server configured (KIVO_TEST_SERVER)";
+        }
+        freshPair();
+    }
     void TearDown() override {
         side1.close();
         side2.close();
@@ -180,6 +188,24 @@ protected:
         Kind::change(side1, "ALPHA", 11);
         Kind::change(side1, "CHARLIE", 31);
         add(side1, {{"NEW1", 6}});
+    }
+    // A preview of the mixed history writes nothing, and the run after it does what it showed.
+    void expectPreviewPredictsTheRun() {
+        mixedHistory();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const QStringList before1 = StoredTables(*side1.db), before2 = StoredTables(*side2.db);
+        TSyncSummary previewed;
+        TJournalList shown;
+        ASSERT_EQ(preview(previewed, &shown), TSyncOutcome::Finished);
+        expectUnwritten(side1, before1);
+        expectUnwritten(side2, before2);
+        TJournalList done;
+        ASSERT_EQ(run(dirBoth, Kind::options(), &done), TSyncOutcome::Finished);
+        EXPECT_EQ(SummaryCounts(previewed), SummaryCounts(summary));
+        EXPECT_EQ(JournalFacts(shown.entries), JournalFacts(done.entries));
+        expectMixedResult();
+        expectQuietRun();
     }
     void expectMixedResult() {
         for (auto [name, value] :
@@ -373,21 +399,7 @@ TYPED_TEST(KindContract, ACancelledRunWritesNothing) {
 }
 
 TYPED_TEST(KindContract, APreviewWritesNothingAndShowsWhatTheRunDoes) {
-    using Kind = TypeParam;
-    auto& one = this->side1;
-    auto& two = this->side2;
-    this->mixedHistory();
-    const QStringList before1 = StoredTables(*one.db), before2 = StoredTables(*two.db);
-    TSyncSummary previewed;
-    TJournalList shown;
-    ASSERT_EQ(this->preview(previewed, &shown), TSyncOutcome::Finished);
-    this->expectUnwritten(one, before1);
-    this->expectUnwritten(two, before2);
-    TJournalList done;
-    ASSERT_EQ(this->run(dirBoth, Kind::options(), &done), TSyncOutcome::Finished);
-    EXPECT_EQ(SummaryCounts(previewed), SummaryCounts(this->summary));
-    EXPECT_EQ(JournalFacts(shown.entries), JournalFacts(done.entries));
-    this->expectMixedResult();
+    this->expectPreviewPredictsTheRun();
 }
 
 TYPED_TEST(KindContract, ARunInterruptedAtAnyWriteIsFinishedByTheNext) {
@@ -398,15 +410,17 @@ TYPED_TEST(KindContract, ARunInterruptedAtAnyWriteIsFinishedByTheNext) {
     const QString start1 = one.descriptor, start2 = two.descriptor;
     one.close();
     two.close();
-    // The pair as it was before the interrupted run, again, under the names of `trial`.
+    // The pair as it was before the interrupted run, again, under new names; opened unless
+    // another process is to have it first.
     TempFolder folder;
-    const auto copyStart = [&](const QString& name) {
+    const auto copyStart = [&](const QString& name, bool open = true) {
         for (auto [from, side, to] : {std::tuple{start1, &one, name + "-1.kivo"}, {start2, &two, name + "-2.kivo"}}) {
             side->close();
             side->descriptor = folder.file(to);
             QFile::remove(side->descriptor);
             ASSERT_TRUE(QFile::copy(from, side->descriptor));
-            side->open(this->location_);
+            if (open)
+                side->open(this->location_);
         }
     };
     // The uninterrupted run: what every interrupted one must end with, and how many writes it makes.
@@ -443,9 +457,7 @@ TYPED_TEST(KindContract, ARunInterruptedAtAnyWriteIsFinishedByTheNext) {
     }
 
     // A process killed at a write (in the middle of the run) leaves what a failure there leaves.
-    copyStart("killed");
-    one.close();
-    two.close();
+    copyStart("killed", /*open=*/false);
     QProcessEnvironment environment = cliEnvironment();
     environment.insert("KIVOSYNC_WRITE_FAULT", QStringLiteral("exit:%1").arg((writes + 1) / 2));
     const CliRun killed = runCli(
@@ -544,4 +556,23 @@ TYPED_TEST(StoredRowKindContract, WhatARunOverwroteOrDeletedComesBackFromItsLog)
     this->expectBoth("DELTA", "4");
     this->expectConverged();
     this->expectQuietRun();
+}
+
+// ---- On the server ----
+
+namespace {
+
+// New items on a server start private: the masks of what a run writes there matter.
+template <class Kind>
+class KindContractServerTest : public KindContract<Kind> {
+protected:
+    KindContractServerTest() : KindContract<Kind>(Backend::Server) {}
+};
+
+TYPED_TEST_SUITE(KindContractServerTest, AllKinds, KindName);
+
+}  // namespace
+
+TYPED_TEST(KindContractServerTest, APreviewWritesNothingAndShowsWhatTheRunDoes) {
+    this->expectPreviewPredictsTheRun();
 }
