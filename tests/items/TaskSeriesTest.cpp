@@ -5,6 +5,7 @@
 
 #include "ItemsDatabase.h"
 #include "TestDates.h"
+#include "TestItems.h"
 #include "items/ItemID.h"
 #include "items/ItemTime.h"
 #include "items/TReminder.h"
@@ -24,9 +25,6 @@ using namespace kivo::test;
 
 namespace {
 
-constexpr double kNine = 9.0 / 24;
-constexpr double kHour = 1.0 / 24;
-
 struct TaskRow {
     int64_t idTask;
     int64_t idParent;
@@ -41,17 +39,9 @@ class TaskSeriesTest : public ItemsDatabaseTest {
 protected:
     TaskSeriesTest() : clock_(day("2024-06-01") + 0.5) {}
 
-    TTask* newTask(TTaskList& list, const QString& title, double start, double end) {
-        TTask* task = list.AddNew();
-        task->SetAccess(kAllAccess);
-        task->SetTitle(title);
-        task->SetStartTime(start);
-        task->SetEndTime(end);
-        return task;
-    }
     // A master from 1 July 2024, 9:00-10:00, repeating daily `count` times, written with its series.
     TTask* newSeries(TTaskList& list, int16_t count) {
-        TTask* master = newTask(list, "standup", day("2024-07-01") + kNine, day("2024-07-01") + kNine + kHour);
+        TTask* master = NewTask(list, "standup", day("2024-07-01") + kNine, day("2024-07-01") + kNine + kHour);
         master->RepeatInfo().SetStartDate(master->StartTime());
         master->RepeatInfo().SetOccurCount(count);
         master->RepeatInfo().Store(false);
@@ -102,7 +92,7 @@ class TaskDeleteTest : public TaskSeriesTest {};
 
 TEST_P(TaskSeriesTest, ASeriesIsWrittenFromItsRuleAndReadsBack) {
     TTaskList list(db_, rights_);
-    TTask* master = newTask(list, "standup", day("2024-07-01") + kNine, day("2024-07-01") + kNine + kHour);
+    TTask* master = NewTask(list, "standup", day("2024-07-01") + kNine, day("2024-07-01") + kNine + kHour);
     master->Reminder().SetTime(day("2024-07-01") + kNine - kHour);
     master->Store(false);
     master->RepeatInfo().SetStartDate(master->StartTime());
@@ -237,7 +227,7 @@ TEST_P(TaskSeriesTest, ASeriesAtTheEndOfTheYear9999StopsWhereAnOccurrenceNoLonge
     // 31 December 9999; the occurrence of that day would end in the year 10000.
     clock_.Set(day("9990-06-01"));
     TTaskList list(db_, rights_);
-    TTask* master = newTask(list, "late", day("9999-12-29") + 22 * kHour, day("9999-12-30") + kHour / 2);
+    TTask* master = NewTask(list, "late", day("9999-12-29") + 22 * kHour, day("9999-12-30") + kHour / 2);
     master->RepeatInfo().SetStartDate(master->StartTime());
     master->RepeatInfo().SetRepeatEndType(retNoEnd);
     ASSERT_EQ(master->RepeatInfo().DateCount(), 3);
@@ -300,7 +290,7 @@ TEST_P(TaskSeriesTest, AnOccurrenceWhoseMasterIsGone) {
 TEST_P(TaskSeriesTest, LoadRepeatingAddsTheMissingMasters) {
     TTaskList list(db_, rights_);
     TTask* master = newSeries(list, 3);
-    TTask* single = newTask(list, "single", day("2024-07-01"), day("2024-07-01"));
+    TTask* single = NewTask(list, "single", day("2024-07-01"), day("2024-07-01"));
     single->Store(false);
     TTaskList window(db_, rights_);
     window.LoadTimeInterval(day("2024-07-02"), day("2024-07-04"), TItemTypes{itTask});
@@ -319,7 +309,7 @@ TEST_P(TaskSeriesTest, LoadRepeatingAddsTheMissingMasters) {
 
 TEST_P(TaskSeriesTest, ARuleOfItsOwnItemIsStoredLoadedAndDeleted) {
     TTaskList list(db_, rights_);
-    TTask* task = newTask(list, "owner", day("2024-05-01"), day("2024-05-01"));
+    TTask* task = NewTask(list, "owner", day("2024-05-01"), day("2024-05-01"));
     task->Store(false);
     TRepeatInfo rule(task);
     rule.Load();
@@ -463,8 +453,8 @@ TEST_P(TaskDeleteTest, DeleteModesAgainstRealRows) {
     // A task without a series: every mode deletes just the task.
     exec("delete from Tasks");
     TTaskList list(db_, rights_);
-    TTask* single = newTask(list, "single", day("2024-07-01"), day("2024-07-01"));
-    TTask* other = newTask(list, "other", day("2024-07-01"), day("2024-07-01"));
+    TTask* single = NewTask(list, "single", day("2024-07-01"), day("2024-07-01"));
+    TTask* other = NewTask(list, "other", day("2024-07-01"), day("2024-07-01"));
     list.Store(false);
     DeleteTask(single, dtmWholeSeries, /*ToTrash=*/false, /*InTransaction=*/false);
     ASSERT_EQ(rows().size(), 1u);

@@ -1,5 +1,7 @@
 #include "KindTraits.h"
 
+#include "TestItems.h"
+
 #include "items/TBaseField.h"
 #include "items/TCategory.h"
 #include "items/TCategoryList.h"
@@ -17,8 +19,7 @@ namespace kivo::test {
 namespace {
 
 constexpr int32_t kPhone = 3;
-constexpr double kTaskStart = 45500 + 9.0 / 24;  // August 2024, 9:00
-constexpr double kHour = 1.0 / 24;
+constexpr double kTaskStart = 45500 + kNine;  // August 2024
 
 QString number(int value) {
     return QString::number(value);
@@ -294,11 +295,7 @@ std::unique_ptr<TTaskList> TasksKind::open(SyncTestSide& side, bool trash) {
 }
 
 TKivoItem* TasksKind::make(TTaskList& list, const QString& name) {
-    TTask* task = list.AddNew();
-    task->SetTitle(name);
-    task->SetStartTime(kTaskStart);
-    task->SetEndTime(kTaskStart + kHour);
-    return task;
+    return NewTask(list, name, kTaskStart, kTaskStart + kHour);
 }
 
 QString TasksKind::value(TKivoItem& item) {
@@ -326,9 +323,7 @@ std::unique_ptr<TToDoList> ToDosKind::open(SyncTestSide& side, bool trash) {
 }
 
 TKivoItem* ToDosKind::make(TToDoList& list, const QString& name) {
-    TToDo* toDo = list.AddNew();
-    toDo->SetTitle(name);
-    return toDo;
+    return NewToDo(list, name);
 }
 
 QString ToDosKind::value(TKivoItem& item) {

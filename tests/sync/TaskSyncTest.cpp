@@ -5,6 +5,7 @@
 #include "SyncTestDatabases.h"
 #include "SyncTestOptions.h"
 #include "TestDates.h"
+#include "TestItems.h"
 #include "items/ItemTime.h"
 #include "items/TCategory.h"
 #include "items/TTask.h"
@@ -17,9 +18,6 @@ using namespace kivo::test;
 
 namespace {
 
-constexpr double kNine = 9.0 / 24;
-constexpr double kHour = 1.0 / 24;
-
 struct SideDb {
     TDB& db;
     const TUserRights& rights;
@@ -30,19 +28,11 @@ protected:
     TaskSyncTest() : clock_(day("2024-06-01") + 0.5) {}
 
     SideDb side(TSyncSide s) { return s == TSyncSide::DB1 ? SideDb{db1(), side1.rights} : SideDb{db2(), side2.rights}; }
-    static TTask* newTask(TTaskList& list, const QString& title, double start, double end) {
-        TTask* task = list.AddNew();
-        task->SetAccess(kAllAccess);
-        task->SetTitle(title);
-        task->SetStartTime(start);
-        task->SetEndTime(end);
-        return task;
-    }
     // "standup" daily from 1 July 2024 9:00, three times; the third occurrence then moved an hour
     // on its own. Returns the master's ID.
     int64_t newSeries(TSyncSide s) {
         TTaskList list(side(s).db, side(s).rights);
-        TTask* master = newTask(list, "standup", day("2024-07-01") + kNine, day("2024-07-01") + kNine + kHour);
+        TTask* master = NewTask(list, "standup", day("2024-07-01") + kNine, day("2024-07-01") + kNine + kHour);
         master->Store(false);
         master->RepeatInfo().SetStartDate(master->StartTime());
         master->RepeatInfo().SetOccurCount(3);
@@ -119,12 +109,12 @@ TEST_P(TaskSyncTest, TasksPairByTitleAndExactTimes) {
     const double start = day("2024-07-10") + kNine;
     {
         TTaskList one(db1(), side1.rights);
-        newTask(one, "Dentist", start, start + kHour);
-        newTask(one, "Gym", start, start + kHour);
+        NewTask(one, "Dentist", start, start + kHour);
+        NewTask(one, "Gym", start, start + kHour);
         one.Store(false);
         TTaskList two(db2(), side2.rights);
-        newTask(two, "Dentist", start, start + kHour);
-        newTask(two, "Gym", start, start + kHour + 1.0 / 86400);  // one second longer
+        NewTask(two, "Dentist", start, start + kHour);
+        NewTask(two, "Gym", start, start + kHour + 1.0 / 86400);  // one second longer
         two.Store(false);
     }
     ASSERT_EQ(sync(dirBoth, OptionsFor({itTask})), TSyncOutcome::Finished);
@@ -140,9 +130,9 @@ TEST_P(TaskSyncTest, CategoriesFollowAndAnniversariesStayHome) {
     const double start = day("2024-07-11") + kNine;
     {
         TTaskList one(db1(), side1.rights);
-        newTask(one, "Shopping", start, start + kHour)->Category().SetidCategory(300);
-        newTask(one, "Meeting", start, start + kHour)->Category().SetidCategory(3);
-        TTask* birthday = newTask(one, "Ann's birthday", day("2024-08-01"), day("2024-08-02"));
+        NewTask(one, "Shopping", start, start + kHour)->Category().SetidCategory(300);
+        NewTask(one, "Meeting", start, start + kHour)->Category().SetidCategory(3);
+        TTask* birthday = NewTask(one, "Ann's birthday", day("2024-08-01"), day("2024-08-02"));
         birthday->SetidContact(0x1234);
         birthday->SetidField(40);
         one.Store(false);
@@ -206,7 +196,7 @@ TEST_P(TaskSyncTest, BothChangedAtTheSameTimeTheSecondDatabaseWinsAndIsWritten) 
     const double start = day("2024-07-12") + kNine;
     {
         TTaskList one(db1(), side1.rights);
-        newTask(one, "Review", start, start + kHour);
+        NewTask(one, "Review", start, start + kHour);
         one.Store(false);
     }
     ASSERT_EQ(sync(dirBoth, OptionsFor({itTask})), TSyncOutcome::Finished);

@@ -6,6 +6,7 @@
 #include "SyncTestDatabases.h"
 #include "SyncTestOptions.h"
 #include "TestDates.h"
+#include "TestItems.h"
 #include "items/ItemTime.h"
 #include "items/TToDo.h"
 #include "items/TToDoList.h"
@@ -25,14 +26,6 @@ class ToDoSyncTest : public SyncTest {
 protected:
     ToDoSyncTest() : clock_(day("2024-06-01") + 0.5) {}
 
-    static TToDo* newToDo(TToDoList& list, const QString& title = {}, TToDo* parent = nullptr) {
-        TToDo* toDo = list.AddNew();
-        toDo->SetAccess(kAllAccess);
-        toDo->SetTitle(title);
-        if (parent)
-            toDo->SetidParent(parent->idItem());
-        return toDo;
-    }
     // "title<parent title" per live to-do, sorted.
     static QStringList tree(TDB& db) {
         QStringList out;
@@ -58,12 +51,12 @@ protected:
 TEST_P(ToDoSyncTest, TreesTravelAndAMoveUnderANewToDoKeepsItsParent) {
     {
         TToDoList one(db1(), side1.rights);
-        TToDo* house = newToDo(one, "House");
-        newToDo(one, "Paint", house);
-        newToDo(one, "Garden");
+        TToDo* house = NewToDo(one, "House");
+        NewToDo(one, "Paint", house);
+        NewToDo(one, "Garden");
         one.Store(false);
         TToDoList two(db2(), side2.rights);
-        newToDo(two, "Taxes");
+        NewToDo(two, "Taxes");
         two.Store(false);
     }
     ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
@@ -78,7 +71,7 @@ TEST_P(ToDoSyncTest, TreesTravelAndAMoveUnderANewToDoKeepsItsParent) {
         TScopedClock later(day("2024-06-02") + 0.5);
         TToDoList one(db1(), side1.rights);
         one.LoadAll();
-        TToDo* outdoor = newToDo(one, "Outdoor");
+        TToDo* outdoor = NewToDo(one, "Outdoor");
         for (int i = 0; i < one.Count(); ++i)
             if (one.Get(i)->Subject() == "Garden")
                 one.Get(i)->SetidParent(outdoor->idItem());
@@ -109,7 +102,7 @@ TEST_P(ToDoSyncTest, AssigneesTheOtherSideCannotNameStay) {
     int64_t shared = 0;
     {
         TToDoList one(db1(), side1.rights);
-        TToDo* toDo = newToDo(one, "Plan trip");
+        TToDo* toDo = NewToDo(one, "Plan trip");
         toDo->SetAssignees({"10", "11"});
         one.Store(false);
         shared = toDo->idItem();
@@ -166,7 +159,7 @@ TEST_P(ToDoSyncTest, AssigneesOfManyToDosFollowTheSameRule) {
     {
         TToDoList one(db1(), side1.rights);
         for (int i = 0; i < kCount; ++i)
-            newToDo(one, QString("Call %1").arg(i));
+            NewToDo(one, QString("Call %1").arg(i));
         one.Store(false);
     }
     ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
@@ -200,7 +193,7 @@ TEST_P(ToDoSyncTest, AssigneesOfManyToDosFollowTheSameRule) {
 TEST_P(ToDoSyncTest, ACompletedRepeatingToDoAndItsSuccessorArriveAsTheyAre) {
     {
         TToDoList one(db1(), side1.rights);
-        TToDo* toDo = newToDo(one, "Water the plants");
+        TToDo* toDo = NewToDo(one, "Water the plants");
         toDo->SetStartTime(day("2024-06-03") + 0.25);
         toDo->SetEndTime(day("2024-06-03") + 0.3);
         toDo->Store(false);
@@ -223,8 +216,8 @@ TEST_P(ToDoSyncTest, ACompletedRepeatingToDoAndItsSuccessorArriveAsTheyAre) {
 TEST_P(ToDoSyncTest, CrossedMovesNeverStoreACycleAndConverge) {
     {
         TToDoList one(db1(), side1.rights);
-        newToDo(one, "A");
-        newToDo(one, "B");
+        NewToDo(one, "A");
+        NewToDo(one, "B");
         one.Store(false);
     }
     ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
@@ -258,7 +251,7 @@ TEST_P(ToDoSyncTest, ACancelledRunWritesNoToDo) {
     {
         TToDoList one(db1(), side1.rights);
         for (int i = 0; i < 60; ++i)
-            newToDo(one, QString("To-do %1").arg(i));
+            NewToDo(one, QString("To-do %1").arg(i));
         one.Store(false);
     }
     bool cancelledInToDos = false;
@@ -298,7 +291,7 @@ TEST_P(ToDoSyncTest, AToDoFollowsItsListOrStaysWhenTheListHasNoPartner) {
     int64_t id = 0;
     {
         TToDoList one(db1(), side1.rights);
-        TToDo* toDo = newToDo(one);
+        TToDo* toDo = NewToDo(one);
         toDo->SetTitle("Call the bank");
         toDo->SetidList(home1);
         one.Store(false);
