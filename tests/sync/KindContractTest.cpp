@@ -150,7 +150,7 @@ protected:
 
     // The row (or part) of the summary that counts the kind.
     const TSyncCounts& counts() const {
-        const TKindRow where = Kind::row();
+        const KindRow where = Kind::row();
         const TSyncKindSummary& kind = summary.kind(where.kind);
         if (where.part.isEmpty())
             return kind;
@@ -159,7 +159,7 @@ protected:
     }
     // Whether the run is inside the kind's own merge now.
     bool merging() const {
-        const TKindRow where = Kind::row();
+        const KindRow where = Kind::row();
         const TSyncKindSummary& kind = summary.kind(where.kind);
         if (kind.state != TSyncKindState::Running)
             return false;

@@ -12,8 +12,9 @@
 //   kMasks        elements have access masks: private ones can stay home (makePrivate)
 //   kTrash        deleting moves an element to the trash (describe(side, /*trash=*/true))
 //   kStoredRows   the run log keeps the element's stored row, so that it can be restored
+//                 (ListKindTraits and ItemKindTraits give these four the values of their sort)
 //   options()     run options that select the kind (and as few others as there are)
-//   row()         where the summary counts the kind (TKindRow)
+//   row()         where the summary counts the kind (KindRow)
 //   add(side, name, value)     a new element `name` holding `value`, readable by everybody
 //   change(side, name, value)  its value changed, stamped now
 //   remove(side, name)         deleted as a user deletes it
@@ -48,7 +49,7 @@ namespace kivo::test {
 // Where a run counts a kind: a row of the summary, or a part of one (`part`). A kind that shares
 // its row with parts that run before it in the same step names the last of them (`after`): its
 // own merge begins when that part is done.
-struct TKindRow {
+struct KindRow {
     TSyncKindId kind;
     QString part;
     QString after;
@@ -65,6 +66,8 @@ TKivoItem* FindElement(const TKivoItemList& list, const QString& name);
 //   static QString rest(const List&, TKivoItem&)   everything else a copy carries, as text
 template <class Kind>
 struct ItemKindTraits {
+    static constexpr bool kListVariant = false, kMasks = true, kTrash = true, kStoredRows = true;
+
     static void add(SyncTestSide& side, const QString& name, int value) {
         auto list = Kind::open(side, /*trash=*/false);
         TKivoItem* item = Kind::make(*list, name);
@@ -106,22 +109,25 @@ struct ItemKindTraits {
     }
 };
 
-struct UsersKind {
-    static constexpr const char* kName = "Users";
+// What the list kinds share: no masks, no trash, no stored rows.
+struct ListKindTraits {
     static constexpr bool kListVariant = true, kMasks = false, kTrash = false, kStoredRows = false;
+};
+
+struct UsersKind : ListKindTraits {
+    static constexpr const char* kName = "Users";
     static TSyncOptions options() { return OptionsFor(TItemTypes{}); }
-    static TKindRow row() { return {TSyncKindId::Users, {}, {}}; }
+    static KindRow row() { return {TSyncKindId::Users, {}, {}}; }
     static void add(SyncTestSide& side, const QString& name, int value);
     static void change(SyncTestSide& side, const QString& name, int value);
     static void remove(SyncTestSide& side, const QString& name);
     static QStringList describe(SyncTestSide& side);
 };
 
-struct CategoriesKind {
+struct CategoriesKind : ListKindTraits {
     static constexpr const char* kName = "Categories";
-    static constexpr bool kListVariant = true, kMasks = false, kTrash = false, kStoredRows = false;
     static TSyncOptions options() { return OptionsFor(TItemTypes{itTask}); }
-    static TKindRow row() { return {TSyncKindId::Categories, {}, {}}; }
+    static KindRow row() { return {TSyncKindId::Categories, {}, {}}; }
     static void add(SyncTestSide& side, const QString& name, int value);
     static void change(SyncTestSide& side, const QString& name, int value);
     static void remove(SyncTestSide& side, const QString& name);
@@ -129,22 +135,20 @@ struct CategoriesKind {
 };
 
 // Field definitions of contacts and of to-dos: choice fields whose one choice is the value.
-struct ContactFieldsKind {
+struct ContactFieldsKind : ListKindTraits {
     static constexpr const char* kName = "ContactFields";
-    static constexpr bool kListVariant = true, kMasks = false, kTrash = false, kStoredRows = false;
     static TSyncOptions options() { return OptionsFor(TItemTypes{itContact}); }
-    static TKindRow row() { return {TSyncKindId::Contacts, QStringLiteral("contactFields"), {}}; }
+    static KindRow row() { return {TSyncKindId::Contacts, QStringLiteral("contactFields"), {}}; }
     static void add(SyncTestSide& side, const QString& name, int value);
     static void change(SyncTestSide& side, const QString& name, int value);
     static void remove(SyncTestSide& side, const QString& name);
     static QStringList describe(SyncTestSide& side);
 };
 
-struct ToDoFieldsKind {
+struct ToDoFieldsKind : ListKindTraits {
     static constexpr const char* kName = "ToDoFields";
-    static constexpr bool kListVariant = true, kMasks = false, kTrash = false, kStoredRows = false;
     static TSyncOptions options() { return OptionsFor(TItemTypes{itToDo}); }
-    static TKindRow row() { return {TSyncKindId::ToDos, QStringLiteral("todoFields"), {}}; }
+    static KindRow row() { return {TSyncKindId::ToDos, QStringLiteral("todoFields"), {}}; }
     static void add(SyncTestSide& side, const QString& name, int value);
     static void change(SyncTestSide& side, const QString& name, int value);
     static void remove(SyncTestSide& side, const QString& name);
@@ -155,9 +159,8 @@ struct ToDoFieldsKind {
 struct ContactsKind : ItemKindTraits<ContactsKind> {
     using List = TContactList;
     static constexpr const char* kName = "Contacts";
-    static constexpr bool kListVariant = false, kMasks = true, kTrash = true, kStoredRows = true;
     static TSyncOptions options() { return OptionsFor(TItemTypes{itContact}); }
-    static TKindRow row() { return {TSyncKindId::Contacts, {}, QStringLiteral("contactFields")}; }
+    static KindRow row() { return {TSyncKindId::Contacts, {}, QStringLiteral("contactFields")}; }
     static std::unique_ptr<List> open(SyncTestSide& side, bool trash);
     static TKivoItem* make(List& list, const QString& name);
     static QString value(TKivoItem& item);
@@ -169,9 +172,8 @@ struct ContactsKind : ItemKindTraits<ContactsKind> {
 struct GroupsKind : ItemKindTraits<GroupsKind> {
     using List = TContactList;
     static constexpr const char* kName = "Groups";
-    static constexpr bool kListVariant = false, kMasks = true, kTrash = true, kStoredRows = true;
     static TSyncOptions options() { return OptionsFor(TItemTypes{itContact}); }
-    static TKindRow row() { return {TSyncKindId::Contacts, QStringLiteral("groups"), {}}; }
+    static KindRow row() { return {TSyncKindId::Contacts, QStringLiteral("groups"), {}}; }
     static std::unique_ptr<List> open(SyncTestSide& side, bool trash);
     static TKivoItem* make(List& list, const QString& name);
     static QString value(TKivoItem& item);
@@ -183,9 +185,8 @@ struct GroupsKind : ItemKindTraits<GroupsKind> {
 struct TasksKind : ItemKindTraits<TasksKind> {
     using List = TTaskList;
     static constexpr const char* kName = "Tasks";
-    static constexpr bool kListVariant = false, kMasks = true, kTrash = true, kStoredRows = true;
     static TSyncOptions options() { return OptionsFor(TItemTypes{itTask}); }
-    static TKindRow row() { return {TSyncKindId::Tasks, {}, {}}; }
+    static KindRow row() { return {TSyncKindId::Tasks, {}, {}}; }
     static std::unique_ptr<List> open(SyncTestSide& side, bool trash);
     static TKivoItem* make(List& list, const QString& name);
     static QString value(TKivoItem& item);
@@ -197,9 +198,8 @@ struct TasksKind : ItemKindTraits<TasksKind> {
 struct ToDosKind : ItemKindTraits<ToDosKind> {
     using List = TToDoList;
     static constexpr const char* kName = "ToDos";
-    static constexpr bool kListVariant = false, kMasks = true, kTrash = true, kStoredRows = true;
     static TSyncOptions options() { return OptionsFor(TItemTypes{itToDo}); }
-    static TKindRow row() { return {TSyncKindId::ToDos, {}, QStringLiteral("todoFields")}; }
+    static KindRow row() { return {TSyncKindId::ToDos, {}, QStringLiteral("todoFields")}; }
     static std::unique_ptr<List> open(SyncTestSide& side, bool trash);
     static TKivoItem* make(List& list, const QString& name);
     static QString value(TKivoItem& item);
@@ -211,9 +211,9 @@ struct ToDosKind : ItemKindTraits<ToDosKind> {
 struct ToDoListsKind : ItemKindTraits<ToDoListsKind> {
     using List = TToDoListInfoList;
     static constexpr const char* kName = "ToDoLists";
-    static constexpr bool kListVariant = false, kMasks = true, kTrash = false, kStoredRows = true;
+    static constexpr bool kTrash = false;
     static TSyncOptions options() { return OptionsFor(TItemTypes{itToDo}); }
-    static TKindRow row() { return {TSyncKindId::ToDos, QStringLiteral("todoLists"), {}}; }
+    static KindRow row() { return {TSyncKindId::ToDos, QStringLiteral("todoLists"), {}}; }
     static std::unique_ptr<List> open(SyncTestSide& side, bool trash);
     static TKivoItem* make(List& list, const QString& name);
     static QString value(TKivoItem& item);
