@@ -127,10 +127,10 @@ protected:
         const TScopedClock moving([this] { return now_ += kTick; });
         return Synchronization(*side2.db, side2.rights, *side1.db, side1.rights, direction, options, summary);
     }
-    TSyncOutcome preview(TSyncSummary& previewed, TSyncJournal* journal) {
+    TSyncOutcome preview(TSyncDirection direction, TSyncSummary& previewed, TSyncJournal* journal) {
         later();
         const TScopedClock moving([this] { return now_ += kTick; });
-        return PreviewSynchronization(*side1.db, side1.rights, *side2.db, side2.rights, dirBoth, Kind::options(),
+        return PreviewSynchronization(*side1.db, side1.rights, *side2.db, side2.rights, direction, Kind::options(),
                                       previewed, journal);
     }
     // A two-way run that finds nothing to do: it writes no row of either database.
@@ -189,23 +189,30 @@ protected:
         Kind::change(side1, "CHARLIE", 31);
         add(side1, {{"NEW1", 6}});
     }
-    // A preview of the mixed history writes nothing, and the run after it does what it showed.
+    // A preview of the mixed history writes nothing, and the run after it does what it showed, in
+    // every direction.
     void expectPreviewPredictsTheRun() {
-        mixedHistory();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        const QStringList before1 = StoredTables(*side1.db), before2 = StoredTables(*side2.db);
-        TSyncSummary previewed;
-        TJournalList shown;
-        ASSERT_EQ(preview(previewed, &shown), TSyncOutcome::Finished);
-        expectUnwritten(side1, before1);
-        expectUnwritten(side2, before2);
-        TJournalList done;
-        ASSERT_EQ(run(dirBoth, Kind::options(), &done), TSyncOutcome::Finished);
-        EXPECT_EQ(SummaryCounts(previewed), SummaryCounts(summary));
-        EXPECT_EQ(JournalFacts(shown.entries), JournalFacts(done.entries));
-        expectMixedResult();
-        expectQuietRun();
+        for (TSyncDirection direction : {dirBoth, dirTo2, dirTo1}) {
+            SCOPED_TRACE(testing::Message() << "direction " << int(direction));
+            freshPair();
+            mixedHistory();
+            if (::testing::Test::HasFatalFailure())
+                return;
+            const QStringList before1 = StoredTables(*side1.db), before2 = StoredTables(*side2.db);
+            TSyncSummary previewed;
+            TJournalList shown;
+            ASSERT_EQ(preview(direction, previewed, &shown), TSyncOutcome::Finished);
+            expectUnwritten(side1, before1);
+            expectUnwritten(side2, before2);
+            TJournalList done;
+            ASSERT_EQ(run(direction, Kind::options(), &done), TSyncOutcome::Finished);
+            EXPECT_EQ(SummaryCounts(previewed), SummaryCounts(summary));
+            EXPECT_EQ(JournalFacts(shown.entries), JournalFacts(done.entries));
+            if (direction == dirBoth) {
+                expectMixedResult();
+                expectQuietRun();
+            }
+        }
     }
     void expectMixedResult() {
         for (auto [name, value] :
@@ -340,26 +347,37 @@ TYPED_TEST(KindContract, AnElementDeletedOnOneSideAndEditedOnTheOther) {
 TYPED_TEST(KindContract, AOneWayRunLeavesItsSourceAsItWas) {
     using Kind = TypeParam;
     for (TSyncDirection direction : {dirTo2, dirTo1}) {
-        SCOPED_TRACE(direction == dirTo2 ? ">>" : "<<");
-        this->freshPair();
-        SyncTestSide& source = direction == dirTo2 ? this->side1 : this->side2;
-        SyncTestSide& target = direction == dirTo2 ? this->side2 : this->side1;
-        this->add(source, {{"ALPHA", 1}, {"BRAVO", 2}, {"KEEP", 3}});
-        // The records go into the target, the second database of that run: the source holds none
-        // that a run might write.
-        ASSERT_EQ(direction == dirTo2 ? this->run() : this->runSwapped(dirBoth), TSyncOutcome::Finished);
-        this->later();
-        Kind::change(source, "ALPHA", 11);
-        Kind::change(target, "BRAVO", 22);
-        this->add(source, {{"NEW1", 4}});
-        this->add(target, {{"NEW2", 5}});
-        const QStringList before = StoredTables(*source.db);
-        ASSERT_EQ(this->run(direction), TSyncOutcome::Finished);
-        this->expectUnwritten(source, before);
-        this->expectValue(target, "ALPHA", "11");
-        this->expectValue(target, "BRAVO", "22");  // a change the target alone made is neither carried nor lost
-        this->expectValue(target, "NEW1", "4");
-        this->expectValue(target, "NEW2", kNone);  // the target mirrors the source
+        for (bool recordsInSource : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (direction == dirTo2 ? ">>" : "<<") << ", the records in the "
+                                            << (recordsInSource ? "source" : "target"));
+            this->freshPair();
+            SyncTestSide& source = direction == dirTo2 ? this->side1 : this->side2;
+            SyncTestSide& target = direction == dirTo2 ? this->side2 : this->side1;
+            this->add(source, {{"ALPHA", 1}, {"BRAVO", 2}, {"KEEP", 3}});
+            // The records of a pair go into the second database of its first run.
+            const bool swapped = (&source == &this->side2) != recordsInSource;
+            ASSERT_EQ(swapped ? this->runSwapped(dirBoth) : this->run(), TSyncOutcome::Finished);
+            this->later();
+            Kind::change(source, "ALPHA", 11);
+            Kind::change(target, "BRAVO", 22);
+            this->add(source, {{"NEW1", 4}});
+            this->add(target, {{"NEW2", 5}});
+            // A source that holds the records has them brought up to date; nothing else of it.
+            const auto content = [&] {
+                QStringList rows = StoredTables(*source.db);
+                if (recordsInSource)
+                    rows.removeIf([](const QString& row) { return row.startsWith(QLatin1String("SYNCINFO:")); });
+                return rows;
+            };
+            const QStringList before = content();
+            ASSERT_EQ(this->run(direction), TSyncOutcome::Finished);
+            const QString difference = RowDifference(before, content());
+            EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+            this->expectValue(target, "ALPHA", "11");
+            this->expectValue(target, "BRAVO", "22");  // a change the target alone made is neither carried nor lost
+            this->expectValue(target, "NEW1", "4");
+            this->expectValue(target, "NEW2", kNone);  // the target mirrors the source
+        }
     }
 }
 
