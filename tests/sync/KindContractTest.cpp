@@ -7,12 +7,12 @@
 // or deleted comes back from the run log; and a run that fails or is killed at any write is
 // finished by the next run, with the same result as a run that was never interrupted.
 //
-// Each kind comes in as a traits type (KindTraits.h); a new kind adds its traits to the lists
-// below. Cases that pair the databases in other ways belong here as well, written once over the
+// Each kind comes in as a traits type (KindTraits.h); a new kind adds its traits to AllKinds
+// below, and its flags say which cases concern it (private elements, the run log's rows). Cases that pair the databases in other ways belong here as well, written once over the
 // same traits for every kind: a database synchronised with a byte copy of itself (the two start
-// equal and carry one database ID: the run must change nothing but DB1's ID), and three
-// databases that converge whatever pairs run in whatever order. The fixture makes a side with
-// `newSide`, so such a case makes as many as it needs.
+// equal and carry one database ID), and three databases that converge whatever pairs run in
+// whatever order. The fixture makes a side with `newSide`, so such a case makes as many as it
+// needs.
 
 #include "CliProcess.h"
 #include "KindTraits.h"
@@ -475,6 +475,9 @@ TYPED_TEST(KindContract, ARunInterruptedAtAnyWriteIsFinishedByTheNext) {
     }
 
     // A process killed at a write (in the middle of the run) leaves what a failure there leaves.
+    // The program reads the system's clock, which is behind the test's: the records it wrote are
+    // older than the items they name, so the next run finds those pairs changed on both sides,
+    // and equal.
     copyStart("killed", /*open=*/false);
     QProcessEnvironment environment = cliEnvironment();
     environment.insert("KIVOSYNC_WRITE_FAULT", QStringLiteral("exit:%1").arg((writes + 1) / 2));
@@ -487,93 +490,77 @@ TYPED_TEST(KindContract, ARunInterruptedAtAnyWriteIsFinishedByTheNext) {
     expectFinished();
 }
 
-// ---- Kinds with access masks ----
-
-namespace {
-
-template <class Kind>
-class MaskedKindContract : public KindContract<Kind> {};
-
-using MaskedKinds = ::testing::Types<ContactsKind, GroupsKind, TasksKind, ToDosKind, ToDoListsKind>;
-TYPED_TEST_SUITE(MaskedKindContract, MaskedKinds, KindName);
-
-}  // namespace
-
-TYPED_TEST(MaskedKindContract, PrivateElementsStayHome) {
+TYPED_TEST(KindContract, PrivateElementsStayHome) {
     using Kind = TypeParam;
-    auto& one = this->side1;
-    auto& two = this->side2;
-    this->add(one, {{"HIDDEN", 1}, {"GONE", 2}});
-    ASSERT_EQ(this->run(), TSyncOutcome::Finished);
-    this->later();
-    // A new private element; a paired one made private and changed; a paired one made private
-    // whose partner is deleted.
-    this->add(one, {{"OPEN", 3}, {"SECRET", 4}});
-    Kind::makePrivate(one, "SECRET");
-    Kind::makePrivate(one, "HIDDEN");
-    Kind::change(one, "HIDDEN", 11);
-    Kind::makePrivate(one, "GONE");
-    Kind::remove(two, "GONE");
-    TSyncOptions options = Kind::options();
-    options.IncludePrivate = false;
-    ASSERT_EQ(this->run(dirBoth, options), TSyncOutcome::Finished);
-    this->expectValue(two, "OPEN", "3");
-    this->expectValue(two, "SECRET", kNone);
-    this->expectValue(two, "HIDDEN", "1");
-    this->expectValue(one, "HIDDEN", "11");
-    // A private element neither carries a deletion nor is deleted by one.
-    this->expectValue(one, "GONE", "2");
-    this->expectValue(two, "GONE", kNone);
-    EXPECT_EQ(this->counts().side(TSyncSide::DB2).skipped[int(TSkipReason::Private)], 2);
+    if constexpr (!Kind::kMasks) {
+        GTEST_SKIP() << "the kind has no access masks";
+    } else {
+        auto& one = this->side1;
+        auto& two = this->side2;
+        this->add(one, {{"HIDDEN", 1}, {"GONE", 2}});
+        ASSERT_EQ(this->run(), TSyncOutcome::Finished);
+        this->later();
+        // A new private element; a paired one made private and changed; a paired one made private
+        // whose partner is deleted.
+        this->add(one, {{"OPEN", 3}, {"SECRET", 4}});
+        Kind::makePrivate(one, "SECRET");
+        Kind::makePrivate(one, "HIDDEN");
+        Kind::change(one, "HIDDEN", 11);
+        Kind::makePrivate(one, "GONE");
+        Kind::remove(two, "GONE");
+        TSyncOptions options = Kind::options();
+        options.IncludePrivate = false;
+        ASSERT_EQ(this->run(dirBoth, options), TSyncOutcome::Finished);
+        this->expectValue(two, "OPEN", "3");
+        this->expectValue(two, "SECRET", kNone);
+        this->expectValue(two, "HIDDEN", "1");
+        this->expectValue(one, "HIDDEN", "11");
+        // A private element neither carries a deletion nor is deleted by one.
+        this->expectValue(one, "GONE", "2");
+        this->expectValue(two, "GONE", kNone);
+        EXPECT_EQ(this->counts().side(TSyncSide::DB2).skipped[int(TSkipReason::Private)], 2);
+    }
 }
 
-// ---- Kinds whose rows the run log keeps ----
+TYPED_TEST(KindContract, WhatARunOverwroteOrDeletedComesBackFromItsLog) {
+    if constexpr (!TypeParam::kStoredRows) {
+        GTEST_SKIP() << "the run log keeps no rows of the kind";
+    } else {
+        auto& one = this->side1;
+        auto& two = this->side2;
+        this->mixedHistory();
+        TempFolder state;
+        const ScopedStateHome stateHome(state.path());
+        const TSyncOptions options = TypeParam::options();
+        TRunLog log({one.descriptor, one.db->idDB(), false}, {two.descriptor, two.db->idDB(), false}, dirBoth, options);
+        ASSERT_TRUE(log.active()) << log.problem().toStdString();
+        ASSERT_EQ(this->run(dirBoth, options, &log), TSyncOutcome::Finished);
+        log.finish(this->summary);
+        QString problem;
+        const std::optional<TRunLogRecord> record = ReadRunLog(log.runId(), problem);
+        ASSERT_TRUE(record) << problem.toStdString();
 
-namespace {
-
-template <class Kind>
-class StoredRowKindContract : public KindContract<Kind> {};
-
-using StoredRowKinds = ::testing::Types<ContactsKind, GroupsKind, TasksKind, ToDosKind, ToDoListsKind>;
-TYPED_TEST_SUITE(StoredRowKindContract, StoredRowKinds, KindName);
-
-}  // namespace
-
-TYPED_TEST(StoredRowKindContract, WhatARunOverwroteOrDeletedComesBackFromItsLog) {
-    auto& one = this->side1;
-    auto& two = this->side2;
-    this->mixedHistory();
-    TempFolder state;
-    const ScopedStateHome stateHome(state.path());
-    const TSyncOptions options = TypeParam::options();
-    TRunLog log({one.descriptor, one.db->idDB(), false}, {two.descriptor, two.db->idDB(), false}, dirBoth, options);
-    ASSERT_TRUE(log.active()) << log.problem().toStdString();
-    ASSERT_EQ(this->run(dirBoth, options, &log), TSyncOutcome::Finished);
-    log.finish(this->summary);
-    QString problem;
-    const std::optional<TRunLogRecord> record = ReadRunLog(log.runId(), problem);
-    ASSERT_TRUE(record) << problem.toStdString();
-
-    // DB2's change of CHARLIE lost to DB1's later one; DELTA went from DB1 as it went from DB2.
-    this->later();
-    for (auto [title, action, side] : {std::tuple{"CHARLIE", "update", &two}, {"DELTA", "delete", &one}}) {
-        SCOPED_TRACE(title);
-        const QJsonObject* line = LoggedWrite(*record, title, action, side == &one ? 1 : 2);
-        ASSERT_TRUE(line) << RunLogText(*record).join('\n').toStdString();
-        const std::optional<TRestorableWrite> write =
-            FindRestorableWrite(*record, line->value("id").toString().toLongLong(), problem);
-        ASSERT_TRUE(write) << problem.toStdString();
-        EXPECT_FALSE(ChangedSinceRun(*side->db, *write));
-        RestoreWrite(*side->db, *write, NowDayCount());
+        // DB2's change of CHARLIE lost to DB1's later one; DELTA went from DB1 as it went from DB2.
+        this->later();
+        for (auto [title, action, side] : {std::tuple{"CHARLIE", "update", &two}, {"DELTA", "delete", &one}}) {
+            SCOPED_TRACE(title);
+            const QJsonObject* line = LoggedWrite(*record, title, action, side == &one ? 1 : 2);
+            ASSERT_TRUE(line) << RunLogText(*record).join('\n').toStdString();
+            const std::optional<TRestorableWrite> write =
+                FindRestorableWrite(*record, line->value("id").toString().toLongLong(), problem);
+            ASSERT_TRUE(write) << problem.toStdString();
+            EXPECT_FALSE(ChangedSinceRun(*side->db, *write));
+            RestoreWrite(*side->db, *write, NowDayCount());
+        }
+        this->expectValue(two, "CHARLIE", "32");
+        this->expectValue(one, "DELTA", "4");
+        // Restored, they are changes of their own that the next run carries.
+        ASSERT_EQ(this->run(), TSyncOutcome::Finished);
+        this->expectBoth("CHARLIE", "32");
+        this->expectBoth("DELTA", "4");
+        this->expectConverged();
+        this->expectQuietRun();
     }
-    this->expectValue(two, "CHARLIE", "32");
-    this->expectValue(one, "DELTA", "4");
-    // Restored, they are changes of their own that the next run carries.
-    ASSERT_EQ(this->run(), TSyncOutcome::Finished);
-    this->expectBoth("CHARLIE", "32");
-    this->expectBoth("DELTA", "4");
-    this->expectConverged();
-    this->expectQuietRun();
 }
 
 // ---- On the server ----
