@@ -8,11 +8,12 @@
 // finished by the next run, with the same result as a run that was never interrupted.
 //
 // Each kind comes in as a traits type (KindTraits.h); a new kind adds its traits to AllKinds
-// below, and its flags say which cases concern it (private elements, the run log's rows). Cases that pair the databases in other ways belong here as well, written once over the
-// same traits for every kind: a database synchronised with a byte copy of itself (the two start
-// equal and carry one database ID), and three databases that converge whatever pairs run in
-// whatever order. The fixture makes a side with `newSide`, so such a case makes as many as it
-// needs.
+// below, and its flags say which cases concern it (private elements, the run log's rows).
+//
+// Cases that pair the databases in other ways belong here as well, written once over the same
+// traits for every kind: a database synchronised with a byte copy of itself (the two start equal
+// and carry one database ID), and three databases that converge whatever pairs run in whatever
+// order. The fixture makes a side with `newSide`, so such a case makes as many as it needs.
 
 #include "CliProcess.h"
 #include "KindTraits.h"
