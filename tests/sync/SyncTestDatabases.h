@@ -51,7 +51,7 @@ void AddCategory(TDB& db, int32_t id, const QString& name, int32_t color, double
 // Sorted "name" lists of users and categories, for comparing two sides.
 QStringList UserNames(TDB& db);
 QStringList CategoryNames(TDB& db);          // "id:name:color" for every category
-int SyncRecordCount(TDB& db, int code = 0);  // 0: every kind
+int SyncRecordCount(TDB& db, int code = 0);  // 0: every kind (the meeting tokens are no records)
 // The access bit of the user `name`.
 int64_t UserBit(TDB& db, const QString& name);
 
