@@ -4,6 +4,7 @@
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/IdList.h"
+#include "items/ItemTime.h"
 #include "shell/KivoError.h"
 
 #include <QDataStream>
@@ -283,7 +284,7 @@ std::unique_ptr<TItemAttachments> TKivoItemList::CreateAttachmentList(TKivoItem&
 // ---- Deleting ----
 
 QString TKivoItemList::TrashSQL() const {
-    return QStringLiteral("update %1 set Status=1,Deleted=current_time,Path=:P0 where %2=:P1")
+    return QStringLiteral("update %1 set Status=1,Path=:P0,Deleted=:P1 where %2=:P2")
         .arg(KindInfo().EditView, KindInfo().IdColumn);
 }
 
@@ -343,6 +344,8 @@ std::vector<int64_t> TKivoItemList::DeleteLoadedItems(const std::vector<TKivoIte
     };
 
     TOwnTransaction transaction(DB(), InTransaction);
+    // When they went to the trash, by the clock that stamps their changes: a run compares the two.
+    const double deleted = NowDayCount();
     StatementHold own = ASQL ? StatementHold() : DB().PrepareWriteSQL(1, trash ? TrashSQL() : DeleteSQL());
     TSQL* statement = ASQL ? ASQL : own.get();
     for (TKivoItem* root : items) {
@@ -372,7 +375,8 @@ std::vector<int64_t> TKivoItemList::DeleteLoadedItems(const std::vector<TKivoIte
                 TKivoItem* item = top.item;
                 stack.pop_back();
                 statement->SetUTF8String(0, item->Path());
-                statement->SetInt64(1, item->idItem());
+                statement->SetDateTime(1, deleted);
+                statement->SetInt64(2, item->idItem());
                 item->ExecuteNamingItem(*statement);
                 mark(item);
             }

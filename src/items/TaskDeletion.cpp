@@ -21,10 +21,11 @@ const QString kRepointSeries =
     QStringLiteral("update TaskEditView set idParent=:P0,LastChanged=:P1 where idParent=:P2");
 const QString kMoveRule = QStringLiteral("update RepeatInfo set idTask=:P0 where idTask=:P1");
 
-const QString kTrashSeries = QStringLiteral("update TaskEditView set Status=1,Deleted=current_time where idParent=:P0");
+// The moment of a deletion is bound as well: a run compares it with the change stamps.
+const QString kTrashSeries = QStringLiteral("update TaskEditView set Status=1,Deleted=:P0 where idParent=:P1");
 const QString kTrashFollowing =
-    QStringLiteral("update TaskEditView set Status=1,Deleted=current_time where idParent=:P0 and StartTime>=:P1");
-const QString kTrashTask = QStringLiteral("update TaskEditView set Status=1,Deleted=current_time where idTask=:P0");
+    QStringLiteral("update TaskEditView set Status=1,Deleted=:P0 where idParent=:P1 and StartTime>=:P2");
+const QString kTrashTask = QStringLiteral("update TaskEditView set Status=1,Deleted=:P0 where idTask=:P1");
 const QString kDeleteSeries = QStringLiteral("delete from TaskEditView where idParent=:P0");
 const QString kDeleteFollowing = QStringLiteral("delete from TaskEditView where idParent=:P0 and StartTime>=:P1");
 const QString kDeleteTask = QStringLiteral("delete from TaskEditView where idTask=:P0");
@@ -64,9 +65,13 @@ void handOverSeries(TTask& master) {
     }
 }
 
-void runWithID(TDB& db, const QString& sql, int64_t id) {
+// Runs `sql` for `id`; a trash statement takes the moment of the deletion first.
+void runWithID(TDB& db, const QString& sql, int64_t id, bool toTrash) {
     StatementHold statement = db.PrepareWriteSQL(1, sql);
-    statement->SetInt64(0, id);
+    int param = 0;
+    if (toTrash)
+        statement->SetDateTime(param++, NowDayCount());
+    statement->SetInt64(param, id);
     statement->ExecQuery();
 }
 
@@ -98,14 +103,17 @@ void DeleteTask(TTask* Item, TDeleteTaskMode Mode, bool ToTrash, bool InTransact
         handOverSeries(*Item);
 
     if (Mode == dtmWholeSeries && series != 0) {
-        runWithID(db, ToTrash ? kTrashSeries : kDeleteSeries, series);
+        runWithID(db, ToTrash ? kTrashSeries : kDeleteSeries, series, ToTrash);
     } else if (Mode == dtmThisAndFollowing && series != 0) {
         StatementHold statement = db.PrepareWriteSQL(1, ToTrash ? kTrashFollowing : kDeleteFollowing);
-        statement->SetInt64(0, series);
-        statement->SetDateTime(1, start);
+        int param = 0;
+        if (ToTrash)
+            statement->SetDateTime(param++, NowDayCount());
+        statement->SetInt64(param++, series);
+        statement->SetDateTime(param, start);
         statement->ExecQuery();
     } else {
-        runWithID(db, ToTrash ? kTrashTask : kDeleteTask, Item->idItem());
+        runWithID(db, ToTrash ? kTrashTask : kDeleteTask, Item->idItem(), ToTrash);
     }
     transaction.commit();
 }

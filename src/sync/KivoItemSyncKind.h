@@ -195,6 +195,9 @@ public:
     }
 
     void stampDeletions(TSyncSide side, const std::vector<std::pair<int64_t, double>>& times) override {
+        // A kind without a trash has no row left to stamp (its deletions are noted apart).
+        if (!list(side).HasTrash())
+            return;
         const TItemKindInfo& info = ItemKindInfo(list(side).ItemType());
         StatementHold stamp = run_.db(side).PrepareWriteSQL(
             1, QStringLiteral("update %1 set Deleted=:P0 where %2=:P1").arg(info.EditView, info.IdColumn));

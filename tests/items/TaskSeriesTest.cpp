@@ -447,6 +447,14 @@ TEST_P(TaskDeleteTest, DeleteModesAgainstRealRows) {
         }
         if (c.toTrash) {
             EXPECT_EQ(readInt("select count(*) from Tasks where Status=1 and Path is not null"), 0);
+            // The moment of the deletion comes from the clock of the change stamps: a run compares
+            // the two.
+            for (const TaskRow& row : after) {
+                if (row.status == 1) {
+                    EXPECT_EQ(db_.ReadFieldAsDateTime("select Deleted from Tasks where idTask=:P0", row.idTask),
+                              NowDayCount());
+                }
+            }
         }
     }
 

@@ -293,53 +293,73 @@ TYPED_TEST(KindContract, AnElementDeletedOnOneSideAndEditedOnTheOther) {
     // KEEP stays, so that no run deletes all there is.
     this->add(one, {{"ALPHA", 1}, {"BRAVO", 2}, {"CHARLIE", 3}, {"DELTA", 4}, {"KEEP", 5}});
     ASSERT_EQ(this->run(), TSyncOutcome::Finished);
-    for (bool allowDelete : {true, false}) {
-        SCOPED_TRACE(allowDelete ? "deletions carried" : "deletions not carried");
-        struct Case {
-            const char* name;
-            SyncTestSide* deletedIn;
-            SyncTestSide* editedIn;
-            int value;
-        };
-        const Case cases[] = {{allowDelete ? "ALPHA" : "CHARLIE", &one, &two, 7},
-                              {allowDelete ? "BRAVO" : "DELTA", &two, &one, 8}};
-        this->later();
-        for (const Case& c : cases) {
+    struct Case {
+        const char* name;
+        SyncTestSide* deletedIn;
+        SyncTestSide* editedIn;
+        int value;
+        bool editFirst;
+    };
+
+    // Deletions carried: the later of the deletion and the edit wins where the deletion leaves its
+    // moment behind (in the trash); elsewhere the deletion travels. Either way the edit is not
+    // lost without a word: the journal (and so the run log) tells the deletion, and a kind with a
+    // trash keeps the edited element there.
+    const Case carried[] = {{"ALPHA", &two, &one, 7, /*editFirst=*/true}, {"BRAVO", &one, &two, 8, false}};
+    this->later();
+    for (const Case& c : carried) {
+        if (c.editFirst) {
+            Kind::change(*c.editedIn, c.name, c.value);
+            this->later();
             Kind::remove(*c.deletedIn, c.name);
+        } else {
+            Kind::remove(*c.deletedIn, c.name);
+            this->later();
             Kind::change(*c.editedIn, c.name, c.value);
         }
-        TSyncOptions options = Kind::options();
-        options.AllowDelete = allowDelete;
-        TJournalList told;
-        ASSERT_EQ(this->run(dirBoth, options, &told), TSyncOutcome::Finished);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            const QString value = QString::number(c.value);
-            const TSyncSide edited = c.editedIn == &one ? TSyncSide::DB1 : TSyncSide::DB2;
-            if (allowDelete) {
-                // The deletion travels; the edit is not lost without a word: the journal (and so
-                // the run log) tells the deletion, and the kinds with a trash keep it there.
-                this->expectBoth(c.name, kNone);
-                const bool told2 = std::any_of(told.entries.begin(), told.entries.end(), [&](const TJournalEntry& e) {
-                    return e.side == edited && e.action == TJournalAction::Delete &&
-                           e.cause == TJournalCause::DeletedThere && e.title == QString::fromLatin1(c.name);
-                });
-                EXPECT_TRUE(told2) << JournalFacts(told.entries).join('\n').toStdString();
-                if constexpr (Kind::kTrash) {
-                    EXPECT_EQ(valueIn(Kind::describe(*c.editedIn, /*trash=*/true), QString::fromLatin1(c.name)), value);
-                }
-            } else {
-                // The edited element stays and comes back where it was deleted: a list kind's at
-                // once, an item with the next run (this one only forgets the pair).
-                this->expectValue(*c.editedIn, c.name, value);
-                this->expectValue(*c.deletedIn, c.name, Kind::kListVariant ? value : kNone);
-            }
+    }
+    TJournalList told;
+    ASSERT_EQ(this->run(dirBoth, Kind::options(), &told), TSyncOutcome::Finished);
+    for (const Case& c : carried) {
+        SCOPED_TRACE(c.name);
+        const QString value = QString::number(c.value);
+        if (Kind::kTrash && !c.editFirst) {
+            this->expectBoth(c.name, value);
+            continue;
         }
-        if (!allowDelete && !Kind::kListVariant) {
-            ASSERT_EQ(this->run(dirBoth, options), TSyncOutcome::Finished);
-            for (const Case& c : cases)
-                this->expectBoth(c.name, QString::number(c.value));
+        this->expectBoth(c.name, kNone);
+        const TSyncSide edited = c.editedIn == &one ? TSyncSide::DB1 : TSyncSide::DB2;
+        const bool toldOfIt = std::any_of(told.entries.begin(), told.entries.end(), [&](const TJournalEntry& e) {
+            return e.side == edited && e.action == TJournalAction::Delete && e.cause == TJournalCause::DeletedThere &&
+                   e.title == QString::fromLatin1(c.name);
+        });
+        EXPECT_TRUE(toldOfIt) << JournalFacts(told.entries).join('\n').toStdString();
+        if constexpr (Kind::kTrash) {
+            EXPECT_EQ(valueIn(Kind::describe(*c.editedIn, /*trash=*/true), QString::fromLatin1(c.name)), value);
         }
+    }
+
+    // Deletions not carried: the edited element stays, and comes back where it was deleted: a list
+    // kind's at once, an item with the next run (this one only forgets the pair).
+    const Case kept[] = {{"CHARLIE", &one, &two, 9, false}, {"DELTA", &two, &one, 10, true}};
+    this->later();
+    for (const Case& c : kept) {
+        Kind::remove(*c.deletedIn, c.name);
+        Kind::change(*c.editedIn, c.name, c.value);
+    }
+    TSyncOptions keep = Kind::options();
+    keep.AllowDelete = false;
+    ASSERT_EQ(this->run(dirBoth, keep), TSyncOutcome::Finished);
+    for (const Case& c : kept) {
+        SCOPED_TRACE(c.name);
+        const QString value = QString::number(c.value);
+        this->expectValue(*c.editedIn, c.name, value);
+        this->expectValue(*c.deletedIn, c.name, Kind::kListVariant ? value : kNone);
+    }
+    if (!Kind::kListVariant) {
+        ASSERT_EQ(this->run(dirBoth, keep), TSyncOutcome::Finished);
+        for (const Case& c : kept)
+            this->expectBoth(c.name, QString::number(c.value));
     }
     this->expectConverged();
     this->expectQuietRun();
