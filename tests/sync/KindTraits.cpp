@@ -25,6 +25,14 @@ QString number(int value) {
     return QString::number(value);
 }
 
+// A new list of `List` made from `args`, loaded.
+template <class List, class... Args>
+std::unique_ptr<List> loaded(Args&&... args) {
+    auto list = std::make_unique<List>(std::forward<Args>(args)...);
+    list->LoadAll();
+    return list;
+}
+
 // ---- Users ----
 
 TUser* findUser(TUserList& users, const QString& name) {
@@ -222,9 +230,7 @@ QStringList ToDoFieldsKind::describe(SyncTestSide& side) {
 // ---- Contacts ----
 
 std::unique_ptr<TContactList> ContactsKind::open(SyncTestSide& side, bool trash) {
-    auto list = std::make_unique<TContactList>(*side.db, side.rights, /*Group=*/false, /*CollectedAdr=*/false, trash);
-    list->LoadAll();
-    return list;
+    return loaded<TContactList>(*side.db, side.rights, /*Group=*/false, /*CollectedAdr=*/false, trash);
 }
 
 TKivoItem* ContactsKind::make(TContactList& list, const QString& name) {
@@ -261,9 +267,7 @@ QString ContactsKind::rest(const TContactList& list, TKivoItem& item) {
 // ---- Groups ----
 
 std::unique_ptr<TContactList> GroupsKind::open(SyncTestSide& side, bool trash) {
-    auto list = std::make_unique<TContactList>(*side.db, side.rights, /*Group=*/true, /*CollectedAdr=*/false, trash);
-    list->LoadAll();
-    return list;
+    return loaded<TContactList>(*side.db, side.rights, /*Group=*/true, /*CollectedAdr=*/false, trash);
 }
 
 TKivoItem* GroupsKind::make(TContactList& list, const QString& name) {
@@ -289,9 +293,7 @@ QString GroupsKind::rest(const TContactList& list, TKivoItem& item) {
 // ---- Tasks ----
 
 std::unique_ptr<TTaskList> TasksKind::open(SyncTestSide& side, bool trash) {
-    auto list = std::make_unique<TTaskList>(*side.db, side.rights, trash);
-    list->LoadAll();
-    return list;
+    return loaded<TTaskList>(*side.db, side.rights, trash);
 }
 
 TKivoItem* TasksKind::make(TTaskList& list, const QString& name) {
@@ -317,9 +319,7 @@ QString TasksKind::rest(const TTaskList&, TKivoItem& item) {
 // ---- To-dos ----
 
 std::unique_ptr<TToDoList> ToDosKind::open(SyncTestSide& side, bool trash) {
-    auto list = std::make_unique<TToDoList>(*side.db, side.rights, trash);
-    list->LoadAll();
-    return list;
+    return loaded<TToDoList>(*side.db, side.rights, trash);
 }
 
 TKivoItem* ToDosKind::make(TToDoList& list, const QString& name) {
@@ -347,9 +347,7 @@ QString ToDosKind::rest(const TToDoList& list, TKivoItem& item) {
 // ---- To-do lists ----
 
 std::unique_ptr<TToDoListInfoList> ToDoListsKind::open(SyncTestSide& side, bool) {
-    auto list = std::make_unique<TToDoListInfoList>(*side.db, side.rights);
-    list->LoadAll();
-    return list;
+    return loaded<TToDoListInfoList>(*side.db, side.rights);
 }
 
 TKivoItem* ToDoListsKind::make(TToDoListInfoList& list, const QString& name) {
