@@ -1,6 +1,7 @@
 // kivosync-cli info DB: schema version, database ID, cipher, users and item counts.
 
 #include "cli/CliCommand.h"
+#include "cli/CliCommands.h"
 #include "cli/TerminalScope.h"
 #include "db/OpenFailure.h"
 #include "db/SchemaInfo.h"
@@ -12,13 +13,6 @@
 namespace kivo::cli {
 
 namespace {
-
-void printInfoUsage() {
-    QTextStream(stdout) << "Usage: kivosync-cli info DB [--json]\n"
-                           "  DB is a local file (path.kivo) or host:/path on a Firebird server; for a server the\n"
-                           "  login and password are taken from KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD.\n"
-                           "  Nothing is written to the database. --json prints one JSON object.\n";
-}
 
 QJsonObject infoJson(const QString& descriptor, const SchemaInfo& info) {
     QJsonArray users;
@@ -70,24 +64,23 @@ void printInfoText(const QString& descriptor, const SchemaInfo& info) {
 
 }  // namespace
 
+QString InfoUsageText() {
+    return QStringLiteral(
+        "Usage: kivosync-cli info DB [--json]\n"
+        "  DB is a local file (path.kivo) or host:/path on a Firebird server; for a server the\n"
+        "  login and password are taken from KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD.\n"
+        "  Nothing is written to the database. --json prints one JSON object.\n");
+}
+
 int runInfo(const QStringList& args) {
-    QString descriptor;
     const bool jsonAsked = args.contains("--json");
-    bool json = false;
-    for (const QString& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            printInfoUsage();
-            return exitOk;
-        }
-        if (arg == "--json")
-            json = true;
-        else if (arg.startsWith("-"))
-            return usageError("info", QString("unknown option '%1'").arg(arg), jsonAsked);
-        else if (!descriptor.isEmpty())
-            return usageError("info", "info takes one database", jsonAsked);
-        else
-            descriptor = arg;
-    }
+    CliArguments parsed;
+    if (const auto end = ReadCommandArguments("info", args, parsed))
+        return *end;
+    const bool json = parsed.has("--json");
+    if (parsed.positional.size() > 1)
+        return usageError("info", "info takes one database", jsonAsked);
+    const QString descriptor = parsed.positional.value(0);
     if (descriptor.isEmpty())
         return usageError("info", "the database to describe is missing", jsonAsked);
 

@@ -37,8 +37,8 @@ public:
     // Reads a row of the task load columns; the task counts as stored.
     void LoadFromQuery(TSQL& query) override;
     QString GetFullText() const override;
-    void LoadFromStream(QDataStream& stream) override;
-    void StoreToStream(QDataStream& stream) const override;
+    // The task's row (DeclaredRow), in whatever list the task is.
+    const ItemRow& Row() const override { return DeclaredRow(); }
     // Writes the task when it, its category or its reminder set changed. A changed category
     // stamps LastChanged with now.
     void Store(bool InTransaction) override;
@@ -86,9 +86,9 @@ public:
     // An occurrence of a series (generated or edited).
     bool IsOccurrence() const { return FidParent != 0 && FidParent != -1 && FidParent != FidItem; }
 
-protected:
-    void LoadRow(const NamedRow& row) override;
-    void WriteRecord(NamedRecord& record, bool isNew) override;
+    // The declaration of task rows: the shared item columns, those of TBaseTask, then the busy
+    // flag, Repeating, all-day and the anniversary's contact and field.
+    static const ItemRow& DeclaredRow();
 
 private:
     // An edit of a generated occurrence makes it an edited one.

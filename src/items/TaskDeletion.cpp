@@ -21,7 +21,8 @@ const QString kRepointSeries =
     QStringLiteral("update TaskEditView set idParent=:P0,LastChanged=:P1 where idParent=:P2");
 const QString kMoveRule = QStringLiteral("update RepeatInfo set idTask=:P0 where idTask=:P1");
 
-// The moment of a deletion is bound as well: a run compares it with the change stamps.
+// Deleted: the moment from the item clock, as every change time (a deletion and a change made
+// elsewhere are compared by these times).
 const QString kTrashSeries = QStringLiteral("update TaskEditView set Status=1,Deleted=:P0 where idParent=:P1");
 const QString kTrashFollowing =
     QStringLiteral("update TaskEditView set Status=1,Deleted=:P0 where idParent=:P1 and StartTime>=:P2");
@@ -65,7 +66,8 @@ void handOverSeries(TTask& master) {
     }
 }
 
-// Runs `sql` for `id`; a trash statement takes the moment of the deletion first.
+// Runs `sql` for the task or series `id`; a statement that moves to the trash takes the moment
+// first.
 void runWithID(TDB& db, const QString& sql, int64_t id, bool toTrash) {
     StatementHold statement = db.PrepareWriteSQL(1, sql);
     int param = 0;

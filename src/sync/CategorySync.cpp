@@ -1,12 +1,11 @@
 #include "sync/CategorySync.h"
 
 #include "items/TCategoryList.h"
+#include "sync/ListSyncKind.h"
 #include "sync/MergeSkeleton.h"
 #include "sync/SyncRun.h"
 #include "sync/SyncTypes.h"
 #include "sync/TSyncInfoList.h"
-
-#include <unordered_set>
 
 namespace kivo {
 
@@ -32,26 +31,11 @@ void CopyCategory(const TCategory& source, TCategory& dest) {
 
 namespace {
 
-class CategorySyncKind final : public TSyncKind<TCategory> {
+class CategorySyncKind final : public TListSyncKind<TCategory, TCategoryList> {
 public:
     explicit CategorySyncKind(TSyncRun& run)
-        : run_(run),
-          lists_{std::make_unique<TCategoryList>(run.db(TSyncSide::DB1), run.rights(TSyncSide::DB1)),
-                 std::make_unique<TCategoryList>(run.db(TSyncSide::DB2), run.rights(TSyncSide::DB2))} {}
-
-    void load() override {
-        list(TSyncSide::DB1).Load();
-        list(TSyncSide::DB2).Load();
-    }
-
-    std::vector<TCategory*> elements(TSyncSide side) const override {
-        const TCategoryList& l = list(side);
-        std::vector<TCategory*> out;
-        out.reserve(size_t(l.Count()));
-        for (int i = 0; i < l.Count(); ++i)
-            out.push_back(l.Get(i));
-        return out;
-    }
+        : TListSyncKind(std::make_unique<TCategoryList>(run.db(TSyncSide::DB1), run.rights(TSyncSide::DB1)),
+                        std::make_unique<TCategoryList>(run.db(TSyncSide::DB2), run.rights(TSyncSide::DB2))) {}
 
     int64_t idOf(const TCategory& c) const override { return c.idCategory(); }
     double lastChanged(const TCategory& c) const override { return c.LastChanged(); }
@@ -93,31 +77,10 @@ public:
         return std::nullopt;
     }
 
-    std::vector<int64_t> deleteElements(TSyncSide side, const std::vector<TCategory*>& victims,
-                                        const TMustStay<TCategory>&) override {
-        TCategoryList& l = list(side);
-        std::vector<int32_t> ids;
-        for (const TCategory* c : victims)
-            ids.push_back(c->idCategory());
-        l.DeleteCategories(ids, /*InTransaction=*/true);
-        // What is still in the list was not deleted (no right).
-        std::unordered_set<int32_t> left;
-        for (int i = 0; i < l.Count(); ++i)
-            left.insert(l.Get(i)->idCategory());
-        std::vector<int64_t> removed;
-        for (int32_t id : ids)
-            if (!left.count(id))
-                removed.push_back(id);
-        return removed;
+protected:
+    void removeFromList(TSyncSide, TCategoryList& l, const std::vector<int64_t>& ids) override {
+        l.DeleteCategories(std::vector<int32_t>(ids.begin(), ids.end()), /*InTransaction=*/true);
     }
-
-    void store(TSyncSide side) override { list(side).Store(/*InTransaction=*/true); }
-
-private:
-    TCategoryList& list(TSyncSide side) const { return *lists_[sideIndex(side)]; }
-
-    TSyncRun& run_;
-    std::unique_ptr<TCategoryList> lists_[2];
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // error, and a pseudo-terminal to type into or to read its progress line from. For the test
 // programs built with KIVOSYNC_CLI_PATH (tests/CMakeLists.txt).
 
+#include "ProgramRun.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 
@@ -20,11 +21,7 @@
 
 namespace kivo::test {
 
-struct CliRun {
-    int exitCode = -1;  // -1: ended by a signal
-    QString out;
-    QString err;
-};
+using CliRun = ProgramRun;
 
 // The caller's environment without credentials, with settings of its own (an empty folder unless
 // `configHome` names one) and a state folder of its own for the run logs (one for the whole test
@@ -44,15 +41,7 @@ inline QProcessEnvironment cliEnvironment(const QString& configHome = {}, const 
 
 inline CliRun runCliProgram(const QString& program, const QStringList& args,
                             const QProcessEnvironment& env = cliEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    process.waitForFinished(300000);
-    CliRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runProgram(program, args, env);
 }
 
 inline CliRun runCli(const QStringList& args, const QProcessEnvironment& env = cliEnvironment()) {

@@ -6,6 +6,7 @@
 #include "SyncTestOptions.h"
 #include "TestDates.h"
 #include "TestItems.h"
+#include "items/ItemID.h"
 #include "items/ItemTime.h"
 #include "items/TCategory.h"
 #include "items/TTask.h"
@@ -123,6 +124,19 @@ TEST_P(TaskSyncTest, TasksPairByTitleAndExactTimes) {
         EXPECT_EQ(Count(*db, "select count(*) from Tasks where Title='Gym'"), 2);
     }
     EXPECT_EQ(SyncRecordCount(db2(), SyncCode::Tasks), 3);
+}
+
+// A task another program wrote with NULL columns arrives with them NULL, not as 0 or an empty text.
+TEST_P(TaskSyncTest, NullColumnsArriveAsNull) {
+    Exec(db1(), QString("insert into Tasks (idTask,ReadAccess,WriteAccess,Title,StartTime,EndTime,Created,LastChanged) "
+                        "values(%1,-1,-1,'bare','2024-07-10 09:00','2024-07-10 10:00','2024-05-01','2024-05-02')")
+                    .arg(CreateID(itTask)));
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itTask})), TSyncOutcome::Finished);
+    const char* bare =
+        "select count(*) from Tasks where Title='bare' and Location is null and Text is null and Text2 is null and "
+        "idContact is null and idField is null and Priority is null and FieldsData is null and Tags is null";
+    EXPECT_EQ(Count(db2(), bare), 1);
+    EXPECT_EQ(Count(db1(), bare), 1);
 }
 
 TEST_P(TaskSyncTest, CategoriesFollowAndAnniversariesStayHome) {
