@@ -221,8 +221,6 @@ protected:
             expectBoth(name, QString::number(value));
         expectBoth("DELTA", kNone);
         expectConverged();
-        if (qEnvironmentVariableIsSet("KIVO_DEBUG_DESCRIBE"))
-            fprintf(stderr, "%s\n", qPrintable(Kind::describe(side1).join("\n")));
     }
 
     DatabaseLocation location_;
