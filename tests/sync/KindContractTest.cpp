@@ -471,11 +471,19 @@ TYPED_TEST(KindContract, ARunInterruptedAtAnyWriteIsFinishedByTheNext) {
     const QStringList reference1 = Kind::describe(one), reference2 = Kind::describe(two);
     const int writes = counter.count();
     ASSERT_GT(writes, 0);
-    const auto expectFinished = [&] {
+    // The next run finishes the work: the reference's content, and a run after it with nothing to
+    // do (at every point by its summary; by every row of both databases, which costs more to read,
+    // after the kill).
+    const auto expectFinished = [&](bool everyRow) {
         ASSERT_EQ(this->run(), TSyncOutcome::Finished);
         EXPECT_EQ(Kind::describe(one), reference1);
         EXPECT_EQ(Kind::describe(two), reference2);
-        this->expectQuietRun();
+        if (everyRow) {
+            this->expectQuietRun();
+        } else {
+            ASSERT_EQ(this->run(), TSyncOutcome::Finished);
+            EXPECT_TRUE(wroteNothing(this->summary)) << this->summary.toText().join('\n').toStdString();
+        }
     };
 
     for (int failAt = 1; failAt <= writes; ++failAt) {
@@ -488,7 +496,7 @@ TYPED_TEST(KindContract, ARunInterruptedAtAnyWriteIsFinishedByTheNext) {
         }
         EXPECT_TRUE(fault.fired());
         EXPECT_FALSE(one.db->InTransaction(1) || two.db->InTransaction(1));
-        expectFinished();
+        expectFinished(/*everyRow=*/false);
         if (this->HasFailure())
             return;  // one point that does not converge says enough
     }
@@ -506,7 +514,7 @@ TYPED_TEST(KindContract, ARunInterruptedAtAnyWriteIsFinishedByTheNext) {
     EXPECT_EQ(killed.exitCode, 70) << killed.err.toStdString();
     one.open(this->location_);
     two.open(this->location_);
-    expectFinished();
+    expectFinished(/*everyRow=*/true);
 }
 
 TYPED_TEST(KindContract, PrivateElementsStayHome) {
