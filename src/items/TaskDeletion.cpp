@@ -16,9 +16,8 @@ namespace {
 const QString kNextOccurrence = QStringLiteral(
     "select first 1 idTask from TaskEditView where idParent=:P0 and Status=0 and idTask<>idParent order by "
     "StartTime");
-// The stamp is bound (not the server's clock) so that the loaded tasks can take the same value.
-const QString kRepointSeries =
-    QStringLiteral("update TaskEditView set idParent=:P0,LastChanged=:P1 where idParent=:P2");
+// The hand-over keeps every occurrence's change time: it is bookkeeping, not a change of the person's.
+const QString kRepointSeries = QStringLiteral("update TaskEditView set idParent=:P0 where idParent=:P1");
 const QString kMoveRule = QStringLiteral("update RepeatInfo set idTask=:P0 where idTask=:P1");
 
 // Deleted: the moment from the item clock, as every change time (a deletion and a change made
@@ -47,11 +46,9 @@ void handOverSeries(TTask& master) {
     }
     if (newMaster == 0)
         return;
-    const double stamp = NowDayCount();
     StatementHold repoint = db.PrepareWriteSQL(1, kRepointSeries);
     repoint->SetInt64(0, newMaster);
-    repoint->SetDateTime(1, stamp);
-    repoint->SetInt64(2, oldMaster);
+    repoint->SetInt64(1, oldMaster);
     repoint->ExecQuery();
     StatementHold moveRule = db.PrepareWriteSQL(1, kMoveRule);
     moveRule->SetInt64(0, newMaster);
@@ -62,7 +59,7 @@ void handOverSeries(TTask& master) {
     for (int i = 0; i < list.Count(); ++i) {
         TTask* task = dynamic_cast<TTask*>(list.Get(i));
         if (task && task->idParent() == oldMaster)
-            task->TakeNewMaster(newMaster, stamp);
+            task->TakeNewMaster(newMaster);
     }
 }
 
