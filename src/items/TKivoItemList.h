@@ -117,9 +117,9 @@ public:
 
     // ---- Deleting ----
     // Deletes `item` from the database and from the list (freeing it): to the trash when ToTrash
-    // and the kind has one (Status 1, Deleted stamped, the folder path kept; tree kinds trash the
-    // whole subtree, children first, each row with its own path; a read-only child keeps its
-    // subtree), else for good (tree kinds also drop the descendants from the list; the
+    // and the kind has one (Status 1, Deleted stamped now by the item clock, the folder path kept;
+    // tree kinds trash the whole subtree, children first, each row with its own path; a read-only
+    // child keeps its subtree), else for good (tree kinds also drop the descendants from the list; the
     // database's triggers handle the child rows). A read-only item is left alone. `ASQL` is a
     // statement prepared for the same deletion (the trash or the delete statement of the kind).
     virtual void DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction, TSQL* ASQL = nullptr);

@@ -153,7 +153,8 @@ public:
     // after it (contact fields: the destination's surplus fields go before contacts compare).
     virtual bool oneWayDeletionsFirst() const { return false; }
     // Inside the transaction of a deletion: the deleted elements of `side` (IDs with times) were
-    // deleted on the other side at those moments, which their trash rows keep instead of now.
+    // deleted on the other side at those moments, which their trash rows keep instead of now (a
+    // kind without a trash keeps them in its notes of deletions, and has nothing to stamp).
     virtual void stampDeletions(TSyncSide, const std::vector<std::pair<int64_t, double>>&) {}
 
     // Whether `element` of `side`, whose partner vanished and which the run would delete, holds

@@ -165,4 +165,20 @@ QStringList StoredTables(TDB& db) {
     return rows;
 }
 
+QString RowDifference(const QStringList& before, const QStringList& after) {
+    QStringList gone, added;
+    for (const QString& row : before)
+        if (after.count(row) < before.count(row))
+            gone << row;
+    for (const QString& row : after)
+        if (before.count(row) < after.count(row))
+            added << row;
+    gone.removeDuplicates();
+    added.removeDuplicates();
+    if (gone.isEmpty() && added.isEmpty())
+        return {};
+    return QStringLiteral("rows gone:\n  %1\nrows added:\n  %2")
+        .arg(gone.join(QStringLiteral("\n  ")), added.join(QStringLiteral("\n  ")));
+}
+
 }  // namespace kivo::test
