@@ -29,6 +29,9 @@ const QString kTrashTask = QStringLiteral("update TaskEditView set Status=1,Dele
 const QString kDeleteSeries = QStringLiteral("delete from TaskEditView where idParent=:P0");
 const QString kDeleteFollowing = QStringLiteral("delete from TaskEditView where idParent=:P0 and StartTime>=:P1");
 const QString kDeleteTask = QStringLiteral("delete from TaskEditView where idTask=:P0");
+// The same while the row is as the task was read.
+const QString kTrashTaskIfUnchanged = kTrashTask + QStringLiteral(" and LastChanged is not distinct from :P2");
+const QString kDeleteTaskIfUnchanged = kDeleteTask + QStringLiteral(" and LastChanged is not distinct from :P1");
 
 // Hands the series of `master` to its earliest remaining occurrence, in the database (on the
 // write transaction, so that the caller's deletes of this transaction count) and in the loaded list.
@@ -74,11 +77,26 @@ void runWithID(TDB& db, const QString& sql, int64_t id, bool toTrash) {
     statement->ExecQuery();
 }
 
+// The task alone, while its row carries the change time it was read with; false when it does not.
+bool deleteIfUnchanged(TTask& task, bool toTrash) {
+    StatementHold statement = task.DB().PrepareWriteSQL(1, toTrash ? kTrashTaskIfUnchanged : kDeleteTaskIfUnchanged);
+    int param = 0;
+    if (toTrash)
+        statement->SetDateTime(param++, NowDayCount());
+    statement->SetInt64(param++, task.idItem());
+    task.BindStoredChangeTime(*statement, param);
+    statement->ExecQuery();
+    if (statement->RowsAffected() > 0)
+        return true;
+    task.NoteChangedElsewhere();
+    return false;
+}
+
 }  // namespace
 
-void DeleteTask(TTask* Item, TDeleteTaskMode Mode, bool ToTrash, bool InTransaction) {
+bool DeleteTask(TTask* Item, TDeleteTaskMode Mode, bool ToTrash, bool InTransaction) {
     if (!Item)
-        return;
+        return true;
     TBaseTaskList& list = Item->List();
     const int64_t series = Item->idParent();
     const double start = Item->StartTime();
@@ -111,14 +129,19 @@ void DeleteTask(TTask* Item, TDeleteTaskMode Mode, bool ToTrash, bool InTransact
         statement->SetInt64(param++, series);
         statement->SetDateTime(param, start);
         statement->ExecQuery();
+    } else if (list.GuardsConcurrentEdits() && Item->KnowsStoredChangeTime() && !Item->IsSeriesMaster()) {
+        const bool deleted = deleteIfUnchanged(*Item, ToTrash);
+        transaction.commit();
+        return deleted;
     } else {
         runWithID(db, ToTrash ? kTrashTask : kDeleteTask, Item->idItem(), ToTrash);
     }
     transaction.commit();
+    return true;
 }
 
-void DeleteTask(TTask* Item, bool AllOccurrences, bool ToTrash, bool InTransaction) {
-    DeleteTask(Item, AllOccurrences ? dtmWholeSeries : dtmThisOccurrence, ToTrash, InTransaction);
+bool DeleteTask(TTask* Item, bool AllOccurrences, bool ToTrash, bool InTransaction) {
+    return DeleteTask(Item, AllOccurrences ? dtmWholeSeries : dtmThisOccurrence, ToTrash, InTransaction);
 }
 
 }  // namespace kivo

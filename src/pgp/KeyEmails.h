@@ -2,7 +2,7 @@
 // The e-mail addresses of a stored key (PGPKEYS.EMAILS): the distinct addresses of its user IDs as
 // one comma text (CommaText.h) of at most 200 bytes of UTF-8, the column's size.
 //
-// Pure functions; thread-safe (GMime, which reads the addresses, is set up once, on first use).
+// Pure functions; thread-safe.
 
 #include <QString>
 
@@ -11,7 +11,8 @@ namespace kivo {
 inline constexpr qsizetype kEmailsColumnBytes = 200;
 
 // The address of a user ID ("Alice Example <alice@example.org>", or a bare address): the first
-// address of it, read as an address list, that has an "@"; empty when it has none (a name alone).
+// address of it, read as an address list (mail/MimeText.h), that has an "@"; empty when it has
+// none (a name alone).
 QString UserIdAddress(const QString& userId);
 
 }  // namespace kivo
