@@ -15,9 +15,8 @@ TWriteFaultHook* SetWriteFaultHook(TWriteFaultHook* hook) {
 }
 
 void TCountingWriteFault::beforeWrite(TDB&, int, TWriteStep step, const QString& sqlText) {
-    if (fired_ || ++count_ != failAt_)
+    if (fired_.load() || ++count_ != failAt_ || fired_.exchange(true))
         return;
-    fired_ = true;
     if (action_ == Action::Exit)
         _exit(exitCode_);
     if (action_ == Action::Call) {
@@ -26,7 +25,7 @@ void TCountingWriteFault::beforeWrite(TDB&, int, TWriteStep step, const QString&
         return;
     }
     const QString what = step == TWriteStep::Commit ? QStringLiteral("commit") : sqlText.left(80);
-    throw EDatabaseError(QStringLiteral("Injected write fault at write %1 (%2)").arg(count_).arg(what));
+    throw EDatabaseError(QStringLiteral("Injected write fault at write %1 (%2)").arg(count_.load()).arg(what));
 }
 
 }  // namespace kivo

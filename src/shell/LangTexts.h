@@ -78,6 +78,20 @@ inline constexpr int OlderStructure = 3335;
 inline constexpr int EngineDetails = 3336;  // "Details: %1", the engine's own message
 inline constexpr int LoginNeeded = 3337;
 inline constexpr int NewerStructure = 3339;
+// Upgrading an older database.
+inline constexpr int UpgradeNeeded = 5170;          // database, its version, this version, where the copy stays
+inline constexpr int UpgradeQuestion = 5171;
+inline constexpr int UpgradeBackupBeside = 5172;    // "beside it, in the folder %1"
+inline constexpr int UpgradeBackupOnServer = 5173;  // "on the server, as %1"
+inline constexpr int UnknownSchemaVersion = 5174;
+inline constexpr int UpgradeTooManyUsers = 5175;
+inline constexpr int UpgradeNoSpace = 5176;
+inline constexpr int UpgradeOthersAttached = 5177;
+inline constexpr int Upgrading = 5178;
+inline constexpr int UpgradingTo = 5179;
+inline constexpr int UpgradeFailed = 5180;
+inline constexpr int UpgradeFailedOnServer = 5181;
+inline constexpr int UpdatingMessageIndex = 3327;
 
 // ---- Items ----
 inline constexpr int NotesFieldName = 226;
@@ -100,6 +114,7 @@ inline constexpr int CategoryLabel = 1916;
 inline constexpr int DueLabel = 1901;
 inline constexpr int AssignedToLabel = 1917;
 inline constexpr int NewToDoListName = 1926;             // followed by a blank and a number
+inline constexpr int NewNoteTreeName = 420;              // followed by a blank and a number
 inline constexpr int BuiltInPassEntryFieldNames = 6050;  // + field ID
 
 // ---- A synchronisation run ----
