@@ -7,6 +7,7 @@
 #include "db/DatabaseIdentity.h"
 #include "db/SessionState.h"
 #include "db/TDatabase.h"
+#include "db/upgrade/UpgradeEnvironment.h"
 #include "shell/ErrorText.h"
 #include "shell/KivoError.h"
 #include "shell/Settings.h"
@@ -104,6 +105,8 @@ int runSync(const QStringList& args) {
         return usageError("sync", error, jsonAsked);
     if (sameLocalFile(line.db1, line.db2))
         return failed("DB1 and DB2 name the same database", line.json);
+    if (line.upgrade)
+        upgrade::SetUpgradeConsent(upgrade::TUpgradeConsent::Given);
 
     TerminalScope terminal(PromptVariables::withSuffix("1"));
     TDatabase db1;

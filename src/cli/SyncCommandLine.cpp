@@ -79,6 +79,8 @@ bool ParseSyncCommandLine(const QStringList& args, const TSyncOptions& defaults,
             line.json = true;
         } else if (arg == QLatin1String("--dry-run")) {
             line.dryRun = true;
+        } else if (arg == QLatin1String("--upgrade")) {
+            line.upgrade = true;
         } else if (arg == QLatin1String("--kinds") || arg.startsWith(QLatin1String("--kinds="))) {
             QString list;
             if (arg == QLatin1String("--kinds")) {
@@ -137,6 +139,8 @@ QString SyncUsageText() {
         "  --dry-run        a preview: work out the whole run as it would happen and show what\n"
         "                   it would copy, update and delete, item by item; nothing is written\n"
         "                   to either database and no log is kept\n"
+        "  --upgrade        upgrade a database of an older schema version first (as info\n"
+        "                   --upgrade does; without it such a database is refused, unchanged)\n"
         "  --json           print the summary as one JSON object on standard output (also when\n"
         "                   the run fails or is cancelled); with --dry-run it lists the items\n"
         "Without --kinds, --[no-]delete and --[no-]private a run takes the options of the window's\n"

@@ -19,6 +19,7 @@ struct SyncCommandLine {
     TSyncOptions options;                // --kinds, --[no-]delete, --[no-]private, --force-delete
     bool json = false;                   // --json
     bool dryRun = false;                 // --dry-run: a preview, nothing written
+    bool upgrade = false;                // --upgrade: an older database is upgraded first
     bool help = false;                   // --help / -h
 };
 

@@ -3,6 +3,7 @@
 #include "cli/CancelSignals.h"
 #include "cli/CliCommand.h"
 #include "cli/WriteFaultSwitch.h"
+#include "db/upgrade/UpgradeEnvironment.h"
 #include "shell/ErrorText.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,7 @@ void printUsage() {
         << "Usage: kivosync-cli COMMAND [OPTIONS]\n"
            "Commands:\n"
            "  create DB [--cipher NAME] [--json]   make a new, empty database (local file or host:/path)\n"
-           "  info DB [--json]                     show the schema version, database ID, users and item counts\n"
+           "  info DB [--upgrade] [--json]         show the schema version, database ID, users and item counts\n"
            "  sync DB1 DB2 [OPTIONS]               synchronise two databases (--dry-run: a preview)\n"
            "  log [RUN] [--json]                   the logged runs, or one run with what it changed\n"
            "  restore-item RUN ITEM-ID [--force]   an item back as it was before a run wrote it\n"
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
     if (first.startsWith('-'))
         return kivo::cli::usageError({}, QString("unknown option '%1'").arg(first));
     const QString command = args.takeFirst();
+    // An older database is upgraded only when the command says so (--upgrade); nothing asks.
+    kivo::upgrade::SetUpgradeConsent(kivo::upgrade::TUpgradeConsent::Refused,
+                                     "Give --upgrade to upgrade it (the database as it is now is kept).");
     // Test runs interrupt the program at a chosen write; normal runs leave the variable unset.
     QString faultProblem;
     const auto writeFaults = kivo::cli::WriteFaultSwitch::FromEnvironment(faultProblem);

@@ -31,15 +31,46 @@ bool IsCommitStatement(const QString& statement) {
     return commit.match(WithoutLeadingComments(statement)).hasMatch();
 }
 
+namespace {
+
+// The position of the next `terminator` at or after `from` outside comments, string literals and
+// quoted names; the script's length when there is none.
+int nextTerminator(const QString& script, int from, QChar terminator) {
+    const int length = script.size();
+    for (int i = from; i < length; ++i) {
+        const QChar c = script.at(i);
+        if (c == terminator)
+            return i;
+        if (c == '/' && i + 1 < length && script.at(i + 1) == '*') {
+            const int end = script.indexOf("*/", i + 2);
+            if (end < 0)
+                return length;
+            i = end + 1;
+        } else if (c == '-' && i + 1 < length && script.at(i + 1) == '-') {
+            const int end = script.indexOf('\n', i + 2);
+            if (end < 0)
+                return length;
+            i = end;
+        } else if (c == '\'' || c == '"') {
+            // A doubled quote inside closes and opens again: the same as skipping it.
+            const int end = script.indexOf(c, i + 1);
+            if (end < 0)
+                return length;
+            i = end;
+        }
+    }
+    return length;
+}
+
+}  // namespace
+
 QStringList SplitSqlScript(const QString& script) {
     QStringList statements;
     QChar terminator = ';';
     int position = 0;
     const int length = script.size();
     while (position < length) {
-        int end = script.indexOf(terminator, position);
-        if (end < 0)
-            end = length;
+        const int end = nextTerminator(script, position, terminator);
         const QString chunk = script.mid(position, end - position).trimmed();
         position = end + 1;
         const QString bare = WithoutLeadingComments(chunk);

@@ -1,8 +1,9 @@
 #pragma once
 // The statements of an SQL script as TDB::ExecSQLStrings runs them: each ends at the terminator,
-// ';' at first; "SET TERM x ;" makes x the terminator (so that procedure and trigger bodies may
-// hold ';') and is not a statement itself. Statements are trimmed and empty ones skipped; a
-// "COMMIT" is a statement like any other, the runner decides what it does.
+// ';' at first (not inside a comment, a string literal or a quoted name); "SET TERM x ;" makes x
+// the terminator (so that procedure and trigger bodies may hold ';') and is not a statement
+// itself. Statements are trimmed and empty ones skipped; a "COMMIT" is a statement like any
+// other, the runner decides what it does.
 //
 // Stateless; thread-safe.
 

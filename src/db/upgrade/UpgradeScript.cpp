@@ -96,10 +96,14 @@ void UpgradeScriptRunner::Run(const QString& name, TScriptErrors errors) {
     RunText(name, UpgradeScriptText(name), errors);
 }
 
+void UpgradeScriptRunner::RunStatement(const QString& statement, TScriptErrors errors) {
+    RunText(WithoutLeadingComments(statement).left(60), statement, errors);
+}
+
 void UpgradeScriptRunner::RunText(const QString& name, const QString& text, TScriptErrors errors) {
     try {
         for (const QString& statement : SplitSqlScript(text))
-            RunStatement(statement, errors);
+            runOne(statement, errors);
         commitData();
     } catch (const EDatabaseError& e) {
         if (db_.Connected() && db_.InTransaction(1))
@@ -112,7 +116,7 @@ void UpgradeScriptRunner::RunText(const QString& name, const QString& text, TScr
     }
 }
 
-void UpgradeScriptRunner::RunStatement(const QString& full, TScriptErrors errors) {
+void UpgradeScriptRunner::runOne(const QString& full, TScriptErrors errors) {
     const QString statement = WithoutLeadingComments(full).trimmed();
     try {
         runStatement(statement);

@@ -54,10 +54,11 @@ public:
     void Run(const QString& name, TScriptErrors errors = TScriptErrors::Propagate);
     // Runs a script text (the name is used in messages).
     void RunText(const QString& name, const QString& text, TScriptErrors errors = TScriptErrors::Propagate);
-    // One statement (SQL or one of the runner's own) as a script would run it.
+    // One statement (SQL or one of the runner's own) as a script of its own: committed.
     void RunStatement(const QString& statement, TScriptErrors errors = TScriptErrors::Propagate);
 
 private:
+    void runOne(const QString& statement, TScriptErrors errors);
     void runStatement(const QString& statement);
     void definition(const QString& statement);
     void data(const QString& statement);
