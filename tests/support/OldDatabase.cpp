@@ -166,10 +166,15 @@ void InsertSeedMessages(TDB& db) {
     }
 }
 
-void MakeOldDatabase(int version, int subVersion, const QString& path) {
-    NewLocalDatabase(path);
+void MakeOldDatabase(int version, int subVersion, const QString& path, const QString& owner) {
+    if (owner.isEmpty())
+        NewLocalDatabase(path);
+    else
+        NewLocalDatabaseOwnedBy(path, owner);
     try {
         TDB db;
+        if (!owner.isEmpty())
+            db.DBParams() << "User_Name=" + owner;
         db.Open(path);
         if (version <= 0x65) {
             if (!upgrade::IsKnownVersion(version))

@@ -24,8 +24,9 @@ class TDB;
 
 namespace kivo::test {
 
-// Makes the local database `path` (which must not exist) of `version` and `subVersion`.
-void MakeOldDatabase(int version, int subVersion, const QString& path);
+// Makes the local database `path` (which must not exist) of `version` and `subVersion`; owned by
+// `owner` (its user 1) when one is given, else by SYSDBA.
+void MakeOldDatabase(int version, int subVersion, const QString& path, const QString& owner = {});
 
 // A copy at `path` of the database MakeOldDatabase makes, from a copy kept for the rest of the
 // process (making one takes a few seconds).

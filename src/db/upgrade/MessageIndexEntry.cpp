@@ -112,6 +112,7 @@ TMessageIndexEntry IndexMessageHeaders(const QByteArray& headers) {
     TMessageIndexEntry entry;
     if (headers.isEmpty())
         return entry;
+    InitMessageParsing();
     entry.messageId = CutAtCharacter(withoutBrackets(HeaderValue(headers, "Message-ID")), kIdWidth);
     entry.inReplyTo = CutAtCharacter(withoutBrackets(HeaderValue(headers, "In-Reply-To")), kIdWidth);
     QList<QByteArray> references = splitReferences(HeaderValue(headers, "References"));

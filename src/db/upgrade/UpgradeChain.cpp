@@ -146,6 +146,8 @@ void Chain::run(const SchemaMetadata& reference) {
     if (v_ <= 0x31) {
         step("Upgrading to version 3.2");
         scripts_.Run("To32Script", kSkipExisting);
+        // Sub-version 5 says that the layouts of 3.2.5 are there too (the next step skips them).
+        scripts_.Run("To325Script");
         s_ = 5;
         reach(50, [&] {
             AssignUserBits(db_);
