@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 
+#include "db/BackupRestore.h"
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/upgrade/CodeLayer.h"
@@ -203,8 +204,19 @@ void MakeOldDatabase(int version, int subVersion, const QString& path, const QSt
         if (version <= 0x65)
             addCodeThatFits(db);
         db.Close();
+        // Through a backup and restore, as a database that was copied around for years: no old
+        // record versions are left for a later read to clean up.
+        const QString backup = path + ".fbk";
+        const QString restored = path + ".restored";
+        BackupDatabase(path, backup, owner, QString());
+        const TRestoreOutcome outcome = RestoreBackup(restored, backup, owner, QString());
+        QFile::remove(backup);
+        if (outcome != TRestoreOutcome::Restored || !QFile::remove(path) || !QFile::rename(restored, path))
+            throw std::runtime_error("cannot restore " + path.toStdString());
     } catch (...) {
         QFile::remove(path);
+        QFile::remove(path + ".fbk");
+        QFile::remove(path + ".restored");
         throw;
     }
 }
