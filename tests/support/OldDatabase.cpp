@@ -213,6 +213,14 @@ void MakeOldDatabase(int version, int subVersion, const QString& path, const QSt
         QFile::remove(backup);
         if (outcome != TRestoreOutcome::Restored || !QFile::remove(path) || !QFile::rename(restored, path))
             throw std::runtime_error("cannot restore " + path.toStdString());
+        // The first reader of restored records marks them as the restore's; once that is done,
+        // reading the database writes nothing but the engine's transaction bookkeeping.
+        TDB settled;
+        if (!owner.isEmpty())
+            settled.DBParams() << "User_Name=" + owner;
+        settled.Open(path);
+        StoredTables(settled);
+        settled.Close();
     } catch (...) {
         QFile::remove(path);
         QFile::remove(path + ".fbk");
