@@ -129,9 +129,8 @@ struct TableRows {
 class FloorSide {
 public:
     FloorSide(const QString& descriptor, const FloorLogin& server) {
-        const bool onServer = TDB::IsServerDescriptor(descriptor);
-        connection_.attach(descriptor, onServer ? server.login.toUtf8() : QByteArray("SYSDBA"),
-                           onServer ? server.password.toUtf8() : QByteArray(), !onServer);
+        const fb::Login user = fb::LoginFor(descriptor, server.login, server.password);
+        connection_.attach(descriptor, user.name, user.password, DatabaseDescriptor(descriptor).isLocal());
         read_ = std::make_unique<FirebirdTransaction>(connection_, readParameters());
         read_->start();
     }

@@ -24,9 +24,6 @@ const QHash<int, QString>& englishTexts() {
         {LangText::SummaryStates,
          QStringLiteral("Not selected|Not available yet|Not reached|Running|Done|Cancelled|Refused|Failed")},
         {LangText::SummaryTotal, QStringLiteral("Total")},
-        {LangText::SyncKindNames,
-         QStringLiteral("Users|Mail|Contacts|Collected addresses|Note icons|Notes|Categories|Tasks|To-dos|"
-                        "Password entries|Links|Thread parameters|Templates|PGP keys")},
         {LangText::SummaryReasons,
          QStringLiteral("read-only|no right|private|no partner|name in use|administrator or own login protected")},
         {LangText::HelpMissing, QStringLiteral("The help page %1 was not found.")},
@@ -34,8 +31,11 @@ const QHash<int, QString>& englishTexts() {
         {LangText::OneWayTo1Hint, QStringLiteral("Copy the changes of the second database into the first one only")},
         {LangText::SummaryError, QStringLiteral("The synchronization stopped with an error: %1")},
         {LangText::SummarySameId,
-         QStringLiteral("Both databases had the same identity (one is a copy of the other); the first one "
+         QStringLiteral("Both databases had the same identity (one is a copy of the other); database %1 "
                         "received a new identity and the items were matched as if never synchronized.")},
+        {LangText::SummaryRenewedId,
+         QStringLiteral("Database %1 is a copy or an older state of the database that database %2 knew under "
+                        "its identity; it received a new identity and the two were matched as new partners.")},
         {LangText::LinkFailed, QStringLiteral("The link %1 could not be opened.")},
         {LangText::SameDatabase,
          QStringLiteral("Both sides name the same database file, %1. Choose two different databases.")},

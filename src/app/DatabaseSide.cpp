@@ -26,10 +26,10 @@ QString serverFilePath(const QString& typedFile) {
     return hostEnd < 0 ? QString() : rest.mid(hostEnd + 1);
 }
 
-QString databaseDescriptor(const TDatabaseSettings& side) {
+DatabaseDescriptor databaseDescriptor(const TDatabaseSettings& side) {
     if (side.DBType == 0)
         return side.LocDBFile;
-    return serverHostName(side.Server) + QLatin1Char(':') + serverFilePath(side.NetFile);
+    return DatabaseDescriptor::onServer(serverHostName(side.Server), serverFilePath(side.NetFile));
 }
 
 void rememberOpenedDatabase(const TDatabaseSettings& side, TSettings& settings) {

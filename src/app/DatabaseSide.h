@@ -2,6 +2,7 @@
 // One side of a run as the main window describes it: the values of one group of controls, held
 // in the same form as that side's settings (TDatabaseSettings). Plain functions; main thread only.
 
+#include "db/DatabaseDescriptor.h"
 #include "shell/Settings.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ QString serverHostName(const QString& typedServer);
 QString serverFilePath(const QString& typedFile);
 
 // The descriptor that TDatabase.Open receives: the local file name, or server + ":" + file.
-QString databaseDescriptor(const TDatabaseSettings& side);
+DatabaseDescriptor databaseDescriptor(const TDatabaseSettings& side);
 
 // Puts a side that was opened successfully into the histories of `settings`:
 // local: the file into the file history (its data password is remembered with the side, never in

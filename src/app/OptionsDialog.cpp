@@ -3,6 +3,7 @@
 #include "app/LangWidgets.h"
 #include "shell/LangTexts.h"
 #include "shell/Settings.h"
+#include "sync/SyncKinds.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace kivo {
 
@@ -27,26 +30,21 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     kindsLabel->setWordWrap(true);
     setLangTag(kindsLabel, LangText::KindsToSync);
 
-    const struct {
-        const char* name;
-        int text;
-        int itemType;
-    } kinds_[] = {
-        {"SyncTasksCB", LangText::TasksKind, kTasks},          {"SyncToDosCB", LangText::ToDosKind, kToDos},
-        {"SyncNotesCB", LangText::NotesKind, kNotes},          {"SyncContCB", LangText::ContactsKind, kContacts},
-        {"SyncMessagesCB", LangText::MessagesKind, kMessages}, {"SyncPassCB", LangText::PasswordsKind, kPasswords},
-    };
+    // One box for every kind the options offer, in the places the table of kinds gives them.
+    std::vector<const SyncKindRow*> options = syncKindOptions();
+    std::sort(options.begin(), options.end(),
+              [](const SyncKindRow* a, const SyncKindRow* b) { return a->option.place < b->option.place; });
     kinds->setMinimumWidth(320);
     auto* kindsGrid = new QGridLayout(kinds);
     kindsGrid->setHorizontalSpacing(24);
     kindsGrid->addWidget(kindsLabel, 0, 0, 1, 2);
     int row = 1;
     int column = 0;
-    for (const auto& kind : kinds_) {
+    for (const SyncKindRow* kind : options) {
         auto* box = new QCheckBox(kinds);
-        box->setObjectName(QLatin1String(kind.name));
-        setLangTag(box, kind.text);
-        kindBoxes_.append({box, kind.itemType});
+        box->setObjectName(QLatin1String(kind->option.box));
+        setLangTag(box, kind->option.text);
+        kindBoxes_.append({box, syncKindOptionBit(*kind)});
         kindsGrid->addWidget(box, row, column);
         if (++column == 2) {
             column = 0;
@@ -89,20 +87,20 @@ QCheckBox* OptionsDialog::addCheckBox(const char* name, int textNumber) {
 void OptionsDialog::loadFromSettings() {
     SetLangStr(this);
     const TSettings& s = Settings();
-    const quint16 items = static_cast<quint16>(s.SyncItems);
+    const TItemTypes items(static_cast<quint16>(s.SyncItems));
     for (const KindBox& kind : kindBoxes_)
-        kind.box->setChecked(items & (1u << kind.itemType));
+        kind.box->setChecked(items.Contains(kind.itemType));
     allowDeleteCB_->setChecked(s.AllowDelete);
     inclPrivateCB_->setChecked(s.IncludePrivate);
 }
 
 void OptionsDialog::storeToSettings() {
     TSettings& s = Settings();
-    quint16 items = 0;
+    TItemTypes items;
     for (const KindBox& kind : kindBoxes_)
         if (kind.box->isChecked())
-            items |= static_cast<quint16>(1u << kind.itemType);
-    s.SyncItems = static_cast<qint16>(items);
+            items.Include(kind.itemType);
+    s.SyncItems = static_cast<qint16>(items.Bits());
     s.AllowDelete = allowDeleteCB_->isChecked();
     s.IncludePrivate = inclPrivateCB_->isChecked();
 }

@@ -4,6 +4,8 @@
 // "IncludePrivate" each time it is shown and writes them back only on OK (the settings file itself
 // is written when the program ends). Main thread only.
 
+#include "items/ItemTypes.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -14,14 +16,6 @@ class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
     explicit OptionsDialog(QWidget* parent = nullptr);
-
-    // The kinds the boxes stand for, as TItemType values, in the order the boxes are shown.
-    static constexpr int kTasks = 3;
-    static constexpr int kToDos = 4;
-    static constexpr int kNotes = 2;
-    static constexpr int kContacts = 0;
-    static constexpr int kMessages = 7;
-    static constexpr int kPasswords = 10;
 
     // Translates the dialog and sets the boxes from the settings (what showing it does).
     void loadFromSettings();
@@ -34,9 +28,10 @@ protected:
 private:
     QCheckBox* addCheckBox(const char* name, int textNumber);
 
+    // A box of a kind the options offer (sync/SyncKinds.h) and the bit of "SyncItems" it stands for.
     struct KindBox {
         QCheckBox* box;
-        int itemType;
+        TItemType itemType;
     };
     QList<KindBox> kindBoxes_;
     QCheckBox* allowDeleteCB_ = nullptr;

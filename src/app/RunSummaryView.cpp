@@ -58,9 +58,7 @@ QVector<TPreviewRow> previewRows(const std::vector<TJournalEntry>& items) {
     QVector<TPreviewRow> rows;
     for (const TJournalEntry& entry : items) {
         TPreviewRow row;
-        row.kind = appSubText(LangText::SyncKindNames, int(entry.kind));
-        if (row.kind.isEmpty())
-            row.kind = syncKindName(entry.kind);
+        row.kind = syncKindText(entry.kind);
         if (!entry.partName.isEmpty())
             row.kind += QStringLiteral(", ") + entry.partName;
         row.title = QString(entry.title).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -95,9 +93,7 @@ QVector<TSummaryRow> summaryRows(const TSyncSummary& summary) {
         const TSyncSideCounts& first = kind.side(TSyncSide::DB1);
         const TSyncSideCounts& second = kind.side(TSyncSide::DB2);
         TSummaryRow row;
-        row.kind = appSubText(LangText::SyncKindNames, int(kind.kind));
-        if (row.kind.isEmpty())
-            row.kind = syncKindName(kind.kind);
+        row.kind = syncKindText(kind.kind);
         row.first = sideCountsText(first);
         row.second = sideCountsText(second);
         fillSkipped(row, first, second);
@@ -143,8 +139,12 @@ QString summaryHeadline(const TSyncSummary& summary) {
         case TSyncOutcome::NotStarted:
             break;
     }
-    if (summary.sameDatabaseID)
-        text += QLatin1Char('\n') + line(appText(LangText::SummarySameId));
+    if (summary.renewedDatabase) {
+        const int renewed = sideIndex(*summary.renewedDatabase) + 1;
+        text += QLatin1Char('\n') + (summary.sameDatabaseID
+                                         ? line(appText(LangText::SummarySameId)).arg(renewed)
+                                         : line(appText(LangText::SummaryRenewedId)).arg(renewed).arg(3 - renewed));
+    }
     return text;
 }
 

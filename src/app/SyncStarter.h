@@ -1,23 +1,25 @@
 #pragma once
-// Starting a run from the main window (the handler of its three sync buttons), kept apart from
-// the widgets so that the window and the tests share it:
-//  1. open the first database from its side's entries (the login, password and data password go
-//     into the process-wide login state first); on failure `TDatabase.Open` has said why and the
-//     attempt ends; on success the histories are updated;
-//  2. the same for the second database; on failure the first one is closed;
-//  3. show the progress window (no title, no step count, with a cancel button), run
-//     `Synchronization` with the direction and the options, read whether it was cancelled, hide
-//     the progress window;
-//  4. tell the outcome (caption text 83; text 1717 finished or 1719 cancelled), then hand the run
-//     summary to the summary viewer; close both databases.
+// Starting a run from the main window (the handler of its three sync buttons and the preview),
+// kept apart from the widgets so that the window and the tests share it. The attempt itself is the
+// sync session's (sync/SyncSession.h: both sides opened, one database named twice refused, the
+// log, the status, the run or preview, both databases closed); what is the window's is here:
+//  - each side is opened from its entries (the login, password and data password go into the
+//    process-wide login state first); on failure `TDatabase.Open` has said why and the attempt
+//    ends; on success the histories are updated, and a database restored from a backup is named
+//    in the side's entries from then on;
+//  - the progress window has no title;
+//  - a run whose cancel button was pressed, even after its last step, counts as cancelled; the
+//    outcome is told (caption text 83; text 1717 finished or 1719 cancelled), then the run summary
+//    goes to the summary viewer.
 // Every run is logged (sync/RunLog.h); the summary viewer learns the run's log, or why none was
 // kept, from lastLogRun / lastLogProblem. A preview (`preview`) opens the databases the same way
 // and runs PreviewSynchronization instead: nothing is written and nothing logged, no outcome
 // message is shown, and the summary viewer gets the preview's summary with its items (lastItems).
 // An error of a run is shown (caption text 80) in place of the outcome message; the summary of
-// what was done before it follows. Nothing is written into a database before both are open.
+// what was done before it follows. Nothing is written into a database before both are open, and
+// both are closed before anything is shown after the run.
 //
-// Two sides naming one local file are refused before anything is opened.
+// Two sides naming one local file, or one database, are refused (caption text 80, text 5120).
 //
 // One attempt at a time: a call while one is going on (a second press reaching the window while
 // the progress window processes events) is refused and returns at once.

@@ -56,10 +56,10 @@ int cancelled(bool json) {
     return exitCancelled;
 }
 
-bool serverCredentials(const QString& descriptor, QString& login, QString& password, QString& reason) {
+bool serverCredentials(const DatabaseDescriptor& descriptor, QString& login, QString& password, QString& reason) {
     login.clear();
     password.clear();
-    if (!TDB::IsServerDescriptor(descriptor))
+    if (descriptor.isLocal())
         return true;
     login = qEnvironmentVariable("KIVOSYNC_LOGIN").trimmed().toUpper();
     password = qEnvironmentVariable("KIVOSYNC_PASSWORD");
@@ -70,16 +70,9 @@ bool serverCredentials(const QString& descriptor, QString& login, QString& passw
     return true;
 }
 
-void closeQuietly(TDatabase& db) {
-    try {
-        db.Close();
-    } catch (...) {
-        // The connection ends whatever fails; the command's outcome is what counts.
-    }
-}
-
-bool openDatabase(TDatabase& db, const QString& descriptor, const QString& label, const PromptVariables& variables,
+bool openDatabase(TDatabase& db, QString& fileName, const QString& label, const PromptVariables& variables,
                   TerminalScope& terminal, QString& reason) {
+    const QString descriptor = fileName;
     TerminalUserInterface& ui = terminal.ui();
     ui.setVariables(variables);
     TLoginState& state = loginState();
@@ -88,10 +81,9 @@ bool openDatabase(TDatabase& db, const QString& descriptor, const QString& label
     ui.fillLoginState(state);
     const qsizetype errorsBefore = ui.errors().size();
     terminal.show(QString("Opening %1 %2").arg(label, descriptor));
-    QString name = descriptor;
     bool opened = false;
     try {
-        opened = db.Open(name);
+        opened = db.Open(fileName);
     } catch (...) {
         state.forgetSecrets();
         terminal.hide();

@@ -10,6 +10,8 @@
 //
 // Main thread only.
 
+#include "db/DatabaseDescriptor.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -49,19 +51,15 @@ int cancelled(bool json);
 // Prints `object` as one line of JSON on standard output.
 void printJson(const QJsonObject& object);
 
-// Opens `db` (TDatabase::Open: login, rights, data password) with the credentials that
-// `variables` name (KIVOSYNC_LOGIN1 …), nothing of another database's carried over; `label`
+// Opens `db` (TDatabase::Open: login, rights, data password) from `fileName` with the credentials
+// that `variables` name (KIVOSYNC_LOGIN1 …), nothing of another database's carried over; `label`
 // ("DB1") names it in the progress line and the reason. False with the reason when it could not
-// be opened.
-bool openDatabase(TDatabase& db, const QString& descriptor, const QString& label, const PromptVariables& variables,
+// be opened. `fileName` is replaced by the restored database's name when a backup was restored.
+bool openDatabase(TDatabase& db, QString& fileName, const QString& label, const PromptVariables& variables,
                   TerminalScope& terminal, QString& reason);
-
-// Closes `db`; a failure to close is dropped: the connection ends either way, and what the command
-// did was decided before.
-void closeQuietly(TDatabase& db);
 
 // The descriptor's login and password for create and info: KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD.
 // False (with `reason`) when a server database has no login.
-bool serverCredentials(const QString& descriptor, QString& login, QString& password, QString& reason);
+bool serverCredentials(const DatabaseDescriptor& descriptor, QString& login, QString& password, QString& reason);
 
 }  // namespace kivo::cli

@@ -170,9 +170,10 @@ int runInfo(const QStringList& args) {
         if (upgrade && info.state() == TSchemaState::Older && !CancelSignals::received()) {
             upgrade::SetUpgradeConsent(upgrade::TUpgradeConsent::Given);
             TDatabase db;
-            if (!openDatabase(db, descriptor, "DB", variables, terminal, reason))
+            QString name = descriptor;
+            if (!openDatabase(db, name, "DB", variables, terminal, reason))
                 return failed(reason, json);
-            closeQuietly(db);
+            db.CloseQuietly();
             upgradedFrom = info.versionText();
             info = read();
         }

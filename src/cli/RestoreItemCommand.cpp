@@ -94,9 +94,10 @@ int runRestoreItem(const QStringList& args) {
     TerminalScope terminal(PromptVariables::withSuffix({}));
     TDatabase db;
     QString reason;
-    if (!openDatabase(db, database, QString("DB%1").arg(write->side), PromptVariables::withSuffix({}), terminal,
+    QString fileName = database;
+    if (!openDatabase(db, fileName, QString("DB%1").arg(write->side), PromptVariables::withSuffix({}), terminal,
                       reason)) {
-        closeQuietly(db);
+        db.CloseQuietly();
         return CancelSignals::received() ? cancelled(json) : failed(reason, json);
     }
     bool restored = false;
@@ -118,7 +119,7 @@ int runRestoreItem(const QStringList& args) {
     } catch (...) {
         reason = currentErrorText();
     }
-    closeQuietly(db);
+    db.CloseQuietly();
     if (!restored)
         return failed(reason, json);
     const QString kind = ItemTypeName(write->kind);

@@ -4,19 +4,14 @@
 #include "cli/CliCommand.h"
 #include "cli/SyncCommandLine.h"
 #include "cli/TerminalScope.h"
-#include "db/DatabaseIdentity.h"
-#include "db/SessionState.h"
 #include "db/TDatabase.h"
 #include "db/upgrade/UpgradeEnvironment.h"
 #include "shell/ErrorText.h"
-#include "shell/KivoError.h"
 #include "shell/Settings.h"
-#include "shell/Status.h"
 #include "sync/RunLog.h"
 #include "sync/SyncJournal.h"
-#include "sync/Synchronization.h"
+#include "sync/SyncSession.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QTextStream>
 #include <optional>
@@ -25,24 +20,12 @@ namespace kivo::cli {
 
 namespace {
 
-// Two local files that are one file (through any path or link). The opened connections are
-// compared again once both are open (SameDatabase), which also covers server databases.
-bool sameLocalFile(const QString& a, const QString& b) {
-    return !TDB::IsServerDescriptor(a) && !TDB::IsServerDescriptor(b) && SameLocalFile(a, b);
-}
-
-// The name a log keeps for a database: a local file by its absolute path, so that a restore
-// started from another folder finds it; a server database as given.
-QString loggedName(const QString& descriptor) {
-    return TDB::IsServerDescriptor(descriptor) ? descriptor : QFileInfo(descriptor).absoluteFilePath();
-}
-
-void printSummary(const TSyncSummary& summary, bool json, const TJournalList* items, const TRunLog* log) {
+void printSummary(const TSyncSummary& summary, bool json, const std::vector<TJournalEntry>* items, const TRunLog* log) {
     if (json) {
         QJsonObject object = summary.toJson();
         if (items) {
             QJsonArray list;
-            for (const TJournalEntry& entry : items->entries)
+            for (const TJournalEntry& entry : *items)
                 list.append(JournalEntryToJson(entry));
             object.insert("items", list);
         }
@@ -73,8 +56,8 @@ void printSummary(const TSyncSummary& summary, bool json, const TJournalList* it
     for (const QString& line : summary.toText())
         out << "  " << line << "\n";
     if (items) {
-        out << (items->entries.empty() ? "Items: none\n" : "Items:\n");
-        for (const TJournalEntry& entry : items->entries)
+        out << (items->empty() ? "Items: none\n" : "Items:\n");
+        for (const TJournalEntry& entry : *items)
             out << "  " << JournalEntryText(entry) << "\n";
     }
     if (log && !log->runId().isEmpty())
@@ -103,75 +86,47 @@ int runSync(const QStringList& args) {
     // (The arguments were understood above; they parse the same way over other defaults.)
     if (!ParseSyncCommandLine(args, SyncOptionsFromSettings(Settings()), line, error))
         return usageError("sync", error, jsonAsked);
-    if (sameLocalFile(line.db1, line.db2))
+    if (TSyncSession::NameOneLocalFile(line.db1, line.db2))
         return failed("DB1 and DB2 name the same database", line.json);
     if (line.upgrade)
         upgrade::SetUpgradeConsent(upgrade::TUpgradeConsent::Given);
 
     TerminalScope terminal(PromptVariables::withSuffix("1"));
-    TDatabase db1;
-    TDatabase db2;
+    TSyncSession session;
     QString reason;
-    const auto stopAfterOpen = [&](bool opened) -> std::optional<int> {
-        if (CancelSignals::received()) {
-            closeQuietly(db1);
-            closeQuietly(db2);
+    const auto openSide = [&](TSyncSide side, const QString& descriptor) -> std::optional<int> {
+        const QString suffix = QString::number(sideIndex(side) + 1);
+        const bool opened = session.open(side, descriptor, [&](TDatabase& db, QString& fileName) {
+            return openDatabase(db, fileName, "DB" + suffix, PromptVariables::withSuffix(suffix), terminal, reason);
+        });
+        if (CancelSignals::received())
             return cancelled(line.json);
-        }
-        if (!opened) {
-            closeQuietly(db1);
-            closeQuietly(db2);
+        if (!opened)
             return failed(reason, line.json);
-        }
         return std::nullopt;
     };
-    if (const auto stop =
-            stopAfterOpen(openDatabase(db1, line.db1, "DB1", PromptVariables::withSuffix("1"), terminal, reason)))
+    if (const auto stop = openSide(TSyncSide::DB1, line.db1))
         return *stop;
-    if (const auto stop =
-            stopAfterOpen(openDatabase(db2, line.db2, "DB2", PromptVariables::withSuffix("2"), terminal, reason)))
+    if (const auto stop = openSide(TSyncSide::DB2, line.db2))
         return *stop;
     try {
-        if (SameDatabase(db1, db2))
+        if (session.sameDatabase())
             reason = "DB1 and DB2 name the same database";
     } catch (...) {
         reason = currentErrorText();
     }
-    if (!reason.isEmpty()) {
-        closeQuietly(db1);
-        closeQuietly(db2);
+    if (!reason.isEmpty())
         return failed(reason, line.json);
-    }
 
-    TSyncSummary summary;
-    TJournalList items;
-    std::optional<TRunLog> log;
-    ShowStatus(QStringLiteral("kivosync-cli"), 0, /*canCancel=*/true);
-    try {
-        if (line.dryRun) {
-            PreviewSynchronization(db1, db2, line.direction, line.options, summary, &items);
-        } else {
-            log.emplace(TRunLog::Database{loggedName(line.db1), db1.idDB(), db1.Enciphered()},
-                        TRunLog::Database{loggedName(line.db2), db2.idDB(), db2.Enciphered()}, line.direction,
-                        line.options);
-            Synchronization(db1, db2, line.direction, line.options, summary, &*log);
-        }
-    } catch (...) {
-        summary.outcome = TSyncOutcome::Failed;
-        summary.preview = line.dryRun;
-        if (summary.error.isEmpty())
-            summary.error = currentErrorText();
-    }
-    HideStatus();
-    closeQuietly(db1);
-    closeQuietly(db2);
-    if (log)
-        log->finish(summary);
+    session.run(line.direction, line.options, line.dryRun, QStringLiteral("kivosync-cli"));
+    session.finish();
+    const TSyncSummary& summary = session.summary();
+    const TRunLog* log = session.log();
     // A signal after the last step came too late to stop anything: the summary tells what was
     // done, and the exit status that the command was cancelled.
     const bool lateCancel = CancelSignals::received() && summary.outcome == TSyncOutcome::Finished;
 
-    printSummary(summary, line.json, line.dryRun ? &items : nullptr, log ? &*log : nullptr);
+    printSummary(summary, line.json, line.dryRun ? &session.items() : nullptr, log);
     QTextStream err(stderr);
     // Said once: the run went on without its log.
     if (log && !log->problem().isEmpty())

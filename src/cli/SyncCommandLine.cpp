@@ -1,18 +1,34 @@
 #include "cli/SyncCommandLine.h"
 
+#include "sync/SyncKinds.h"
+
 namespace kivo::cli {
 
 namespace {
 
-struct KindWord {
-    const char* word;
-    TItemType kind;
-};
+// The words of --kinds, in the order of their bits: "contacts, notes, tasks, todos, mail, passwords".
+QString kindWords() {
+    QStringList words;
+    for (const SyncKindRow* row : syncKindOptions())
+        words << QLatin1String(row->option.word);
+    return words.join(QStringLiteral(", "));
+}
 
-constexpr KindWord kindWords[] = {
-    {"contacts", itContact}, {"notes", itNote},   {"tasks", itTask},
-    {"todos", itToDo},       {"mail", itMessage}, {"passwords", itPassEntry},
-};
+// The names of the kinds that always run, as a sentence part: "users, links, …, templates and PGP keys".
+QString alwaysRunKinds() {
+    QStringList names;
+    for (const SyncKindRow& row : syncKinds()) {
+        if (!row.always)
+            continue;
+        QString name = QString::fromLatin1(row.name);
+        // "Thread parameters" reads "thread parameters" in a sentence; "PGP keys" stays.
+        if (name.size() > 1 && name.at(1).isLower())
+            name[0] = name.at(0).toLower();
+        names << name;
+    }
+    const QString last = names.isEmpty() ? QString() : names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
 
 }  // namespace
 
@@ -23,14 +39,14 @@ bool ParseSyncKinds(const QString& list, TItemTypes& kinds, QString& error) {
         if (word.isEmpty())
             continue;
         bool known = false;
-        for (const KindWord& k : kindWords) {
-            if (word == QLatin1String(k.word)) {
-                result.Include(k.kind);
+        for (const SyncKindRow* row : syncKindOptions()) {
+            if (word == QLatin1String(row->option.word)) {
+                result.Include(syncKindOptionBit(*row));
                 known = true;
             }
         }
         if (!known) {
-            error = QStringLiteral("unknown kind '%1' (use contacts, notes, tasks, todos, mail, passwords)").arg(word);
+            error = QStringLiteral("unknown kind '%1' (use %2)").arg(word, kindWords());
             return false;
         }
     }
@@ -122,41 +138,42 @@ bool ParseSyncCommandLine(const QStringList& args, const TSyncOptions& defaults,
 
 QString SyncUsageText() {
     return QStringLiteral(
-        "Usage: kivosync-cli sync DB1 DB2 [OPTIONS]\n"
-        "  Synchronises two databases (local .kivo files or host:/path on a Firebird server).\n"
-        "Options:\n"
-        "  --to2            one way, from DB1 to DB2 (\">>\")\n"
-        "  --to1            one way, from DB2 to DB1 (\"<<\")\n"
-        "                   neither: both ways\n"
-        "  --kinds LIST     comma-separated: contacts, notes, tasks, todos, mail, passwords;\n"
-        "                   users, links, thread parameters, templates and PGP keys always run\n"
-        "  --no-delete      do not carry deletions over, and do not delete in one-way runs\n"
-        "  --delete         carry deletions over\n"
-        "  --no-private     leave private items out\n"
-        "  --private        include private items\n"
-        "  --force-delete   allow a kind to delete every item of one side that it may\n"
-        "                   delete, without asking\n"
-        "  --dry-run        a preview: work out the whole run as it would happen and show what\n"
-        "                   it would copy, update and delete, item by item; nothing is written\n"
-        "                   to either database and no log is kept\n"
-        "  --upgrade        upgrade a database of an older schema version first (as info\n"
-        "                   --upgrade does; without it such a database is refused, unchanged)\n"
-        "  --json           print the summary as one JSON object on standard output (also when\n"
-        "                   the run fails or is cancelled); with --dry-run it lists the items\n"
-        "Without --kinds, --[no-]delete and --[no-]private a run takes the options of the window's\n"
-        "settings (~/.config/Kivo Synchronizer/Kivo Synchronizer.ini), as do date formats and work\n"
-        "days; the built-in defaults are every kind, deletions carried over and private items\n"
-        "included.\n"
-        "Credentials (per side, from the environment; a missing server password is asked for\n"
-        "on a terminal):\n"
-        "  KIVOSYNC_LOGIN1, KIVOSYNC_PASSWORD1, KIVOSYNC_DATA_PASSWORD1 for DB1\n"
-        "  KIVOSYNC_LOGIN2, KIVOSYNC_PASSWORD2, KIVOSYNC_DATA_PASSWORD2 for DB2\n"
-        "Every run that is not a preview is logged, with the stored values of what it changed, in\n"
-        "$XDG_STATE_HOME/kivosync/runs/ (default ~/.local/state/kivosync/runs/): see\n"
-        "'kivosync-cli log' and 'kivosync-cli restore-item'.\n"
-        "Exit status: 0 finished, 1 failed, 2 usage, 3 cancelled (Ctrl+C or SIGTERM cancel),\n"
-        "  4 finished but a kind was refused (it would have deleted every item of one side;\n"
-        "  nothing of that kind was written; see --force-delete)\n");
+               "Usage: kivosync-cli sync DB1 DB2 [OPTIONS]\n"
+               "  Synchronises two databases (local .kivo files or host:/path on a Firebird server).\n"
+               "Options:\n"
+               "  --to2            one way, from DB1 to DB2 (\">>\")\n"
+               "  --to1            one way, from DB2 to DB1 (\"<<\")\n"
+               "                   neither: both ways\n"
+               "  --kinds LIST     comma-separated: %1;\n"
+               "                   %2 always run\n"
+               "  --no-delete      do not carry deletions over, and do not delete in one-way runs\n"
+               "  --delete         carry deletions over\n"
+               "  --no-private     leave private items out\n"
+               "  --private        include private items\n"
+               "  --force-delete   allow a kind to delete every item of one side that it may\n"
+               "                   delete, without asking\n"
+               "  --dry-run        a preview: work out the whole run as it would happen and show what\n"
+               "                   it would copy, update and delete, item by item; nothing is written\n"
+               "                   to either database and no log is kept\n"
+               "  --upgrade        upgrade a database of an older schema version first (as info\n"
+               "                   --upgrade does; without it such a database is refused, unchanged)\n"
+               "  --json           print the summary as one JSON object on standard output (also when\n"
+               "                   the run fails or is cancelled); with --dry-run it lists the items\n"
+               "Without --kinds, --[no-]delete and --[no-]private a run takes the options of the window's\n"
+               "settings (~/.config/Kivo Synchronizer/Kivo Synchronizer.ini), as do date formats and work\n"
+               "days; the built-in defaults are every kind, deletions carried over and private items\n"
+               "included.\n"
+               "Credentials (per side, from the environment; a missing server password is asked for\n"
+               "on a terminal):\n"
+               "  KIVOSYNC_LOGIN1, KIVOSYNC_PASSWORD1, KIVOSYNC_DATA_PASSWORD1 for DB1\n"
+               "  KIVOSYNC_LOGIN2, KIVOSYNC_PASSWORD2, KIVOSYNC_DATA_PASSWORD2 for DB2\n"
+               "Every run that is not a preview is logged, with the stored values of what it changed, in\n"
+               "$XDG_STATE_HOME/kivosync/runs/ (default ~/.local/state/kivosync/runs/): see\n"
+               "'kivosync-cli log' and 'kivosync-cli restore-item'.\n"
+               "Exit status: 0 finished, 1 failed, 2 usage, 3 cancelled (Ctrl+C or SIGTERM cancel),\n"
+               "  4 finished but a kind was refused (it would have deleted every item of one side;\n"
+               "  nothing of that kind was written; see --force-delete)\n")
+        .arg(kindWords(), alwaysRunKinds());
 }
 
 }  // namespace kivo::cli

@@ -31,7 +31,8 @@ struct SyncCommandLine {
 [[nodiscard]] bool ParseSyncCommandLine(const QStringList& args, SyncCommandLine& line, QString& error);
 
 // "contacts,notes,…" (any order, blanks allowed, empty for none) into the kinds of a run.
-// Words: contacts, notes, tasks, todos, mail, passwords. False with `error` on an unknown word.
+// Words: those of the kinds the options offer (sync/SyncKinds.h): contacts, notes, tasks, todos,
+// mail, passwords. False with `error` on an unknown word.
 [[nodiscard]] bool ParseSyncKinds(const QString& list, TItemTypes& kinds, QString& error);
 
 // The help text of the command.

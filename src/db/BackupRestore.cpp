@@ -19,30 +19,15 @@ namespace {
 const char kKivoExtension[] = ".kivo";
 const char kRestoredSuffix[] = "_restored";
 
-// Where the file-name part of a descriptor starts: after the last folder separator of its path.
-int fileNameStart(const QString& descriptor) {
-    const int pathStart = descriptor.size() - TDB::ExtractDBFileName(descriptor).size();
-    const int separator = std::max(descriptor.lastIndexOf('/'), descriptor.lastIndexOf('\\'));
-    return std::max(pathStart, separator + 1);
-}
-
-QByteArray serverLogin(const QString& descriptor, const QString& login) {
-    return TDB::IsServerDescriptor(descriptor) ? login.toUtf8() : QByteArray("SYSDBA");
-}
-
-QByteArray serverPassword(const QString& descriptor, const QString& password) {
-    return TDB::IsServerDescriptor(descriptor) ? password.toUtf8() : QByteArray();
-}
-
 bool isErrorLine(const QString& line) {
     return line.startsWith("gbak: ERROR:");
 }
 
 // Removes what a failed or cancelled restore made of the target.
-void removeRestored(const QString& target, const QByteArray& login, const QByteArray& password) {
-    if (!TDB::IsServerDescriptor(target)) {
-        if (QFileInfo::exists(target))
-            QFile::remove(target);
+void removeRestored(const DatabaseDescriptor& target, const QByteArray& login, const QByteArray& password) {
+    if (target.isLocal()) {
+        if (QFileInfo::exists(target.text()))
+            QFile::remove(target.text());
         return;
     }
     try {
@@ -106,46 +91,46 @@ QString restoreFailure(const QString& backup, const QStringList& errors) {
 
 }  // namespace
 
-QString BackupRestoreTarget(const QString& fileName) {
-    const int nameStart = fileNameStart(fileName);
-    const QString name = fileName.mid(nameStart);
-    int marker = name.indexOf(".backup_20");
+DatabaseDescriptor BackupRestoreTarget(const DatabaseDescriptor& fileName) {
+    const QString name = fileName.fileName();
+    qsizetype marker = name.indexOf(".backup_20");
     if (marker < 0)
         marker = name.indexOf(".backup_optimization");
     if (marker < 0 && name.size() > 4 && name.endsWith(".fbk", Qt::CaseInsensitive))
-        marker = int(name.size()) - 4;
+        marker = name.size() - 4;
     if (marker < 0)
         return {};
-    return fileName.left(nameStart + marker) + kRestoredSuffix + kKivoExtension;
+    return fileName.withFileName(name.left(marker) + kRestoredSuffix + kKivoExtension);
 }
 
-QString UniqueRestoreTarget(const QString& target) {
-    if (!QFileInfo::exists(target))
+DatabaseDescriptor UniqueRestoreTarget(const DatabaseDescriptor& target) {
+    if (!QFileInfo::exists(target.text()))
         return target;
-    const int nameStart = fileNameStart(target);
-    const int dot = target.lastIndexOf('.');
-    const int extensionStart = dot >= nameStart ? dot : int(target.size());
-    const QString stem = target.left(extensionStart);
-    const QString extension = target.mid(extensionStart);
+    const QString name = target.fileName();
+    const qsizetype dot = name.lastIndexOf('.');
+    const qsizetype extensionStart = dot >= 0 ? dot : name.size();
+    const QString stem = name.left(extensionStart);
+    const QString extension = name.mid(extensionStart);
     for (int n = 1;; ++n) {
-        const QString candidate = stem + "-" + QString::number(n) + extension;
-        if (!QFileInfo::exists(candidate))
+        const DatabaseDescriptor candidate = target.withFileName(stem + "-" + QString::number(n) + extension);
+        if (!QFileInfo::exists(candidate.text()))
             return candidate;
     }
 }
 
-TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, const QString& login,
+TRestoreOutcome RestoreBackup(const DatabaseDescriptor& target, const DatabaseDescriptor& backup, const QString& login,
                               const QString& password) {
-    const QString server = TDB::ExtractServerName(target);
-    if (server != TDB::ExtractServerName(backup))
+    if (!target.sameMachine(backup))
         throw EKivoError("The backup file and the restored database must be on the same computer.");
-    const QByteArray user = serverLogin(target, login);
-    const QByteArray secret = serverPassword(target, password);
-    const TargetState state = server.isEmpty()
-                                  ? (QFileInfo::exists(target) ? TargetState::Present : TargetState::Absent)
-                                  : serverTargetState(target, user, secret);
+    const fb::Login connectAs = fb::LoginFor(target, login, password);
+    const QByteArray& user = connectAs.name;
+    const QByteArray& secret = connectAs.password;
+    const TargetState state = target.isLocal()
+                                  ? (QFileInfo::exists(target.text()) ? TargetState::Present : TargetState::Absent)
+                                  : serverTargetState(target.text(), user, secret);
     if (state == TargetState::Present)
-        throw EKivoError(QString("The database %1 already exists; a backup is never restored over it.").arg(target));
+        throw EKivoError(
+            QString("The database %1 already exists; a backup is never restored over it.").arg(target.text()));
     // Only what this restore created may be removed again.
     const auto cleanUp = [&] {
         if (state == TargetState::Absent)
@@ -159,9 +144,9 @@ TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, cons
         try {
             // A restored database holds personal data: its file is private to its owner.
             std::unique_ptr<fb::PrivateFileMode> privateMode =
-                server.isEmpty() ? std::make_unique<fb::PrivateFileMode>() : nullptr;
-            FirebirdService service(server, user, secret);
-            service.startRestore(TDB::ExtractDBFileName(backup), TDB::ExtractDBFileName(target));
+                target.isLocal() ? std::make_unique<fb::PrivateFileMode>() : nullptr;
+            FirebirdService service(target.server(), user, secret);
+            service.startRestore(backup.path(), target.path());
             errors = runToEnd(service, /*pollCancel=*/true, cancelled);
             service.detach();
             break;
@@ -170,31 +155,32 @@ TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, cons
             if (attempt == 1 && !cancelled && isBackupVersionError(e))
                 continue;
             errors << e.message();
-            throw e.withMessage(restoreFailure(backup, errors));
+            throw e.withMessage(restoreFailure(backup.text(), errors));
         }
     }
     if (cancelled || !errors.isEmpty()) {
         cleanUp();
         if (cancelled)
             return TRestoreOutcome::Cancelled;
-        throw EDatabaseError(restoreFailure(backup, errors));
+        throw EDatabaseError(restoreFailure(backup.text(), errors));
     }
-    if (server.isEmpty())
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (target.isLocal())
+        QFile::setPermissions(target.text(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return TRestoreOutcome::Restored;
 }
 
-void BackupDatabase(const QString& database, const QString& backup, const QString& login, const QString& password) {
-    const QString server = TDB::ExtractServerName(database);
-    if (server != TDB::ExtractServerName(backup))
+void BackupDatabase(const DatabaseDescriptor& database, const DatabaseDescriptor& backup, const QString& login,
+                    const QString& password) {
+    if (!database.sameMachine(backup))
         throw EKivoError("The database and its backup file must be on the same computer.");
-    FirebirdService service(server, serverLogin(database, login), serverPassword(database, password));
-    service.startBackup(TDB::ExtractDBFileName(database), TDB::ExtractDBFileName(backup));
+    const fb::Login user = fb::LoginFor(database, login, password);
+    FirebirdService service(database.server(), user.name, user.password);
+    service.startBackup(database.path(), backup.path());
     bool cancelled = false;
     const QStringList errors = runToEnd(service, /*pollCancel=*/false, cancelled);
     service.detach();
     if (!errors.isEmpty())
-        throw EDatabaseError(QString("The backup of %1 failed:\n%2").arg(database, errors.join('\n')));
+        throw EDatabaseError(QString("The backup of %1 failed:\n%2").arg(database.text(), errors.join('\n')));
 }
 
 }  // namespace kivo

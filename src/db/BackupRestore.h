@@ -14,16 +14,18 @@
 // cancel the restore is waited for and its result removed. Thread: the caller's; the progress
 // cancel flag of that thread is polled while the service runs.
 
+#include "db/DatabaseDescriptor.h"
+
 #include <QString>
 
 namespace kivo {
 
-// The restore target of a backup descriptor, or an empty string when it names no backup.
-QString BackupRestoreTarget(const QString& fileName);
+// The restore target of a backup descriptor, or an empty descriptor when it names no backup.
+DatabaseDescriptor BackupRestoreTarget(const DatabaseDescriptor& fileName);
 
 // A local target made unique: "-1", "-2", … inserted before the extension of the file name until
 // no file of that name exists. A name that is free is returned unchanged.
-QString UniqueRestoreTarget(const QString& target);
+DatabaseDescriptor UniqueRestoreTarget(const DatabaseDescriptor& target);
 
 enum class TRestoreOutcome { Restored, Cancelled };
 
@@ -31,11 +33,12 @@ enum class TRestoreOutcome { Restored, Cancelled };
 // `login` (ignored for local files, which use SYSDBA). Throws EKivoError when the target exists and
 // EDatabaseError with the service's error lines when the restore fails; returns Cancelled when the
 // calling thread's status was cancelled while it ran.
-[[nodiscard]] TRestoreOutcome RestoreBackup(const QString& target, const QString& backup, const QString& login,
-                                            const QString& password);
+[[nodiscard]] TRestoreOutcome RestoreBackup(const DatabaseDescriptor& target, const DatabaseDescriptor& backup,
+                                            const QString& login, const QString& password);
 
 // Makes a backup of `database` into the file `backup` (descriptors on the same machine).
 // Throws EDatabaseError with the service's error lines.
-void BackupDatabase(const QString& database, const QString& backup, const QString& login, const QString& password);
+void BackupDatabase(const DatabaseDescriptor& database, const DatabaseDescriptor& backup, const QString& login,
+                    const QString& password);
 
 }  // namespace kivo

@@ -31,8 +31,7 @@ TDatabaseIdentity ReadDatabaseIdentity(TDB& db) {
     TDatabaseIdentity identity;
     identity.id = db.idDB();
     db.AttachedFile(identity.site, identity.fileName);
-    const bool server = TDB::IsServerDescriptor(db.DatabaseName());
-    if (!server) {
+    if (db.Descriptor().isLocal()) {
         // A local file is attached through the embedded engine: this machine, the name it was opened by.
         identity.hasFile = statFile(db.DatabaseName(), identity.device, identity.inode);
     } else if (isThisMachine(identity.site)) {

@@ -60,6 +60,12 @@ Firebird::IUtil* util() {
     return master()->getUtilInterface();
 }
 
+Login LoginFor(const DatabaseDescriptor& descriptor, const QString& login, const QString& password) {
+    if (descriptor.isLocal())
+        return Login{QByteArray("SYSDBA"), QByteArray()};
+    return Login{login.toUtf8(), password.toUtf8()};
+}
+
 QString PrivateLockFolder(const QString& base, uid_t uid) {
     ensurePrivateFolder(base, uid);
     const QString folder = base + "/firebird";

@@ -8,6 +8,7 @@
 // Thread: the master interface is process-wide and thread-safe; a connection and its transactions
 // belong to one thread.
 
+#include "db/DatabaseDescriptor.h"
 #include "db/DatabaseError.h"
 
 #include <firebird/Interface.h>
@@ -28,6 +29,15 @@ Firebird::IUtil* util();
 // its own (FIREBIRD_LOCK), see PrivateLockFolder. Throws EKivoError, on every call, when that
 // folder cannot be used safely.
 void prepareEmbeddedEngine();
+
+// The user a connection to `descriptor` attaches as: a local file through the embedded engine as
+// SYSDBA without a password (the embedded engine checks none), a server database as `login` with
+// `password`.
+struct Login {
+    QByteArray name;
+    QByteArray password;
+};
+Login LoginFor(const DatabaseDescriptor& descriptor, const QString& login, const QString& password);
 
 // The lock folder of user `uid` below `base`: `base` and `base`/firebird, each created with mode
 // 0700 when missing. Refuses (EKivoError naming the folder) a folder that is a symbolic link or

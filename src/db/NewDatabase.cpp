@@ -54,17 +54,17 @@ void moveIntoPlace(const QString& from, const QString& to) {
                          .arg(to, QString::fromLocal8Bit(std::strerror(error))));
 }
 
-void fillDatabase(const QString& descriptor, const QString& login, const QString& password, const QStringList& scripts,
-                  const NewDatabaseFinisher& finish) {
+void fillDatabase(const DatabaseDescriptor& descriptor, const QString& login, const QString& password,
+                  const QStringList& scripts, const NewDatabaseFinisher& finish) {
     TDB db;
-    if (TDB::IsServerDescriptor(descriptor))
+    if (descriptor.isServer())
         db.DBParams() << "User_Name=" + login << "Password=" + password;
     db.Open(descriptor);
     const int steps = int(scripts.size()) + (finish ? 1 : 0);
     for (int i = 0; i < int(scripts.size()); ++i) {
         StatusProgress(i, steps);
         if (StatusCancel())
-            throw EKivoCancelled(QString("The making of %1 was cancelled.").arg(descriptor));
+            throw EKivoCancelled(QString("The making of %1 was cancelled.").arg(descriptor.text()));
         db.ExecSQLStrings(1, scripts[i], /*inTransaction=*/false, /*noShowError=*/false);
     }
     if (finish) {
@@ -73,7 +73,7 @@ void fillDatabase(const QString& descriptor, const QString& login, const QString
     }
     StatusProgress(steps, steps);
     if (StatusCancel())
-        throw EKivoCancelled(QString("The making of %1 was cancelled.").arg(descriptor));
+        throw EKivoCancelled(QString("The making of %1 was cancelled.").arg(descriptor.text()));
     db.Close();
 }
 
@@ -101,38 +101,38 @@ QStringList ReadNewDatabaseScripts(const QString& folder) {
     return scripts;
 }
 
-void CreateNewDatabase(const QString& descriptor, const QString& login, const QString& password,
+void CreateNewDatabase(const DatabaseDescriptor& descriptor, const QString& login, const QString& password,
                        const NewDatabaseFinisher& finish) {
     CreateNewDatabase(descriptor, login, password, schemaFolder(), finish);
 }
 
-void CreateNewDatabase(const QString& descriptor, const QString& login, const QString& password,
+void CreateNewDatabase(const DatabaseDescriptor& descriptor, const QString& login, const QString& password,
                        const QString& scriptsFolder, const NewDatabaseFinisher& finish) {
-    const bool server = TDB::IsServerDescriptor(descriptor);
+    const bool server = descriptor.isServer();
     if (server && login.trimmed().isEmpty())
         throw EKivoError("A database on a server needs a login.");
     if (!server) {
-        const QFileInfo info(descriptor);
+        const QFileInfo info(descriptor.text());
         if (info.exists() || info.isSymLink())
-            throw EKivoError(QString("The file %1 already exists.").arg(descriptor));
+            throw EKivoError(QString("The file %1 already exists.").arg(descriptor.text()));
         if (!info.absoluteDir().exists())
             throw EKivoError(QString("The folder %1 does not exist.").arg(info.absolutePath()));
     }
     // Read the scripts first, so that a broken installation creates nothing.
     const QStringList scripts = ReadNewDatabaseScripts(scriptsFolder);
-    const QString building = server ? descriptor : temporaryName(descriptor);
+    const DatabaseDescriptor building = server ? descriptor : DatabaseDescriptor(temporaryName(descriptor.text()));
     TDB::CreateDatabase(building, login, password);
     try {
         fillDatabase(building, login, password, scripts, finish);
         if (!server)
-            moveIntoPlace(building, descriptor);
+            moveIntoPlace(building.text(), descriptor.text());
     } catch (...) {
         // Whatever was made goes again; the error that stopped the making is the one to report.
         try {
             if (server)
                 TDB::DropDatabase(building, login, password);
             else
-                QFile::remove(building);
+                QFile::remove(building.text());
         } catch (const std::exception&) {
         }
         throw;

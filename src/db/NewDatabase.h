@@ -20,6 +20,8 @@
 // Errors: EKivoError (refused path, missing script), EKivoCancelled, or EDatabaseError (the
 // server's message). Thread: any thread; the work uses its own connection.
 
+#include "db/DatabaseDescriptor.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -45,10 +47,10 @@ using NewDatabaseFinisher = std::function<void(TDB& db)>;
 
 // Creates the database named by `descriptor` and fills it with the schema and the default rows.
 // `login` and `password` are used for a server database only (the login must not be empty there).
-void CreateNewDatabase(const QString& descriptor, const QString& login, const QString& password,
+void CreateNewDatabase(const DatabaseDescriptor& descriptor, const QString& login, const QString& password,
                        const NewDatabaseFinisher& finish = {});
 // The same with the scripts of another folder (tools and tests).
-void CreateNewDatabase(const QString& descriptor, const QString& login, const QString& password,
+void CreateNewDatabase(const DatabaseDescriptor& descriptor, const QString& login, const QString& password,
                        const QString& scriptsFolder, const NewDatabaseFinisher& finish = {});
 
 }  // namespace kivo

@@ -75,74 +75,46 @@ std::vector<int64_t> parseIdList(const QString& list) {
 TDB::TDB() : connection_(std::make_unique<FirebirdConnection>()) {}
 
 TDB::~TDB() {
-    try {
-        Close();
-    } catch (...) {
-        // Nothing can be reported from here; what is left is released below.
-    }
+    CloseQuietly();
     discardPools();
     connection_->detachQuietly();
     SetPassword({}, TABSCryptoAlgorithm::craRijndael_128);
 }
 
-// --- descriptors -------------------------------------------------------------------------------
-
-QString TDB::ExtractServerName(const QString& descriptor) {
-    const int colon = descriptor.indexOf(':');
-    // 1-based position above 2: "C:\x" (drive letter) and "a:b" are local paths.
-    return colon + 1 > 2 ? descriptor.left(colon) : QString();
-}
-
-QString TDB::ExtractDBFileName(const QString& descriptor) {
-    const int colon = descriptor.indexOf(':');
-    return colon + 1 > 2 ? descriptor.mid(colon + 1) : descriptor;
-}
-
-QString TDB::GetIBFileName(const QString& fileName) {
-    // There are no mapped network drives here; a UNC path names a server whose share is taken to be
-    // a drive letter: \\srv\C\data\x.kivo becomes srv:C:\data\x.kivo.
-    if (fileName.startsWith("\\\\")) {
-        const int hostEnd = fileName.indexOf('\\', 2);
-        if (hostEnd > 2 && hostEnd + 1 < fileName.size())
-            return fileName.mid(2, hostEnd - 2) + ":" + fileName.at(hostEnd + 1) + ":" + fileName.mid(hostEnd + 2);
-    }
-    return fileName;
-}
-
 // --- connection ----------------------------------------------------------------------------------
 
-void TDB::CreateDatabase(const QString& descriptor, const QString& login, const QString& password) {
-    const bool server = IsServerDescriptor(descriptor);
-    if (!server) {
-        const QFileInfo info(descriptor);
+void TDB::CreateDatabase(const DatabaseDescriptor& descriptor, const QString& login, const QString& password) {
+    const QString& name = descriptor.text();
+    if (descriptor.isLocal()) {
+        const QFileInfo info(name);
         if (info.exists())
-            throw EKivoError(QString("The file %1 already exists.").arg(descriptor));
+            throw EKivoError(QString("The file %1 already exists.").arg(name));
         if (!info.absoluteDir().exists())
             throw EKivoError(QString("The folder %1 does not exist.").arg(info.absolutePath()));
     }
-    FirebirdConnection::create(descriptor, server ? login.toUtf8() : QByteArray("SYSDBA"),
-                               server ? password.toUtf8() : QByteArray(), !server);
+    const fb::Login user = fb::LoginFor(descriptor, login, password);
+    FirebirdConnection::create(name, user.name, user.password, descriptor.isLocal());
 }
 
-void TDB::DropDatabase(const QString& descriptor, const QString& login, const QString& password) {
-    const bool server = IsServerDescriptor(descriptor);
+void TDB::DropDatabase(const DatabaseDescriptor& descriptor, const QString& login, const QString& password) {
+    const QString& name = descriptor.text();
     FirebirdConnection connection;
     try {
-        connection.attach(descriptor, server ? login.toUtf8() : QByteArray("SYSDBA"),
-                          server ? password.toUtf8() : QByteArray(), !server);
+        const fb::Login user = fb::LoginFor(descriptor, login, password);
+        connection.attach(name, user.name, user.password, descriptor.isLocal());
     } catch (const EDatabaseError&) {
         // A local file that the engine does not take for a database (one whose making stopped
         // early) is simply removed; anything else is passed on.
-        if (server || !QFileInfo::exists(descriptor) || !QFile::remove(descriptor))
+        if (descriptor.isServer() || !QFileInfo::exists(name) || !QFile::remove(name))
             throw;
         return;
     }
     connection.dropDatabase();
 }
 
-void TDB::Open(const QString& fileName) {
+void TDB::Open(const DatabaseDescriptor& fileName) {
     SetPassword({}, TABSCryptoAlgorithm::craRijndael_128);
-    databaseName_ = GetIBFileName(fileName);
+    descriptor_ = fileName.forClient();
     OpenDataBase();
 }
 
@@ -150,12 +122,12 @@ void TDB::OpenDataBase() {
     if (connection_->attached())
         CloseDataBase();
     idDB_ = 0;
-    const bool server = IsServerDescriptor(databaseName_);
-    if (!server && !QFileInfo::exists(databaseName_)) {
+    const bool server = descriptor_.isServer();
+    if (!server && !QFileInfo::exists(descriptor_.text())) {
         // Said the way the engine says it, so that callers recognise it by the same codes.
         throw EDatabaseError(QString::fromLocal8Bit(std::strerror(ENOENT)), {isc_io_error, isc_io_open_err}, 0, ENOENT);
     }
-    connection_->attach(databaseName_, paramValue(dbParams_, "User_Name"),
+    connection_->attach(descriptor_.text(), paramValue(dbParams_, "User_Name"),
                         server ? paramValue(dbParams_, "Password") : QByteArray(), !server);
 }
 
@@ -164,8 +136,7 @@ void TDB::Close() {
     // failure is passed on afterwards.
     std::exception_ptr failure;
     if (connection_->attached()) {
-        const bool server = IsServerDescriptor(databaseName_);
-        if (server || QFileInfo::exists(databaseName_)) {
+        if (descriptor_.isServer() || QFileInfo::exists(descriptor_.text())) {
             try {
                 CloseDataBase();
             } catch (...) {
@@ -176,7 +147,7 @@ void TDB::Close() {
         discardPools();
         connection_->detachQuietly();
     }
-    databaseName_.clear();
+    descriptor_ = DatabaseDescriptor();
     idDB_ = 0;
     SetPassword({}, TABSCryptoAlgorithm::craRijndael_128);
     // The server password is needed only to connect.
@@ -188,6 +159,14 @@ void TDB::Close() {
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void TDB::CloseQuietly() noexcept {
+    try {
+        Close();
+    } catch (...) {
+        // Close has released everything; the failure is not this caller's to report.
+    }
 }
 
 void TDB::CloseDataBase() {

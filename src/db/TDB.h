@@ -4,9 +4,9 @@
 // statements, two numbered write transactions (pools of 8 and 3 statements), and the two field
 // ciphers that decipher every text column read and encipher every text parameter written.
 //
-// Descriptors: "host:path" (first ':' at a 1-based position above 2) is a database on a server,
-// reached over the network with the User_Name and Password of DBParams(). Anything else is a local
-// file, attached through the embedded engine only (never a server), as user SYSDBA with no password.
+// Descriptors (db/DatabaseDescriptor.h): a database on a server is reached over the network with the
+// User_Name and Password of DBParams(); a local file is attached through the embedded engine only
+// (never a server), as user SYSDBA with no password.
 //
 // Pools: statements are looked up by their exact (trimmed) SQL text, most recently used first. A
 // read request never takes over a statement that is still open, and a write request never takes
@@ -35,6 +35,7 @@
 // ROLLBACK, SET TRANSACTION, a savepoint) is refused. Sequences (generators) are outside every
 // transaction: a value drawn during a preview stays drawn.
 
+#include "db/DatabaseDescriptor.h"
 #include "db/FieldCipher.h"
 #include "db/TSQL.h"
 
@@ -59,30 +60,31 @@ public:
     TDB(const TDB&) = delete;
     TDB& operator=(const TDB&) = delete;
 
-    // Descriptor helpers.
-    static QString ExtractServerName(const QString& descriptor);  // "" for a local file
-    static QString ExtractDBFileName(const QString& descriptor);  // path on the server, or the whole string
-    static bool IsServerDescriptor(const QString& descriptor) { return !ExtractServerName(descriptor).isEmpty(); }
-    // The string handed to the client library for a path the user chose (UNC rewrite, see .cpp).
-    static QString GetIBFileName(const QString& fileName);
-
     // Creates a new, empty database (dialect 3) and leaves it closed. Local: embedded engine, refuses
     // an existing file, and the file is private to its owner (mode 0600). Server: "host:path" with
     // the given login and password.
-    static void CreateDatabase(const QString& descriptor, const QString& login = {}, const QString& password = {});
+    static void CreateDatabase(const DatabaseDescriptor& descriptor, const QString& login = {},
+                               const QString& password = {});
     // Drops a database that nobody is attached to: local files through the embedded engine (a
     // file that is no database, such as a half-made one, is simply removed), server databases as
     // `login`. Throws EKivoError / EDatabaseError when it cannot.
-    static void DropDatabase(const QString& descriptor, const QString& login = {}, const QString& password = {});
+    static void DropDatabase(const DatabaseDescriptor& descriptor, const QString& login = {},
+                             const QString& password = {});
 
-    // Connection. Open clears the data password, resolves the descriptor and calls OpenDataBase.
-    void Open(const QString& fileName);
+    // Connection. Open clears the data password, resolves the descriptor (the name the client
+    // library is handed, DatabaseDescriptor::forClient) and calls OpenDataBase.
+    void Open(const DatabaseDescriptor& fileName);
     void Close();
+    // Close without passing a failure on, for clean-up after a failure and for callers whose
+    // outcome was decided before: the connection ends either way.
+    void CloseQuietly() noexcept;
     bool Connected() const;
     // Whether the engine still answers on this connection: one round trip, false when it is not
     // attached or the connection is gone. Never throws.
     bool Responds() noexcept;
-    QString DatabaseName() const { return databaseName_; }
+    // The resolved descriptor of the open database (empty while closed), and its text.
+    const DatabaseDescriptor& Descriptor() const { return descriptor_; }
+    QString DatabaseName() const { return descriptor_.text(); }
     // "User_Name=…" and "Password=…" lines used by the next connect (server databases only).
     QStringList& DBParams() { return dbParams_; }
     const QStringList& DBParams() const { return dbParams_; }
@@ -203,7 +205,7 @@ private:
     FieldCipher* writeCipher() const { return writeCrypto_.get(); }
 
     std::unique_ptr<FirebirdConnection> connection_;
-    QString databaseName_;
+    DatabaseDescriptor descriptor_;
     QStringList dbParams_;
     int32_t idDB_ = 0;
     int64_t executedStatements_ = 0;

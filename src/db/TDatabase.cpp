@@ -58,9 +58,9 @@ TSchemaUpgrader& installedUpgrader() {
 
 // --- login choice --------------------------------------------------------------------------------
 
-bool TDatabase::SetUserName(const QString& fileName) {
+bool TDatabase::SetUserName(const DatabaseDescriptor& fileName) {
     TLoginState& login = loginState();
-    if (!IsServerDescriptor(GetIBFileName(fileName))) {
+    if (fileName.forClient().isLocal()) {
         // The embedded engine takes the user name from the connection and checks no password.
         login.CurrentLogin = "SYSDBA";
         login.CurrentPassword.clear();
@@ -116,7 +116,7 @@ bool TDatabase::Open(QString& fileName) {
         if (rights_.isAdministrator())
             StoreDBVersions();
     } catch (const EDatabaseError& error) {
-        closeAfterFailure();
+        CloseQuietly();
         // A file whose tables cannot be read is named and explained like a file that cannot be
         // attached; the engine's text stays in the message and every code stays in the error.
         const TOpenFailure failure = ClassifyOpenFailure(error);
@@ -124,27 +124,19 @@ bool TDatabase::Open(QString& fileName) {
             throw;
         throw error.withMessage(OpenFailureMessage(failure, fileName, error.message()));
     } catch (...) {
-        closeAfterFailure();
+        CloseQuietly();
         throw;
     }
     return true;
 }
 
-void TDatabase::closeAfterFailure() noexcept {
-    try {
-        Close();
-    } catch (...) {
-        // The first error is the one worth reporting; Close has released everything anyway.
-    }
-}
-
 bool TDatabase::restoreBackupFirst(QString& fileName) {
-    const QString target = BackupRestoreTarget(fileName);
+    const DatabaseDescriptor target = BackupRestoreTarget(fileName);
     if (target.isEmpty())
         return true;
-    QString restored = target;
-    if (!IsServerDescriptor(target)) {
-        if (!enoughSpaceForRestore(fileName, target))
+    DatabaseDescriptor restored = target;
+    if (target.isLocal()) {
+        if (!enoughSpaceForRestore(fileName, target.text()))
             return false;
         restored = UniqueRestoreTarget(target);
     }
@@ -155,7 +147,7 @@ bool TDatabase::restoreBackupFirst(QString& fileName) {
     const TLoginState& login = loginState();
     if (RestoreBackup(restored, fileName, login.CurrentLogin, login.CurrentPassword) != TRestoreOutcome::Restored)
         return false;
-    fileName = restored;
+    fileName = restored.text();
     return true;
 }
 
@@ -174,7 +166,7 @@ bool TDatabase::tryConnect(const QString& fileName, std::optional<EDatabaseError
     } catch (const EKivoError& e) {
         error = EDatabaseError(e.message());
     }
-    closeAfterFailure();
+    CloseQuietly();
     return false;
 }
 
@@ -224,7 +216,7 @@ bool TDatabase::connect(const QString& fileName) {
 }
 
 bool TDatabase::checkAttachedLogins() {
-    if (!IsServerDescriptor(DatabaseName()))
+    if (Descriptor().isLocal())
         return true;
     const TLoginState& login = loginState();
     if (AttachedLoginCount(DatabaseName(), login.CurrentLogin.toUtf8(), login.CurrentPassword.toUtf8()) <=

@@ -51,13 +51,12 @@ public:
     // Chooses CurrentLogin / CurrentPassword of the login state for a descriptor: SYSDBA without a
     // password for a local file; for a server the login state's login and password, asking for
     // them (text 3303) when no password is known. False when the prompt was cancelled.
-    static bool SetUserName(const QString& fileName);
+    static bool SetUserName(const DatabaseDescriptor& fileName);
 
 private:
     [[nodiscard]] bool restoreBackupFirst(QString& fileName);
     bool connect(const QString& fileName);
     [[nodiscard]] bool tryConnect(const QString& fileName, std::optional<EDatabaseError>& error);
-    void closeAfterFailure() noexcept;
     bool checkAttachedLogins();
     bool checkActiveUser();
     bool installDataPassword(const QString& fileName);

@@ -265,24 +265,35 @@ void TBaseTask::Assign(const TBaseTask& task, bool FullCopy) {
     if (NetworkReadOnly() && !FullCopy)
         return;
     TBaseTask& source = const_cast<TBaseTask&>(task);
-    FSubject = task.FSubject;
-    FSubjectHTML = source.SubjectHTML();
+    // The fields are taken as they are (no stamp); a copy is written when one of them differs.
+    bool differs = false;
+    const auto take = [&differs](auto& field, const auto& value) {
+        if (!(field == value)) {
+            field = value;
+            differs = true;
+        }
+    };
+    if (!FSubjectHTMLLinksLoaded)
+        SubjectHTML();  // the destination's own formatted title, to compare with
+    if (!FTextHTMLLinksLoaded)
+        TextHTML();
+    take(FSubject, task.FSubject);
+    take(FSubjectHTML, source.SubjectHTML());
     FSubjectHTMLLinksLoaded = true;
-    FText = task.FText;
-    FTextHTML = source.TextHTML();
+    take(FText, task.FText);
+    take(FTextHTML, source.TextHTML());
     FTextHTMLLinksLoaded = true;
-    FStartTime = task.FStartTime;
-    FEndTime = task.FEndTime;
-    FLocation = task.FLocation;
-    FPriority = task.FPriority;
-    FCompletion = task.FCompletion;
-    FCompleted = task.FCompleted;
+    take(FStartTime, task.FStartTime);
+    take(FEndTime, task.FEndTime);
+    take(FLocation, task.FLocation);
+    take(FPriority, task.FPriority);
+    take(FCompletion, task.FCompletion);
+    take(FCompleted, task.FCompleted);
     FCategory->Assign(*task.FCategory, FullCopy);
     AssignReminders(task);
     AssignFieldValues(task);
     TKivoItem::Assign(task, FullCopy);
-    // A copy is always written, even when nothing differs from what the destination held.
-    if (!FullCopy)
+    if (!FullCopy && differs)
         FModified = true;
 }
 

@@ -81,9 +81,9 @@ public:
     // Copies the content of `task` without stamping (title, text, times, location, priority,
     // completion), then the category, the reminder set, the field values (AssignFieldValues) and
     // the shared item part (TKivoItem::Assign). Does nothing on a network-read-only item unless
-    // FullCopy. Without FullCopy the copy is always marked modified, so that it is written even
-    // when nothing differs; LastChanged is stamped only by what differs in the values, tags or
-    // reminders, and the caller sets it.
+    // FullCopy. Without FullCopy the copy is marked modified when anything it takes differs, so
+    // that it is written then and only then; LastChanged is stamped only by what differs in the
+    // values, tags or reminders, and the caller sets it.
     virtual void Assign(const TBaseTask& task, bool FullCopy);
 
     QString GetShortText() const override;

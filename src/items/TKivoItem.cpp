@@ -32,7 +32,7 @@ TKivoItem::TKivoItem(TKivoItemList& list, TItemType itemType) : FList(&list), FT
     FModified = true;
     FidItem = CreateID(itemType);
     FDrawnID = FidItem;
-    const bool onServer = TDB::IsServerDescriptor(list.DB().DatabaseName());
+    const bool onServer = list.DB().Descriptor().isServer();
     FReadAccess = onServer ? 0 : kAllAccess;
     FWriteAccess = FReadAccess;
     FidEditor = list.Rights().CurrentUserID;
@@ -248,6 +248,9 @@ void TKivoItem::DoDelete() {
 void TKivoItem::Assign(const TKivoItem& item, bool FullCopy) {
     if (NetworkReadOnly() && !FullCopy)
         return;
+    // Taken as they are (no stamp); a copy is written when they differ.
+    if (!FullCopy && (FWriteAccess != item.FWriteAccess || FReadAccess != item.FReadAccess))
+        FModified = true;
     FWriteAccess = item.FWriteAccess;
     FReadAccess = item.FReadAccess;
 

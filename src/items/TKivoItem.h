@@ -221,6 +221,12 @@ public:
     // The item still has the ID drawn for it when it was made (no row of another item, no task,
     // reminder or per-user row can name it unless this item wrote them).
     bool HoldsDrawnID() const { return FidItem == FDrawnID; }
+    // Gives a new item, not yet stored, an ID that the caller knows no row of its table holds (a
+    // copy keeping its source's ID): it then counts as drawn.
+    void TakeFreeID(int64_t value) {
+        SetidItem(value);
+        FDrawnID = value;
+    }
 
     // "<kind> <ID> "<subject>"", for messages that must say which item failed.
     QString DescribeForError() const;

@@ -183,6 +183,12 @@ void TTask::Assign(const TBaseTask& task, bool FullCopy) {
         return;
     const TTask* source = dynamic_cast<const TTask*>(&task);
     if (source) {
+        // Taken as they are; a copy is written when one of them differs.
+        if (FExclusive != source->FExclusive || FAllDay != source->FAllDay || FidContact != source->FidContact ||
+            FidField != source->FidField) {
+            if (!FullCopy)
+                FModified = true;
+        }
         FExclusive = source->FExclusive;
         FAllDay = source->FAllDay;
         FidContact = source->FidContact;

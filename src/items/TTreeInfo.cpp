@@ -26,12 +26,14 @@ void TTreeInfo::SetSelectedItem(int64_t value) {
 void TTreeInfo::Assign(const TTreeInfo& tree, bool FullCopy) {
     if (NetworkReadOnly() && !FullCopy)
         return;
-    FSubject = tree.FSubject;
+    // The name is taken as it is (no stamp); a copy is written when it differs.
+    if (FSubject != tree.FSubject) {
+        FSubject = tree.FSubject;
+        if (!FullCopy)
+            FModified = true;
+    }
     SetColor(tree.FColor);
     TKivoItem::Assign(tree, FullCopy);
-    // A copy is always written, even when nothing differs from what the destination held.
-    if (!FullCopy)
-        FModified = true;
 }
 
 void TTreeInfo::LoadFromQuery(TSQL& query) {

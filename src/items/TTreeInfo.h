@@ -33,7 +33,7 @@ public:
 
     // Takes the name and colour of `tree`, then the shared item part (TKivoItem::Assign). Nothing
     // on a network-read-only container unless FullCopy. Without FullCopy the copy is marked
-    // modified, so that it is written even when nothing differs; the caller sets LastChanged.
+    // modified when the name, colour or masks differ; the caller sets LastChanged.
     void Assign(const TTreeInfo& tree, bool FullCopy);
 
     QString GetFullText() const override { return FSubject; }

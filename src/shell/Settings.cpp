@@ -116,7 +116,7 @@ void readOptions(const IniFile& ini, TSettings& s) {
     s.AllowDelete = ini.readBool(kOptions, QStringLiteral("AllowDelete"), true);
     s.IncludePrivate = ini.readBool(kOptions, QStringLiteral("IncludePrivate"), true);
     // The set is 16 bits wide; a wider number keeps its low 16 bits.
-    s.SyncItems = qint16(quint16(ini.readInteger(kOptions, QStringLiteral("SyncItems"), 1181)));
+    s.SyncItems = qint16(quint16(ini.readInteger(kOptions, QStringLiteral("SyncItems"), kDefaultSyncItems)));
     s.WorkDays = ini.readInteger(kTasks, QStringLiteral("WorkDays"), 31);
 }
 

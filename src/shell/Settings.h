@@ -46,6 +46,11 @@ struct TDatabaseSettings {
     bool NetRememb = false;  // "NetRememb": remember the server login's passwords
 };
 
+// The default of "SyncItems": every kind the options offer (contacts, notes, tasks, to-dos, mail,
+// password entries), bit n for item kind n. The table of kinds (sync/SyncKinds.cpp) checks that
+// it names exactly the kinds of its options.
+inline constexpr qint16 kDefaultSyncItems = 1181;
+
 struct TSettings {
     // The current language file (full path while the program runs; the file keeps its name only).
     QString LanguageFile;
@@ -53,7 +58,7 @@ struct TSettings {
     bool AllowDelete = true;
     bool IncludePrivate = true;
     // TItemTypes: bit n for item kind n (contacts, notes, tasks, to-dos, mail, passwords).
-    qint16 SyncItems = 1181;
+    qint16 SyncItems = kDefaultSyncItems;
     // Work days for recurrence: bit 0 Monday … bit 6 Sunday.
     int WorkDays = 31;
     // Most recent first. A "Logins" entry is a login, login "|" password "|" data password, or

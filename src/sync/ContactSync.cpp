@@ -57,8 +57,8 @@ public:
 
     // The definitions and the items (groups parents first), then the reminders of the copies'
     // date fields, all in the skeleton's transaction.
-    void store(TSyncSide side) override {
-        Base::store(side);
+    void storeItems(TSyncSide side) override {
+        Base::storeItems(side);
         copyReminders(side);
     }
 
@@ -209,10 +209,10 @@ public:
         return outcome;
     }
 
-    void store(TSyncSide side) override {
+    void storeItems(TSyncSide side) override {
         // Parents again, now that every group copied in this run has its partner.
         parents_.PlaceAgain(side);
-        ContactBookKind<TContactGroup>::store(side);
+        ContactBookKind<TContactGroup>::storeItems(side);
     }
 
     // A group put at the top level against its source's parent must count as changed in the next
@@ -250,8 +250,8 @@ TFieldSyncOwner anniversaryCategories(TSyncRun& run) {
     return owner;
 }
 
-void markNotBuilt(TSyncRun& run, const QString& key, const QString& name) {
-    run.kindSummary(TSyncKindId::Contacts).part(key, name).state = TSyncKindState::NotBuilt;
+void markNotBuilt(TSyncRun& run, const QString& key) {
+    run.kindSummary(TSyncKindId::Contacts).part(key).state = TSyncKindState::NotBuilt;
 }
 
 QString undecodedPicturesNote(int count) {
@@ -263,14 +263,14 @@ QString undecodedPicturesNote(int count) {
 // definitions' row; a picture that was copied as it came is noted on that row.
 template <class Item, class Kind>
 TStepResult runPass(TSyncRun& run, Kind& kind, TSyncInfoList& records, const TFieldSyncOwner& categories,
-                    const QString& partKey = {}, const QString& partName = {}) {
+                    const QString& partKey = {}) {
     kind.prepareLists();
     TStepResult result =
         AutoSyncContactField(run, kind.list(TSyncSide::DB1).Fields(), kind.list(TSyncSide::DB2).Fields(), categories);
     if (result != TStepResult::Done)
         return result;
     TSyncKindSummary& summary = run.kindSummary(TSyncKindId::Contacts);
-    TSyncCounter counter = partKey.isEmpty() ? TSyncCounter(summary) : TSyncCounter(summary, partKey, partName);
+    TSyncCounter counter = partKey.isEmpty() ? TSyncCounter(summary) : TSyncCounter(summary, partKey);
     result = RunItemSync<Item>(run, counter, kind, records);
     if (result == TStepResult::Done)
         if (const int kept = kind.picturesKeptUndecoded())
@@ -289,16 +289,16 @@ TStepResult AutoSyncContacts(TSyncRun& run) {
         if (result != TStepResult::Done)
             return result;  // a cancel ends the step before the groups
     }
-    markNotBuilt(run, QStringLiteral("attachments"), QStringLiteral("Attachments"));
+    markNotBuilt(run, QStringLiteral("attachments"));
     {
         // Made now: the members translate through the contact records this run has stored.
         GroupSyncKind groups(run);
         const TStepResult result = runPass<TContactGroup>(run, groups, run.records(SyncCode::ContGroups), categories,
-                                                          QStringLiteral("groups"), QStringLiteral("Groups"));
+                                                          QStringLiteral("groups"));
         if (result != TStepResult::Done)
             return result;
     }
-    markNotBuilt(run, QStringLiteral("groupAttachments"), QStringLiteral("Group attachments"));
+    markNotBuilt(run, QStringLiteral("groupAttachments"));
 
     // A one-way run: the contact view's settings, per group.
     SyncViewParams(run, ViewId::Contacts,

@@ -192,14 +192,12 @@ TStepResult AutoSyncField(TSyncRun& run, TSyncCounter counter, TBaseFieldList& l
 }
 
 TStepResult AutoSyncToDoFields(TSyncRun& run, TTaskFieldList& list1, TTaskFieldList& list2) {
-    TSyncCounter counter(run.kindSummary(TSyncKindId::ToDos), QStringLiteral("todoFields"),
-                         QStringLiteral("To-do fields"));
+    TSyncCounter counter(run.kindSummary(TSyncKindId::ToDos), QStringLiteral("todoFields"));
     return AutoSyncField(run, counter, list1, list2, run.records(SyncCode::ToDoFields));
 }
 
 TStepResult AutoSyncPassEntryFields(TSyncRun& run, TPassEntryFieldList& list1, TPassEntryFieldList& list2) {
-    TSyncCounter counter(run.kindSummary(TSyncKindId::PassEntries), QStringLiteral("passEntryFields"),
-                         QStringLiteral("Password-entry fields"));
+    TSyncCounter counter(run.kindSummary(TSyncKindId::PassEntries), QStringLiteral("passEntryFields"));
     return AutoSyncField(run, counter, list1, list2, run.records(SyncCode::PassEntryFields));
 }
 
@@ -208,8 +206,7 @@ TStepResult AutoSyncContactField(TSyncRun& run, TContactFieldList& list1, TConta
     owner.oneWayDeletionsFirst = true;
     const bool group = list1.Group();
     TSyncCounter counter(run.kindSummary(TSyncKindId::Contacts),
-                         group ? QStringLiteral("groupFields") : QStringLiteral("contactFields"),
-                         group ? QStringLiteral("Group fields") : QStringLiteral("Contact fields"));
+                         group ? QStringLiteral("groupFields") : QStringLiteral("contactFields"));
     return AutoSyncField(run, counter, list1, list2,
                          run.records(group ? SyncCode::ContGroupFields : SyncCode::ContactFields), owner);
 }

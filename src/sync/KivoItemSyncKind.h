@@ -21,14 +21,18 @@
 // Thread: the run's thread. Errors: EDatabaseError / EKivoError from the lists.
 
 #include "db/SessionState.h"
+#include "db/TDB.h"
+#include "db/TSQL.h"
 #include "items/TKivoItem.h"
 #include "items/TKivoItemList.h"
 #include "sync/SyncKind.h"
 #include "sync/SyncRun.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cassert>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,6 +61,7 @@ public:
             slot->LoadAll();
             if (IsTreeKind(slot->ItemType()))
                 slot->SortByLevel();
+            loadDeletionTimes(side);
         }
     }
 
@@ -70,7 +75,15 @@ public:
     }
 
     int64_t idOf(const Item& item) const override { return item.idItem(); }
-    double lastChanged(const Item& item) const override { return item.LastChanged(); }
+    // The item's change time, or, for an item taken out of the trash since its last change, the
+    // moment it was taken out (its row keeps when it went in; taking it out is later): taking an
+    // item out of the trash is a change of it that must win over a deletion made before.
+    double lastChanged(const Item& item) const override {
+        const auto& restored = restoredAt_[sideIndex(sideOf(item))];
+        if (auto it = restored.find(item.idItem()); it != restored.end())
+            return std::max(item.LastChanged(), it->second + kOneTick);
+        return item.LastChanged();
+    }
     TAccessMask readAccess(const Item& item) const override { return item.ReadAccess(); }
 
     // An item the connected user of its database may not change is left as it is.
@@ -100,6 +113,7 @@ public:
         if (!rights.CurrentFullAccess && rights.CurrentWriteAccessMask == 0)
             return TCopyOutcome::Skipped(TSkipReason::NoRight);
         Item* item = static_cast<Item*>(list(to).AddNew());
+        keepSourceID(source, *item, to);
         copyContent(source, *item, to);
         finishCopy(source, *item, to);
         created = item;
@@ -109,6 +123,9 @@ public:
     std::optional<TSkipReason> deleteRefusal(TSyncSide side, const Item& item) const override {
         return destinationRefusal(item, side);
     }
+
+    // Copies keep their source's ID (see keepSourceID): one ID names one item in every database.
+    TIdLineage idLineage() const override { return TIdLineage::SameItem; }
 
     // To the trash where the kind has one, in the skeleton's transaction. Descendants that must
     // stay are moved out of the subtree first; the list reports everything that went.
@@ -123,7 +140,70 @@ public:
         return l.DeleteItems(ids.join(QLatin1Char(',')), true, true);
     }
 
-    void store(TSyncSide side) override { list(side).Store(true); }
+    // Rows taken out of the trash for this run come out first, then the side's items are stored.
+    // Either way a copy's row forgets when it was last in the trash: it holds the other side's
+    // version now, with that version's change time.
+    void store(TSyncSide side) override {
+        const std::vector<int64_t>& restored = restored_[sideIndex(side)];
+        const std::vector<int64_t>& overwritten = overwrittenRestored_[sideIndex(side)];
+        if (!restored.empty() || !overwritten.empty()) {
+            const TItemKindInfo& info = ItemKindInfo(list(side).ItemType());
+            StatementHold undelete = run_.db(side).PrepareWriteSQL(
+                1,
+                QStringLiteral("update %1 set Status=0,Deleted=null where %2=:P0").arg(info.EditView, info.IdColumn));
+            for (const std::vector<int64_t>* ids : {&restored, &overwritten})
+                for (int64_t id : *ids) {
+                    undelete->SetInt64(0, id);
+                    undelete->ExecQuery();
+                }
+        }
+        storeItems(side);
+    }
+
+    // In a tree, a row whose parent lies in the trash with it went along with the parent.
+    bool deletedWithContainer(TSyncSide side, int64_t id) const override {
+        const auto& parents = trashParent_[sideIndex(side)];
+        const auto it = parents.find(id);
+        return it != parents.end() && trashedAt(side, it->second).has_value();
+    }
+
+    std::optional<double> trashedAt(TSyncSide side, int64_t id) const override {
+        const auto& trash = trashedAt_[sideIndex(side)];
+        if (auto it = trash.find(id); it != trash.end())
+            return it->second;
+        return std::nullopt;
+    }
+
+    Item* restoreFromTrash(TSyncSide side, int64_t id) override {
+        auto& trash = trashedAt_[sideIndex(side)];
+        if (!trash.count(id))
+            return nullptr;
+        List& l = list(side);
+        const TItemKindInfo& info = ItemKindInfo(l.ItemType());
+        TSQL* query = run_.db(side).PrepareReadSQL(QStringLiteral("select %1 from %2 where %3=:P0 and Status<>0")
+                                                       .arg(l.LoadFields, l.LoadTable, info.IdColumn));
+        TSQLCloser closer(query);
+        query->SetInt64(0, id);
+        query->ExecQuery();
+        const int before = l.Count();
+        l.LoadFromQuery(*query);
+        if (l.Count() == before)
+            return nullptr;
+        trash.erase(id);
+        restored_[sideIndex(side)].push_back(id);
+        return static_cast<Item*>(l.Get(l.Count() - 1));
+    }
+
+    void stampDeletions(TSyncSide side, const std::vector<std::pair<int64_t, double>>& times) override {
+        const TItemKindInfo& info = ItemKindInfo(list(side).ItemType());
+        StatementHold stamp = run_.db(side).PrepareWriteSQL(
+            1, QStringLiteral("update %1 set Deleted=:P0 where %2=:P1").arg(info.EditView, info.IdColumn));
+        for (const auto& [id, at] : times) {
+            stamp->SetDateTime(0, at);
+            stamp->SetInt64(1, id);
+            stamp->ExecQuery();
+        }
+    }
 
     // The subject (a task's or to-do's title), else the first line the program shows for it.
     QString titleOf(const Item& item) const override {
@@ -160,10 +240,85 @@ protected:
     // Whether copies of this kind are noted for the links step (notes, messages, tree containers
     // and attachments are not).
     virtual bool notesCopiedIDs() const { return true; }
+    // Writes the side's changed and new items, inside the skeleton's transaction.
+    virtual void storeItems(TSyncSide side) { list(side).Store(true); }
 
     TSyncRun& run() const { return run_; }
 
 private:
+    // A copy takes its source's ID where the destination holds no row under it (live or in the
+    // trash), so that an item keeps one ID in every database it reaches: databases that meet for
+    // the first time, or a byte copy and its original, then know it for the same item, and a
+    // deletion in one of them is recognised in the others. Only a connected user who sees every
+    // row of the destination's table can know the ID to be free; elsewhere the copy keeps the ID
+    // drawn for it.
+    void keepSourceID(const Item& source, Item& copy, TSyncSide to) {
+        if (!run_.rights(to).CurrentFullAccess || source.idItem() == 0)
+            return;
+        std::unordered_set<int64_t>& taken = takenIDs(to);
+        if (taken.count(source.idItem()) || list(to).FindItem(source.idItem()))
+            return;
+        copy.TakeFreeID(source.idItem());
+        taken.insert(source.idItem());
+    }
+
+    TSyncSide sideOf(const Item& item) const {
+        return &item.List() == lists_[sideIndex(TSyncSide::DB2)].get() ? TSyncSide::DB2 : TSyncSide::DB1;
+    }
+
+    // When the rows of the side's table went to the trash: those in it now, and those taken out of
+    // it again (live rows keep the moment in their "Deleted" column).
+    void loadDeletionTimes(TSyncSide side) {
+        auto& trash = trashedAt_[sideIndex(side)];
+        auto& restored = restoredAt_[sideIndex(side)];
+        trash.clear();
+        restored.clear();
+        const List& l = list(side);
+        const TItemKindInfo& info = ItemKindInfo(l.ItemType());
+        if (!l.HasTrash() || info.EditView.isEmpty() || idLineage() != TIdLineage::SameItem)
+            return;
+        auto& parents = trashParent_[sideIndex(side)];
+        parents.clear();
+        const QString parent = info.ParentColumn.isEmpty() ? QStringLiteral("0") : info.ParentColumn;
+        TSQL* query =
+            run_.db(side).PrepareReadSQL(QStringLiteral("select %1,Status,Deleted,%2 from %3 where Deleted is not null")
+                                             .arg(info.IdColumn, parent, info.EditView));
+        TSQLCloser closer(query);
+        query->ExecQuery();
+        for (; !query->Eof(); query->Next()) {
+            const int64_t id = query->AsInt64(0);
+            if (query->AsInteger(1) != 0) {
+                trash[id] = query->AsDateTime(2);
+                if (const int64_t idParent = query->AsInt64(3); idParent != 0 && idParent != id)
+                    parents[id] = idParent;
+            } else {
+                restored[id] = query->AsDateTime(2);
+            }
+        }
+    }
+
+    // Every ID the destination's table holds for the connected user (the loaded items and the
+    // trash), read on the first copy into that side.
+    std::unordered_set<int64_t>& takenIDs(TSyncSide side) {
+        auto& taken = takenIDs_[sideIndex(side)];
+        if (!taken) {
+            taken.emplace();
+            const List& l = list(side);
+            for (int i = 0; i < l.Count(); ++i)
+                taken->insert(l.Get(i)->idItem());
+            const TItemKindInfo& info = ItemKindInfo(l.ItemType());
+            if (l.HasTrash() && !info.EditView.isEmpty()) {
+                TSQL* query = run_.db(side).PrepareReadSQL(
+                    QStringLiteral("select %1 from %2 where Status<>0").arg(info.IdColumn, info.EditView));
+                TSQLCloser closer(query);
+                query->ExecQuery();
+                for (; !query->Eof(); query->Next())
+                    taken->insert(query->AsInt64(0));
+            }
+        }
+        return *taken;
+    }
+
     void finishCopy(const Item& source, Item& dest, TSyncSide to) {
         const TSyncSide from = otherSide(to);
         dest.SetAccess(run_.convertAccess(from, source.ReadAccess()));
@@ -175,7 +330,10 @@ private:
         }
         // Last, after every setter has stamped: the copy carries its source's change time, so the
         // pair counts as unchanged in the next run.
-        dest.SetLastChanged(source.LastChanged());
+        dest.SetLastChanged(lastChanged(source));
+        auto& restored = restoredAt_[sideIndex(to)];
+        if (restored.erase(dest.idItem()))
+            overwrittenRestored_[sideIndex(to)].push_back(dest.idItem());
         if (notesCopiedIDs())
             run_.copiedIDs(from).push_back(source.idItem());
     }
@@ -211,6 +369,14 @@ private:
 
     TSyncRun& run_;
     std::unique_ptr<List> lists_[2];
+    std::optional<std::unordered_set<int64_t>> takenIDs_[2];
+    std::unordered_map<int64_t, double> trashedAt_[2];     // rows in the trash: when they went in
+    std::unordered_map<int64_t, int64_t> trashParent_[2];  // rows in the trash: their parents
+    std::unordered_map<int64_t, double> restoredAt_[2];    // live rows once in the trash: when they went in
+    std::vector<int64_t> restored_[2];                     // taken out of the trash by this run
+    std::vector<int64_t> overwrittenRestored_[2];          // once in the trash, overwritten by a copy
+    // Later than a time by the database's resolution.
+    static constexpr double kOneTick = 1.0 / (86400.0 * 10000.0);
 };
 
 }  // namespace kivo

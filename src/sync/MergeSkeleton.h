@@ -79,6 +79,7 @@
 #include "sync/SyncKind.h"
 #include "sync/SyncRun.h"
 #include "sync/TSyncInfoList.h"
+#include "sync/Tombstones.h"
 
 #include <QString>
 #include <algorithm>
@@ -95,7 +96,16 @@ enum class TMergeVariant { List, Item };
 
 namespace merge_detail {
 
-// The unpaired DB1 elements in list order, searchable by match key from the last to the first.
+// The search for first pairings: the DB1 elements without a partner in list order, and the DB2
+// elements without a record, both by match key.
+//
+// A DB2 element takes, in this order: the DB1 element with its own ID, where the kind's IDs name
+// one item in every database (a copy or a byte copy of it, whatever changed since); else the one
+// DB1 element that the matching test finds equal, provided no other DB2 element without a record
+// is equal to that one as well. A key that matches several elements on either side pairs none of
+// them by chance: they are copied as new, and the person sees two items where there may be one
+// (which can be merged by hand) instead of finding one overwritten by the other (which cannot be
+// undone).
 template <class E>
 class UnpairedSet {
 public:
@@ -105,24 +115,46 @@ public:
         elements_.push_back(element);
         taken_.push_back(false);
         buckets_[kind_.matchKey(*element)].push_back(elements_.size() - 1);
+        if (kind_.idLineage() == TIdLineage::SameItem)
+            byId_.emplace(kind_.idOf(*element), elements_.size() - 1);
     }
 
-    // The last unpaired element equal to `x2`, taken out of the set; nullptr when none.
+    // A DB2 element that has no record yet: it may make a match of another one ambiguous.
+    void addCandidate(E* element) { candidates_[kind_.matchKey(*element)].push_back(element); }
+
+    // The partner of `x2` (see above), taken out of the set; nullptr when none.
     E* takeMatch(const E& x2) {
+        if (kind_.idLineage() == TIdLineage::SameItem) {
+            if (auto it = byId_.find(kind_.idOf(x2)); it != byId_.end() && !taken_[it->second]) {
+                taken_[it->second] = true;
+                settled_.insert(&x2);
+                return elements_[it->second];
+            }
+        }
         auto it = buckets_.find(kind_.matchKey(x2));
         if (it == buckets_.end())
             return nullptr;
         std::vector<size_t>& bucket = it->second;
         while (!bucket.empty() && taken_[bucket.back()])
             bucket.pop_back();
+        std::optional<size_t> found;
         for (size_t i = bucket.size(); i-- > 0;) {
             const size_t index = bucket[i];
             if (taken_[index] || !kind_.isEqual(*elements_[index], x2))
                 continue;
-            taken_[index] = true;
-            return elements_[index];
+            if (found)
+                return nullptr;  // two DB1 elements are equal to it
+            found = index;
         }
-        return nullptr;
+        if (!found)
+            return nullptr;
+        E* x1 = elements_[*found];
+        for (const E* other : candidates_[kind_.matchKey(x2)])
+            if (other != &x2 && !settled_.count(other) && kind_.isEqual(*x1, *other))
+                return nullptr;  // another DB2 element is equal to it
+        taken_[*found] = true;
+        settled_.insert(&x2);
+        return x1;
     }
 
     // The elements still unpaired, in list order.
@@ -139,6 +171,9 @@ private:
     std::vector<E*> elements_;
     std::vector<bool> taken_;
     std::unordered_map<QString, std::vector<size_t>> buckets_;
+    std::unordered_map<int64_t, size_t> byId_;
+    std::unordered_map<QString, std::vector<const E*>> candidates_;
+    std::unordered_set<const E*> settled_;  // DB2 elements that found their partner
 };
 
 }  // namespace merge_detail
@@ -164,11 +199,17 @@ public:
         kind_.load();
         index(TSyncSide::DB1);
         index(TSyncSide::DB2);
+        if (kind_.keepsTombstones())
+            for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2})
+                tombstones_[sideIndex(side)] = LoadTombstones(run_.db(side), records_.idDatabase());
         planVanishedPairs();
         planMerge();
         // A question ended by a cancel (Ctrl+C at the prompt) is a cancel, not a refusal.
         if (!guardAllows())
             return run_.cancelled() ? TStepResult::Cancelled : TStepResult::Refused;
+        // The notes of deletions are sync records too: this meeting's token goes first.
+        if (kind_.keepsTombstones() && plannedDeletions_[0] + plannedDeletions_[1] > 0)
+            run_.beforeRecordWrites();
         if (!removeVanishedPairs())
             return TStepResult::Cancelled;
 
@@ -275,10 +316,7 @@ private:
                     vanished_.push_back({record, TSyncSide::DB1, nullptr, false, true, std::nullopt});
                     continue;
                 }
-                partnerOf_.emplace(x1, x2);
-                partnerOf_.emplace(x2, x1);
-                recordOf_.emplace(x2, record);
-                kind_.paired(*x1, *x2, *record);
+                pairByRecord(x1, x2, *record);
                 continue;
             }
             if (!x1 && !x2) {
@@ -314,8 +352,32 @@ private:
                     vanished_.push_back({record, side, survivor, false, false, refusal});
                     continue;
                 }
+                if (kind_.survivesDeletion(side, *survivor)) {
+                    // It holds what the run keeps: copied back instead, with its content.
+                    vanished_.push_back({record, side, survivor, false, true, std::nullopt});
+                    continue;
+                }
+                const int64_t partnerId = record->id(otherSide(side));
+                const std::optional<double> deletedThere = deletedAt(otherSide(side), partnerId);
+                const bool laterThanDeletion = deletedThere && kind_.lastChanged(*survivor) > *deletedThere;
+                const bool tookAlong = deletedThere && kind_.deletedWithContainer(otherSide(side), partnerId) &&
+                                       ChangedSince(kind_.lastChanged(*survivor), record->RecordTime());
+                if ((laterThanDeletion || tookAlong) && run_.mayWrite(otherSide(side))) {
+                    // Changed after its partner went to the trash there, or changed since the last
+                    // run while its partner only went along with its container: the change wins,
+                    // and the partner comes out of the trash to take it.
+                    if (E* twin = restoreTwin(otherSide(side), partnerId)) {
+                        pairByRecord(side == TSyncSide::DB1 ? survivor : twin, side == TSyncSide::DB1 ? twin : survivor,
+                                     *record);
+                        continue;
+                    }
+                }
                 planned_.insert(survivor);
                 ++plannedDeletions_[sideIndex(side)];
+                if (deletedThere)
+                    deletionTime_.emplace(survivor, *deletedThere);
+                else if (kind_.keepsTombstones() && run_.mayWrite(otherSide(side)))
+                    partnerNotes_[sideIndex(otherSide(side))].emplace_back(partnerId, run_.now());
                 vanished_.push_back({record, side, survivor, true, true, std::nullopt});
                 continue;
             }
@@ -323,6 +385,77 @@ private:
                 leftAlone_.insert(survivor);
             vanished_.push_back({record, side, survivor, false, true, std::nullopt});
         }
+    }
+
+    // When the element `id` of `side` was deleted there, if that side still knows: its trash row,
+    // or the note a run left (kinds without a trash).
+    std::optional<double> deletedAt(TSyncSide side, int64_t id) const {
+        if (std::optional<double> at = kind_.trashedAt(side, id))
+            return at;
+        const auto& notes = tombstones_[sideIndex(side)];
+        if (auto it = notes.find(id); it != notes.end())
+            return it->second;
+        return std::nullopt;
+    }
+
+    void pairByRecord(E* x1, E* x2, TSyncInfo& record) {
+        partnerOf_.emplace(x1, x2);
+        partnerOf_.emplace(x2, x1);
+        recordOf_.emplace(x2, &record);
+        kind_.paired(*x1, *x2, record);
+    }
+
+    // The element `id` of `side` taken out of its trash (kinds whose IDs name one item everywhere),
+    // now one of the step's elements; nullptr when the kind cannot.
+    E* restoreTwin(TSyncSide side, int64_t id) {
+        E* twin = kind_.restoreFromTrash(side, id);
+        if (twin)
+            byId_[sideIndex(side)].emplace(id, twin);
+        return twin;
+    }
+
+    // An element without a record or a partner whose ID the other side holds in its trash: the
+    // same item, deleted there. The later of that deletion and the element's last change wins: the
+    // deletion is carried (with deletions on and a direction that may write the element's side),
+    // or the deleted one comes out of the trash and the two are paired for the first time. False
+    // when the other side holds no such row (or the run may do neither).
+    bool planTrashedTwin(E* element, TSyncSide side, bool db2Pass) {
+        if (kind_.idLineage() != TIdLineage::SameItem)
+            return false;
+        const TSyncSide there = otherSide(side);
+        const int64_t id = kind_.idOf(*element);
+        const std::optional<double> deletedThere = deletedAt(there, id);
+        if (!deletedThere || find(there, id))
+            return false;
+        const bool deletionWins =
+            kind_.lastChanged(*element) <= *deletedThere && !kind_.survivesDeletion(side, *element);
+        if (deletionWins && run_.options().AllowDelete && run_.mayWrite(side)) {
+            if (auto refusal = kind_.deleteRefusal(side, *element)) {
+                Step step{StepType::SkipDeletion, nullptr, nullptr, nullptr, side, *refusal, db2Pass};
+                (side == TSyncSide::DB1 ? step.x1 : step.x2) = element;
+                steps_.push_back(step);
+                leftAlone_.insert(element);
+                return true;
+            }
+            deletedThere_[sideIndex(side)].push_back(element);
+            deletionTime_.emplace(element, *deletedThere);
+            planned_.insert(element);
+            ++plannedDeletions_[sideIndex(side)];
+            pushNoop(db2Pass);
+            return true;
+        }
+        if (!run_.mayWrite(there))
+            return false;
+        E* twin = restoreTwin(there, id);
+        if (!twin)
+            return false;
+        E* x1 = side == TSyncSide::DB1 ? element : twin;
+        E* x2 = side == TSyncSide::DB1 ? twin : element;
+        TSyncInfo* record = records_.Add(kind_.idOf(*x2), kind_.idOf(*x1));
+        partnerOf_.emplace(x1, x2);
+        partnerOf_.emplace(x2, x1);
+        steps_.push_back({StepType::FirstPairing, x1, x2, record, TSyncSide::DB1, TSkipReason::ReadOnly, db2Pass});
+        return true;
     }
 
     bool available(E* element) const { return !leftAlone_.count(element) && !planned_.count(element); }
@@ -344,6 +477,9 @@ private:
         for (E* x1 : kind_.elements(TSyncSide::DB1))
             if (!partnerOf_.count(x1) && available(x1))
                 unpaired_.add(x1);
+        for (E* x2 : kind_.elements(TSyncSide::DB2))
+            if (!recordOf_.count(x2) && available(x2))
+                unpaired_.addCandidate(x2);
 
         for (E* x2 : db2InOrder()) {
             if (!available(x2)) {
@@ -371,6 +507,8 @@ private:
                     pushNoop(true);
                 continue;
             }
+            if (planTrashedTwin(x2, TSyncSide::DB2, true))
+                continue;
             if (run_.direction() == dirTo2 && run_.options().AllowDelete) {
                 planOneWayDeletion(TSyncSide::DB2, x2, true);
                 continue;
@@ -390,6 +528,8 @@ private:
                     pushNoop(false);
                 continue;
             }
+            if (planTrashedTwin(x1, TSyncSide::DB1, false))
+                continue;
             if (run_.direction() == dirTo1 && run_.options().AllowDelete) {
                 planOneWayDeletion(TSyncSide::DB1, x1, false);
                 continue;
@@ -465,14 +605,13 @@ private:
 
     // ---- Writes ----
 
-    // What a kind may let a deletion take along: nothing that is paired, left alone or new.
+    // What a kind may let a deletion take along: only what the plan deletes itself. Everything
+    // else stays: what is paired, left alone, new since the last run (to be copied) or a copy made
+    // in this run.
     bool mustStay(TSyncSide side, const E& element) const {
         if (!isLoaded(side, element))
-            return true;  // a copy made in this run
-        E* e = const_cast<E*>(&element);
-        if (planned_.count(e))
-            return false;
-        return partnerOf_.count(e) || leftAlone_.count(e);
+            return true;
+        return !planned_.count(const_cast<E*>(&element));
     }
 
     // Deletes `victims` of `side` (in `held`, else in a transaction of its own), drops what went
@@ -493,6 +632,13 @@ private:
             if (journal_)
                 for (const E* victim : victims)
                     named.emplace(kind_.idOf(*victim), entryFor(side, TJournalAction::Delete, cause, victim));
+            // A deletion carried from the other side keeps the moment it was made there, as a copy
+            // keeps its source's change time: a later change anywhere still wins over it. Taken
+            // now: the victims that go are freed by the deletion.
+            std::vector<std::pair<int64_t, double>> carried;
+            for (E* victim : victims)
+                if (auto it = deletionTime_.find(victim); it != deletionTime_.end())
+                    carried.emplace_back(kind_.idOf(*victim), it->second);
             removedIds = kind_.deleteElements(side, victims, [this, side, cause, &named](const E& element) {
                 const bool stay = mustStay(side, element);
                 if (!stay && journal_)
@@ -505,6 +651,24 @@ private:
                     continue;
                 readBefore(it->second);  // not committed yet: the row as it was
                 entries.push_back(std::move(it->second));
+            }
+            std::vector<std::pair<int64_t, double>> times;
+            const std::unordered_set<int64_t> removed(removedIds.begin(), removedIds.end());
+            for (const auto& [id, time] : carried)
+                if (removed.count(id))
+                    times.emplace_back(id, time);
+            if (!times.empty())
+                kind_.stampDeletions(side, times);
+            if (kind_.keepsTombstones() && !removedIds.empty()) {
+                std::vector<std::pair<int64_t, double>> notes;
+                for (int64_t id : removedIds) {
+                    double at = run_.now();
+                    for (const auto& [timedId, time] : times)
+                        if (timedId == id)
+                            at = time;
+                    notes.emplace_back(id, at);
+                }
+                WriteTombstones(run_.db(side), records_.idDatabase(), notes);
             }
             if (own)
                 own->commit();
@@ -552,7 +716,21 @@ private:
                 skip(v.survivorSide, *v.refused, TJournalCause::DeletedThere, v.survivor);
             StatusProgress(i + 1, count);
         }
+        // Where the partner of a deleted survivor went without a trace (a kind without a trash), the
+        // deletion is noted on that side too, before the survivor goes.
+        for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2})
+            if (!partnerNotes_[sideIndex(side)].empty()) {
+                TOwnTransaction transaction(run_.db(side), false);
+                WriteTombstones(run_.db(side), records_.idDatabase(), partnerNotes_[sideIndex(side)]);
+                transaction.commit();
+                partnerNotes_[sideIndex(side)].clear();
+            }
         for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2}) {
+            if (!cancelled) {
+                // Elements the other side deleted before the two ever met (found in its trash).
+                auto& trashed = deletedThere_[sideIndex(side)];
+                victims[sideIndex(side)].insert(victims[sideIndex(side)].end(), trashed.begin(), trashed.end());
+            }
             for (E* refused : deleteNow(side, victims[sideIndex(side)], nullptr, TJournalCause::DeletedThere)) {
                 // The kind would not delete it after all: kept with its record for the next run.
                 skip(side, kind_.deleteRefusal(side, *refused).value_or(TSkipReason::ReadOnly),
@@ -570,6 +748,8 @@ private:
             for (size_t i = collected.size(); i < vanished_.size(); ++i)
                 if (vanished_[i].survivor)
                     leftAlone_.insert(vanished_[i].survivor);
+        if (std::any_of(drop.begin(), drop.end(), [](const TSyncInfo* record) { return !record->IsNew(); }))
+            run_.beforeRecordWrites();
         if (!drop.empty()) {
             TOwnTransaction transaction(records_.DB(), false);
             for (TSyncInfo* record : drop)
@@ -661,7 +841,8 @@ private:
     void mergePair(E& x1, E& x2, TSyncInfo* record) {
         const double changed1 = kind_.lastChanged(x1);
         const double changed2 = kind_.lastChanged(x2);
-        const TPairAction action = DecidePair(changed1, changed2, record->LastChanged(), run_.direction());
+        const TRecordTime recordTime = record->RecordTime();
+        const TPairAction action = DecidePair(changed1, changed2, recordTime, run_.direction());
         if (action != TPairAction::None) {
             const TSyncSide to = destinationOf(action);
             const E& source = to == TSyncSide::DB1 ? x2 : x1;
@@ -670,15 +851,17 @@ private:
                 skip(to, TSkipReason::Private, TJournalCause::Changed, &dest, &source);
             } else {
                 // Both changed since the last run: the rule keeps one change, the other is lost
-                // here (the run log keeps the loser's row).
+                // here (the run log keeps the loser's row). Unless both took the same version (from
+                // a third database): the copy then finds nothing to change, and that is no conflict.
+                const bool bothChanged = ChangedSince(changed1, recordTime) && ChangedSince(changed2, recordTime);
+                const TCopyOutcome outcome = copyOver(x1, x2, to);
                 const bool conflict =
-                    ChangedSince(changed1, record->LastChanged()) && ChangedSince(changed2, record->LastChanged());
+                    bothChanged && !(SameChangeTime(changed1, changed2) && outcome.written && !outcome.changed);
                 if (conflict)
                     counter_.conflict();
                 const TJournalCause cause = conflict ? TJournalCause::Conflict : TJournalCause::Changed;
-                const TCopyOutcome outcome = copyOver(x1, x2, to);
                 if (outcome.written) {
-                    record->SetChanged(true);
+                    recordCopy(*record, source);
                     countCopy(to, outcome, cause, source, dest);
                 } else {
                     skip(to, outcome.reason, cause, &dest, &source);
@@ -699,6 +882,8 @@ private:
                 skip(to, TSkipReason::Private, TJournalCause::FirstPairing, to == TSyncSide::DB1 ? &x1 : &x2);
             } else {
                 keep = sameTime;
+                if (sameTime && record)
+                    recordCopy(*record, x1);
             }
         } else if (action == TPairAction::None) {
             // Equal times: the two agree. Different times that the direction may not settle stay
@@ -706,8 +891,10 @@ private:
             // kind needs the record now; it then carries the older time (see SyncKind.h).
             keep = sameTime;
             if (!sameTime && record && kind_.recordsUnsettledFirstPairing()) {
-                record->PinLastChanged(std::min(kind_.lastChanged(x1), kind_.lastChanged(x2)));
+                record->PinPairTime(std::min(kind_.lastChanged(x1), kind_.lastChanged(x2)));
                 keep = true;
+            } else if (sameTime && record) {
+                recordCopy(*record, x1);
             }
         } else {
             const TSyncSide to = destinationOf(action);
@@ -716,6 +903,8 @@ private:
             const TCopyOutcome outcome = copyOver(x1, x2, to);
             if (outcome.written) {
                 keep = true;
+                if (record)
+                    recordCopy(*record, source);
                 countCopy(to, outcome, TJournalCause::FirstPairing, source, dest);
             } else {
                 skip(to, outcome.reason, TJournalCause::FirstPairing, &dest, &source);
@@ -740,8 +929,21 @@ private:
         return kind_.copy(source, dest, to);
     }
 
-    TSyncInfo* addRecord(TSyncSide to, int64_t sourceId, int64_t newId) {
-        return to == TSyncSide::DB1 ? records_.Add(sourceId, newId) : records_.Add(newId, sourceId);
+    // A new record of a copy of `source` into `to`.
+    TSyncInfo* addRecord(TSyncSide to, int64_t sourceId, int64_t newId, const E& source) {
+        TSyncInfo* record = to == TSyncSide::DB1 ? records_.Add(sourceId, newId) : records_.Add(newId, sourceId);
+        recordCopy(*record, source);
+        return record;
+    }
+
+    // The record of a pair whose two elements agree now, `source`'s version on both sides: it
+    // holds the change time they share (the copy carries its source's), or, for a kind whose
+    // copies are stamped anew, the moment of this run.
+    void recordCopy(TSyncInfo& record, const E& source) {
+        if (kind_.copiesKeepChangeTime())
+            record.PinPairTime(kind_.lastChanged(source));
+        else
+            record.SetChanged(true);
     }
 
     void copyToNew(E& source, TSyncSide to) {
@@ -760,7 +962,7 @@ private:
             const int64_t targetId = kind_.idOf(*target);
             const int64_t id1 = kind_.idOf(x1), id2 = kind_.idOf(x2);
             if (sourceId && targetId && !records_.FindIDs(id1, id2))
-                kind_.paired(x1, x2, *addRecord(to, sourceId, targetId));
+                kind_.paired(x1, x2, *addRecord(to, sourceId, targetId, source));
             release(from, &source);
             return;
         }
@@ -774,7 +976,7 @@ private:
         // Children copied later in this run translate their parent through this record, so it
         // is added at once when the new element already has its ID.
         if (newId && sourceId) {
-            TSyncInfo* record = addRecord(to, sourceId, newId);
+            TSyncInfo* record = addRecord(to, sourceId, newId, source);
             ++pendingCopied_[sideIndex(to)];
             if (journal_)
                 pendingEntries_[sideIndex(to)].push_back(
@@ -817,7 +1019,7 @@ private:
                 skip(p.to, TSkipReason::NoRight, TJournalCause::New, nullptr, p.source);
                 continue;
             }
-            TSyncInfo* record = addRecord(p.to, p.sourceId, newId);
+            TSyncInfo* record = addRecord(p.to, p.sourceId, newId, *p.source);
             counter_.copied(p.to);
             if (journal_)
                 journal_->record(entryFor(p.to, TJournalAction::Copy, TJournalCause::New, p.created, p.source));
@@ -827,6 +1029,8 @@ private:
                 kind_.paired(*p.source, *p.created, *record);
         }
         pending_.clear();
+        if (records_.HasWrites())
+            run_.beforeRecordWrites();
         records_.Store(true, false);
         if (counter_.isPart() && counter_.row().state == TSyncKindState::Running)
             counter_.row().state = TSyncKindState::Done;
@@ -913,6 +1117,10 @@ private:
     std::unordered_set<E*> gone_;     // deleted by this step, with what went along
     std::vector<Vanished> vanished_;
     std::vector<E*> oneWayVictims_[2];
+    std::vector<E*> deletedThere_[2];                          // without a record, deleted on the other side
+    std::unordered_map<E*, double> deletionTime_;              // when the other side deleted it
+    std::unordered_map<int64_t, double> tombstones_[2];        // kinds without a trash: noted deletions
+    std::vector<std::pair<int64_t, double>> partnerNotes_[2];  // deletions to note where they happened
     int plannedDeletions_[2] = {0, 0};
     merge_detail::UnpairedSet<E> unpaired_;
     std::vector<Step> steps_;

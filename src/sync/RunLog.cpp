@@ -85,9 +85,9 @@ QJsonObject databaseJson(const TRunLog::Database& db) {
 
 QJsonObject optionsJson(const TSyncOptions& options) {
     QJsonArray kinds;
-    for (TItemType kind : {itContact, itNote, itTask, itToDo, itMessage, itPassEntry})
-        if (options.SyncItems.Contains(kind))
-            kinds.append(ItemTypeName(kind));
+    for (const SyncKindRow* row : syncKindOptions())
+        if (options.SyncItems.Contains(syncKindOptionBit(*row)))
+            kinds.append(ItemTypeName(syncKindOptionBit(*row)));
     return QJsonObject{{"syncItems", int(options.SyncItems.Bits())},
                        {"kinds", kinds},
                        {"allowDelete", options.AllowDelete},

@@ -21,8 +21,8 @@ bool knownKey(const QString& key, const QStringList& keys) {
 const QStringList& kindKeys() {
     static const QStringList keys = [] {
         QStringList list;
-        for (int k = 0; k < syncKindCount; ++k)
-            list << syncKindKey(TSyncKindId(k));
+        for (const SyncKindRow& row : syncKinds())
+            list << QString::fromLatin1(row.key);
         return list;
     }();
     return keys;

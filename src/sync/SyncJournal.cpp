@@ -137,9 +137,8 @@ QString JournalEntryText(const TJournalEntry& entry) {
 QString JournalEntryText(const QJsonObject& entry) {
     EntryFacts f;
     f.kindName = entry.value("kind").toString();
-    for (int k = 0; k < syncKindCount; ++k)
-        if (syncKindKey(TSyncKindId(k)) == f.kindName)
-            f.kindName = syncKindName(TSyncKindId(k));
+    if (const SyncKindRow* row = findSyncKind(f.kindName))
+        f.kindName = QString::fromLatin1(row->name);
     f.partName = entry.value("partName").toString();
     f.side = entry.value("side").toInt() == 2 ? 2 : 1;
     f.action = std::max(0, indexOfKey(kActionKeys, kActionCount, entry.value("action").toString()));

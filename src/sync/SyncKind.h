@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kivo {
@@ -53,6 +54,15 @@ enum class TDB2Order {
     VariantDefault,  // the list variant from the last to the first, the item variant from the first
     FirstToLast,
     LastToFirst,
+};
+
+// What equal IDs of the two sides tell about two elements.
+enum class TIdLineage {
+    // Nothing: each database numbers its elements itself (users, categories, field definitions).
+    None,
+    // The same item: IDs are random and a copy keeps its source's ID, so two elements with one ID
+    // descend from one item (a copy of it, or a byte copy of its database).
+    SameItem,
 };
 
 // For deleteElements: whether an element that a deletion would take along (a child of a deleted
@@ -88,6 +98,10 @@ public:
     // A key that equal elements always share (a name, a built-in ID). The search for a partner
     // looks only among elements with the same key; the default puts every element under one key.
     virtual QString matchKey(const E&) const { return {}; }
+    // What the two sides' IDs tell (see TIdLineage). With SameItem a first pairing takes the
+    // element with the same ID before any other, whatever the matching test says (one of the two
+    // may have been changed since they parted).
+    virtual TIdLineage idLineage() const { return TIdLineage::None; }
 
     // ---- Copying ----
     // Why `dest` (an element of `to`) may not be overwritten, or nothing when it may: tested before
@@ -109,6 +123,10 @@ public:
     // sees the newer side as changed (containers and field definitions, which items name). With
     // false (the default) they stay unrecorded and are compared afresh next time.
     virtual bool recordsUnsettledFirstPairing() const { return false; }
+    // Whether a copy carries its source's change time (the default). The records of a pair then
+    // hold that time, and each side counts as changed when its time differs from it. A kind whose
+    // copies are stamped anew (users) has its records stamped with the moment of the run instead.
+    virtual bool copiesKeepChangeTime() const { return true; }
 
     // ---- Pairs ----
     // Told once for every pair of this step: pairs by record (before anything is written), first
@@ -134,6 +152,29 @@ public:
     // One-way runs with "AllowDelete" delete what the source lacks before the merge instead of
     // after it (contact fields: the destination's surplus fields go before contacts compare).
     virtual bool oneWayDeletionsFirst() const { return false; }
+    // Inside the transaction of a deletion: the deleted elements of `side` (IDs with times) were
+    // deleted on the other side at those moments, which their trash rows keep instead of now.
+    virtual void stampDeletions(TSyncSide, const std::vector<std::pair<int64_t, double>>&) {}
+
+    // Whether `element` of `side`, whose partner vanished and which the run would delete, holds
+    // what the run keeps (a container with content added or changed since the last run): then the
+    // deletion is not carried, the element loses its record and is copied to the other side again,
+    // with its content.
+    virtual bool survivesDeletion(TSyncSide, const E&) { return false; }
+    // Whether the trash row `id` of `side` went to the trash along with its container (its list,
+    // its parent) rather than on its own: its partner, changed since the last run, then survives
+    // and takes it out of the trash again.
+    virtual bool deletedWithContainer(TSyncSide, int64_t) const { return false; }
+
+    // ---- Trash (kinds whose IDs name one item everywhere, TIdLineage::SameItem) ----
+    // Whether the kind's deletions leave no trash row behind (to-do lists): the skeleton then notes
+    // the deletions it carries itself (sync/Tombstones.h) and reads them back as trashedAt does.
+    virtual bool keepsTombstones() const { return false; }
+    // When the row `id` of `side` went to the trash, if that side holds it there.
+    virtual std::optional<double> trashedAt(TSyncSide, int64_t) const { return std::nullopt; }
+    // Takes the row `id` of `side` out of the trash as an element of the step (written live with
+    // the side's store), to receive the other side's version; nullptr when it cannot.
+    virtual E* restoreFromTrash(TSyncSide, int64_t) { return nullptr; }
 
     // ---- Storing ----
     // Which writes share a transaction (see TMergeTransactions).

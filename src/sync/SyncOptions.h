@@ -4,16 +4,15 @@
 // settings of its own.
 
 #include "items/ItemTypes.h"
+#include "shell/Settings.h"
 
 namespace kivo {
-
-struct TSettings;
 
 struct TSyncOptions {
     // The kinds that take part. The run looks at contacts (with groups and, together with mail,
     // collected addresses), notes, tasks, to-dos, mail and password entries (with groups); users,
     // links, thread parameters, templates and PGP keys always take part.
-    TItemTypes SyncItems{uint16_t(1181)};
+    TItemTypes SyncItems{uint16_t(kDefaultSyncItems)};
     // Deletions are carried over, and one-way runs delete what the source lacks.
     bool AllowDelete = true;
     // Private items (read mask 0) take part.

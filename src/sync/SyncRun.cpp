@@ -1,6 +1,7 @@
 #include "sync/SyncRun.h"
 
 #include "db/TDB.h"
+#include "items/ItemTime.h"
 #include "items/TUserList.h"
 #include "shell/LangStr.h"
 #include "shell/LangTexts.h"
@@ -22,7 +23,8 @@ TSyncRun::TSyncRun(TDB& db1, const TUserRights& rights1, TDB& db2, const TUserRi
       options_(options),
       summary_(summary),
       users1_(std::make_unique<TUserList>(db1, rights1)),
-      users2_(std::make_unique<TUserList>(db2, rights2)) {}
+      users2_(std::make_unique<TUserList>(db2, rights2)),
+      started_(NowDayCount()) {}
 
 TSyncRun::~TSyncRun() = default;
 
@@ -37,11 +39,7 @@ bool TSyncRun::cancelled() const {
 bool TSyncRun::confirmMassDeletion(TSyncKindId kind, const QString& partName, TSyncSide side, int count) const {
     if (options_.ForceDelete)
         return true;
-    QString kindName = partName;
-    if (kindName.isEmpty())
-        kindName = GetLangSubStr(LangText::SyncKindNames, int(kind));
-    if (kindName.isEmpty())
-        kindName = syncKindName(kind);
+    const QString kindName = partName.isEmpty() ? syncKindText(kind) : partName;
     QString question = GetLangStr(LangText::MassDeletion);
     if (question.isEmpty())
         question = QStringLiteral(

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -65,10 +66,27 @@ public:
     bool preview() const { return preview_; }
     void setPreview(bool on) { preview_ = on; }
 
+    // The moment the run began (from the item clock): the time noted for a deletion whose own
+    // moment nobody knows.
+    double now() const { return started_; }
+
     // The merge skeleton holds write transaction 1 of `side`'s database: code that writes at once
     // during the merge (a contact's reminders, a task stored at once) passes this as its
     // InTransaction, so that it writes inside the held transaction instead of starting one.
     bool inMergeTransaction(TSyncSide side) const;
+
+    // Called before the run first writes sync records (inserts, updates or deletes rows of a
+    // record list), outside any write transaction: a two-way run leaves the token of this meeting
+    // in both databases then (sync/PartnerIdentity.h), so that a run that writes no record writes
+    // nothing at all. Once per run.
+    void setBeforeRecordWrites(std::function<void()> hook) { beforeRecordWrites_ = std::move(hook); }
+    void beforeRecordWrites() {
+        if (beforeRecordWrites_) {
+            const std::function<void()> hook = std::move(beforeRecordWrites_);
+            beforeRecordWrites_ = nullptr;
+            hook();
+        }
+    }
 
     // The run-level records of kind `code`, obtained on first use (GetSyncInfo) and kept until
     // released or the run ends.
@@ -102,6 +120,8 @@ private:
     std::map<int, std::unique_ptr<TSyncInfoList>> records_;
     TSyncJournal* journal_ = nullptr;
     bool preview_ = false;
+    std::function<void()> beforeRecordWrites_;
+    double started_;
 };
 
 }  // namespace kivo

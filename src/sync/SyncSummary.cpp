@@ -11,16 +11,6 @@ struct KindNames {
     const char* name;
 };
 
-constexpr KindNames kindNames[syncKindCount] = {
-    {"users", "Users"},           {"mail", "Mail"},
-    {"contacts", "Contacts"},     {"collectedAddresses", "Collected addresses"},
-    {"noteIcons", "Note icons"},  {"notes", "Notes"},
-    {"categories", "Categories"}, {"tasks", "Tasks"},
-    {"todos", "To-dos"},          {"passwords", "Password entries"},
-    {"links", "Links"},           {"threadParams", "Thread parameters"},
-    {"templates", "Templates"},   {"pgpKeys", "PGP keys"},
-};
-
 constexpr KindNames reasonNames[skipReasonCount] = {
     {"readOnly", "read-only"},   {"noRight", "no right"},  {"private", "private"},
     {"noPartner", "no partner"}, {"conflict", "conflict"}, {"protected", "protected"},
@@ -47,12 +37,6 @@ QString skippedText(const TSyncSideCounts& c) {
 
 }  // namespace
 
-QString syncKindKey(TSyncKindId kind) {
-    return QString::fromLatin1(kindNames[int(kind)].key);
-}
-QString syncKindName(TSyncKindId kind) {
-    return QString::fromLatin1(kindNames[int(kind)].name);
-}
 QString skipReasonKey(TSkipReason reason) {
     return QString::fromLatin1(reasonNames[int(reason)].key);
 }
@@ -202,6 +186,12 @@ TSyncPartSummary& TSyncKindSummary::part(const QString& key, const QString& name
     return parts.back();
 }
 
+TSyncPartSummary& TSyncKindSummary::part(const QString& key) {
+    const SyncPartRow* row = findSyncPart(kind, key);
+    Q_ASSERT(row);  // a part the table of kinds does not declare for this kind
+    return part(key, row ? QString::fromLatin1(row->name) : key);
+}
+
 const TSyncPartSummary* TSyncKindSummary::findPart(const QString& key) const {
     for (const TSyncPartSummary& p : parts)
         if (p.key == key)
@@ -240,6 +230,9 @@ TSyncCounter::TSyncCounter(TSyncKindSummary& kind, QString partKey, QString part
     if (isPart())
         kind_.part(partKey_, partName_);
 }
+
+TSyncCounter::TSyncCounter(TSyncKindSummary& kind, const QString& partKey)
+    : kind_(kind), partKey_(partKey), partName_(kind.part(partKey).name) {}
 
 TSyncCounts& TSyncCounter::row() {
     return isPart() ? static_cast<TSyncCounts&>(kind_.part(partKey_, partName_)) : kind_;
@@ -314,6 +307,8 @@ QJsonObject TSyncSummary::toJson() const {
                   {"preview", preview},
                   {"refused", refusedKinds},
                   {"kinds", list}};
+    if (renewedDatabase)
+        o.insert("newDatabaseId", sideIndex(*renewedDatabase) + 1);
     if (!error.isEmpty())
         o.insert("error", error);
     return o;
@@ -321,8 +316,17 @@ QJsonObject TSyncSummary::toJson() const {
 
 QStringList TSyncSummary::toText() const {
     QStringList lines;
-    if (sameDatabaseID)
-        lines << QStringLiteral("The databases had the same ID; the first one was given a new ID.");
+    if (renewedDatabase) {
+        const int renewed = sideIndex(*renewedDatabase) + 1;
+        lines << (sameDatabaseID ? QStringLiteral("The databases had the same ID (one is a copy of the other); "
+                                                  "database %1 was given a new ID.")
+                                       .arg(renewed)
+                                 : QStringLiteral("Database %1 is a copy or an older state of the database that "
+                                                  "database %2 knew under its ID; it was given a new ID and the "
+                                                  "two were matched as new partners.")
+                                       .arg(renewed)
+                                       .arg(3 - renewed));
+    }
     for (const auto& k : kinds_) {
         if (k.state == TSyncKindState::NotSelected)
             continue;

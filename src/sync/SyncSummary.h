@@ -8,39 +8,16 @@
 // Plain value type, no database access. Thread: the thread of the run.
 
 #include "sync/SyncDirection.h"
+#include "sync/SyncKinds.h"
 
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace kivo {
-
-// The steps of a run, in the order they run.
-enum class TSyncKindId : int {
-    Users,
-    Mail,
-    Contacts,
-    CollectedAddresses,
-    NoteIcons,
-    Notes,
-    Categories,
-    Tasks,
-    ToDos,
-    PassEntries,
-    Links,
-    ThreadParams,
-    Templates,
-    PGPKeys,
-};
-constexpr int syncKindCount = 14;
-
-// Stable word for a kind: "users", "mail", "contacts", "collectedAddresses", "noteIcons", "notes",
-// "categories", "tasks", "todos", "passwords", "links", "threadParams", "templates", "pgpKeys".
-QString syncKindKey(TSyncKindId kind);
-// English display name ("Users", "Collected addresses", …).
-QString syncKindName(TSyncKindId kind);
 
 // Why a write did not happen.
 enum class TSkipReason : int {
@@ -121,6 +98,8 @@ struct TSyncKindSummary : TSyncCounts {
     // The part `key`, added (named `name`, state Running) on first use. Valid until the next part
     // is added.
     TSyncPartSummary& part(const QString& key, const QString& name);
+    // The same for a part of the kind's row in the table of kinds, named as the row names it.
+    TSyncPartSummary& part(const QString& key);
     const TSyncPartSummary* findPart(const QString& key) const;
     // The kind or one of its parts was refused.
     bool refused() const;
@@ -133,6 +112,8 @@ class TSyncCounter {
 public:
     explicit TSyncCounter(TSyncKindSummary& kind) : kind_(kind) {}
     TSyncCounter(TSyncKindSummary& kind, QString partKey, QString partName);
+    // A part of the kind's row in the table of kinds, named as the row names it.
+    TSyncCounter(TSyncKindSummary& kind, const QString& partKey);
 
     void copied(TSyncSide to, int n = 1);
     void updated(TSyncSide to, int n = 1);
@@ -166,8 +147,11 @@ public:
     TSyncOutcome outcome = TSyncOutcome::NotStarted;
     QString error;  // the message of the error that ended the run
     TSyncDirection direction = dirBoth;
-    bool sameDatabaseID = false;  // the two databases had one ID; the first one got a new ID
-    bool preview = false;         // what a run would do: nothing of it was written
+    bool sameDatabaseID = false;  // the two databases had one ID (a file and its byte copy)
+    // The database that was given a new ID before the run: one of two with one ID, or a copy or
+    // an older state of a database that its partner knew under that ID (sync/PartnerIdentity.h).
+    std::optional<TSyncSide> renewedDatabase;
+    bool preview = false;  // what a run would do: nothing of it was written
 
     TSyncKindSummary& kind(TSyncKindId id) { return kinds_[size_t(id)]; }
     const TSyncKindSummary& kind(TSyncKindId id) const { return kinds_[size_t(id)]; }
@@ -178,7 +162,7 @@ public:
     // Some kind, or a part of one, was refused (nothing of it was written).
     bool anyRefused() const;
 
-    // {"outcome": …, "error": …, "direction": n, "sameDatabaseId": b, "preview": b,
+    // {"outcome": …, "error": …, "direction": n, "sameDatabaseId": b, "newDatabaseId": n, "preview": b,
     //  "refused": ["users", …],
     //  "kinds": [{"kind": "users", "state": "done", "db1": {"copied": n, "updated": n,
     //             "deleted": n, "skipped": {"readOnly": n, …}}, "db2": {…}, "conflicts": n,

@@ -9,8 +9,10 @@
 #include "shell/ErrorText.h"
 #include "shell/KivoError.h"
 #include "shell/Status.h"
+#include "sync/PartnerIdentity.h"
+#include "sync/SyncKind.h"
+#include "sync/SyncKinds.h"
 #include "sync/SyncRun.h"
-#include "sync/SyncSteps.h"
 #include "sync/SyncTypes.h"
 
 namespace kivo {
@@ -38,82 +40,33 @@ QString lostDatabase(TDB& db1, TDB& db2) {
 
 // Kinds that the options leave out are marked so, before anything runs.
 void markSelection(TSyncSummary& summary, const TSyncOptions& options) {
-    const TItemTypes& items = options.SyncItems;
-    const bool contacts = items.Contains(itContact);
-    const bool mail = items.Contains(itMessage);
-    const bool notes = items.Contains(itNote);
-    const bool tasks = items.Contains(itTask);
-    const bool todos = items.Contains(itToDo);
-    const bool passwords = items.Contains(itPassEntry);
-    auto mark = [&summary](TSyncKindId kind, bool selected) {
-        summary.kind(kind).state = selected ? TSyncKindState::Pending : TSyncKindState::NotSelected;
-    };
-    mark(TSyncKindId::Users, /*selected=*/true);
-    mark(TSyncKindId::Mail, mail);
-    mark(TSyncKindId::Contacts, contacts);
-    mark(TSyncKindId::CollectedAddresses, contacts && mail);
-    mark(TSyncKindId::NoteIcons, notes || passwords);
-    mark(TSyncKindId::Notes, notes);
-    mark(TSyncKindId::Categories, tasks || todos);
-    mark(TSyncKindId::Tasks, tasks);
-    mark(TSyncKindId::ToDos, todos);
-    mark(TSyncKindId::PassEntries, passwords);
-    mark(TSyncKindId::Links, /*selected=*/true);
-    mark(TSyncKindId::ThreadParams, /*selected=*/true);
-    mark(TSyncKindId::Templates, /*selected=*/true);
-    mark(TSyncKindId::PGPKeys, /*selected=*/true);
-}
-
-// Two databases with one ID are copies of one file; what they recorded about each other means
-// nothing. DB1 gets a new ID so that each side can name the other again. One database reached
-// twice is refused before anything is written (the caller checks it too, SameDatabase).
-void separateDatabaseIDs(TDB& db1, TDB& db2, TSyncSummary& summary) {
-    const int32_t id = db1.idDB();
-    if (id != db2.idDB())
-        return;
-    if (SameDatabase(db1, db2))
-        throw EKivoError(QStringLiteral("The two databases are one and the same database."));
-    summary.sameDatabaseID = true;
-    const QString forget =
-        QStringLiteral("delete from SyncInfoView where SyncType=%1 and idDevice=%2").arg(int(stKivo)).arg(id);
-    db1.ExecWriteSQL(1, forget, /*inTransaction=*/false);
-    db2.ExecWriteSQL(1, forget, /*inTransaction=*/false);
-    int32_t newId = id;
-    while (newId == id)
-        newId = CreateID(1);
-    db1.ExecWriteSQL(1, QStringLiteral("update DBParams set ID=") + QString::number(newId), /*inTransaction=*/false);
-    db1.setIdDB(newId);
-    // Last resort, should the file identity ever miss one database reached twice: its partners
-    // know it by the old ID, which it gets back before the run is refused.
-    if (db2.ReadFieldAsInteger(QStringLiteral("select ID from DBParams")) == newId) {
-        db1.ExecWriteSQL(1, QStringLiteral("update DBParams set ID=") + QString::number(id), /*inTransaction=*/false);
-        db1.setIdDB(id);
-        throw EKivoError(QStringLiteral("The two databases are one and the same database."));
-    }
+    for (const SyncKindRow& row : syncKinds())
+        summary.kind(row.id).state =
+            syncKindSelected(row, options.SyncItems) ? TSyncKindState::Pending : TSyncKindState::NotSelected;
 }
 
 class RunDriver {
 public:
     RunDriver(TSyncRun& run, TSyncSummary& summary) : run_(run), summary_(summary) {}
 
-    // Runs the step of `kind`; false when the run is to end here (cancelled).
-    bool step(TSyncKindId kind, bool testCancelAfter = true) {
-        TSyncKindSummary& entry = summary_.kind(kind);
-        const TSyncStepRoutine routine = SyncStepRoutine(kind);
-        if (!routine) {
+    // Runs the step of `row`; false when the run is to end here (cancelled at a cancel point).
+    bool step(const SyncKindRow& row) {
+        TSyncKindSummary& entry = summary_.kind(row.id);
+        if (!row.routine) {
             entry.state = TSyncKindState::NotBuilt;
             return true;
         }
         entry.state = TSyncKindState::Running;
-        StatusText(syncKindName(kind));
+        StatusText(syncKindName(row.id));
         TStepResult result;
         try {
-            result = routine(run_);
+            result = row.routine(run_);
         } catch (const std::exception& e) {
             entry.state = TSyncKindState::Failed;
             entry.note = errorText(e);
             throw;
         }
+        bool stop = false;
         switch (result) {
             case TStepResult::Done:
                 entry.state = TSyncKindState::Done;
@@ -124,57 +77,28 @@ public:
             case TStepResult::Cancelled:
                 entry.state = TSyncKindState::Cancelled;
                 cancelled_ = true;
-                return false;
+                stop = true;
+                break;
         }
-        if (testCancelAfter && run_.cancelled()) {
+        if (!row.cancelPoint)
+            return true;
+        if (!stop && run_.cancelled()) {
             cancelled_ = true;
-            return false;
+            stop = true;
         }
-        return true;
+        return !stop;
     }
 
     bool cancelled() const { return cancelled_; }
 
     void runAll() {
-        const TItemTypes& items = run_.options().SyncItems;
-        if (!step(TSyncKindId::Users))
-            return;
-        if (items.Contains(itMessage) && !step(TSyncKindId::Mail))
-            return;
-        if (items.Contains(itContact)) {
-            if (!step(TSyncKindId::Contacts))
-                return;
-            if (items.Contains(itMessage)) {
-                const bool go = step(TSyncKindId::CollectedAddresses);
-                run_.releaseRecords(SyncCode::CollectedAddresses);
-                if (!go)
-                    return;
-            }
-        }
-        bool noteIconsDone = false;
-        if (items.Contains(itNote)) {
-            noteIconsDone = true;
-            if (!step(TSyncKindId::NoteIcons) || !step(TSyncKindId::Notes))
-                return;
-        }
-        if (items.Contains(itTask) || items.Contains(itToDo)) {
-            // Categories are shared by tasks and to-dos; their records go when both are done.
-            const bool go = step(TSyncKindId::Categories) && (!items.Contains(itTask) || step(TSyncKindId::Tasks)) &&
-                            (!items.Contains(itToDo) || step(TSyncKindId::ToDos));
-            run_.releaseRecords(SyncCode::Categories);
+        for (const SyncRunStep& planned : SyncRunOrder(run_.options().SyncItems)) {
+            const bool go = step(syncKindRow(planned.kind));
+            for (int code : planned.releasedAfter)
+                run_.releaseRecords(code);
             if (!go)
                 return;
         }
-        if (items.Contains(itPassEntry)) {
-            if (!noteIconsDone && !step(TSyncKindId::NoteIcons))
-                return;
-            if (!step(TSyncKindId::PassEntries))
-                return;
-        }
-        step(TSyncKindId::Links, /*testCancelAfter=*/false);
-        step(TSyncKindId::ThreadParams, /*testCancelAfter=*/false);
-        step(TSyncKindId::Templates, /*testCancelAfter=*/false);
-        step(TSyncKindId::PGPKeys, /*testCancelAfter=*/false);
     }
 
 private:
@@ -200,10 +124,17 @@ TSyncOutcome runSynchronization(TDB& db1, const TUserRights& rights1, TDB& db2, 
     }
     markSelection(summary, options);
     try {
-        separateDatabaseIDs(db1, db2, summary);
+        const TPartnerIdentityResult identity =
+            SettlePartnerIdentity(db1, rights1.CurrentUserID, db2, rights2.CurrentUserID);
+        summary.sameDatabaseID = identity.sameID;
+        summary.renewedDatabase = identity.renewed;
         TSyncRun run(db1, rights1, db2, rights2, direction, options, summary);
         run.setJournal(journal);
         run.setPreview(preview);
+        if (direction == dirBoth)
+            run.setBeforeRecordWrites([&db1, &db2, &rights1, &rights2] {
+                RecordPartnerMeeting(db1, rights1.CurrentUserID, db2, rights2.CurrentUserID);
+            });
         RunDriver driver(run, summary);
         driver.runAll();
         summary.outcome = driver.cancelled() ? TSyncOutcome::Cancelled : TSyncOutcome::Finished;

@@ -1,13 +1,15 @@
 #pragma once
-// One synchronisation run between two open databases, kind after kind in a fixed order: users,
+// One synchronisation run between two open databases, kind after kind in the fixed order of the
+// table of kinds (sync/SyncKinds.h, which also says which options choose which kind): users,
 // mail, contacts (then collected addresses when mail takes part), note icons and notes,
 // categories, tasks, to-dos, password entries (with note icons when notes did not run), links,
 // thread parameters, templates, PGP keys. Users always run first (every later copy translates
 // access masks through them); links, thread parameters, templates and PGP keys always run.
 //
-// Same database ID: when both databases carry one ID (a file and its byte copy), their records of
-// each other are removed from both and DB1 gets a new ID before anything is compared. When the two
-// turn out to be one and the same database reached twice, the run stops with an error.
+// Identities first (sync/PartnerIdentity.h): a byte copy or an older state of a database that its
+// partner knows under the same ID gets a new ID and meets the partner as a new one, before
+// anything is compared. When the two turn out to be one and the same database reached twice, the
+// run stops with an error.
 //
 // Cancellation (StatusCancel, the progress display's cancel button or a cancelling signal) is
 // polled inside the steps and after each item kind. A cancelled step rolls its own transactions

@@ -9,6 +9,7 @@
 //
 // Owned by its TSyncInfoList; never created or freed by anyone else. Thread: the run's thread.
 
+#include "sync/MergeRule.h"
 #include "sync/SyncDirection.h"
 
 #include <QString>
@@ -35,9 +36,15 @@ public:
 
     int32_t Hash() const { return hash_; }
     void SetHash(int32_t value);  // marks Changed when different
-    // When the pair was last written by a run (as loaded, or as last stored by this list).
+    // The record's time (as loaded, or as last stored by this list): the change time both items
+    // carried when a run wrote the pair, or, for records of older programs and of kinds whose copies
+    // are stamped anew, the moment of that run (see RecordTime).
     double LastChanged() const { return lastChanged_; }
     void SetLastChanged(double value) { lastChanged_ = value; }
+    // What the record's time means to the merge rule. Stored rows tell it by their HASH column,
+    // which this program writes as kPairTimeHash with a pair's change time and 0 otherwise.
+    TRecordTime RecordTime() const { return {lastChanged_, hash_ == kPairTimeHash}; }
+    static constexpr int32_t kPairTimeHash = 1;
     const QString& IDStr() const { return idStr_; }
     void SetIDStr(const QString& value) { idStr_ = value; }
 
@@ -46,12 +53,14 @@ public:
     // The pair was copied by this run; Store rewrites the row with the current time.
     bool Changed() const { return changed_; }
     void SetChanged(bool value) { changed_ = value; }
-    // Store writes the row with `value` instead of the current time: a pair recorded without a
-    // copy that settled it keeps the older change time, so the newer side still counts as changed
-    // in a later run that may carry it.
-    void PinLastChanged(double value) {
+    // Store writes the row with the pair's change time `value` (marked so, kPairTimeHash) instead of
+    // the current time: the time both items carry after this run's copy, or, for a pair recorded
+    // without a copy that settled it, the older of the two times (so that the newer side still
+    // counts as changed in a later run that may carry it).
+    void PinPairTime(double value) {
         pinnedTime_ = value;
         pinned_ = true;
+        changed_ = true;
     }
     bool Pinned() const { return pinned_; }
 

@@ -31,6 +31,14 @@ const char* const updateSQL =
     "update SyncInfoView set Hash=:P0,idRecord=:P1,idLocalRecord=:P2,LastChanged=:P3,IDStr=:P4 where SyncType=%1 "
     "and idDevice=:P5 and idDatabase=:P6 and idRecord=:P7 and idLocalRecord=:P8";
 
+// A record stored with a pair's change time says so; one stamped with the moment of the run must
+// not keep that mark from an earlier store.
+int32_t storedHash(const TSyncInfo& info) {
+    if (info.Pinned())
+        return TSyncInfo::kPairTimeHash;
+    return info.Hash() == TSyncInfo::kPairTimeHash ? 0 : info.Hash();
+}
+
 // Above this many freed slots (and more freed than live ones) the slot vector is compacted.
 constexpr size_t compactThreshold = 1024;
 
@@ -248,6 +256,13 @@ bool TSyncInfoList::FindIDs(int64_t id1, int64_t id2) const {
     return false;
 }
 
+bool TSyncInfoList::HasWrites() const {
+    for (const auto& p : slots_)
+        if (p && ((p->isNew_ && p->idRecord_ != 0 && p->idLocalRecord_ != 0) || (!p->isNew_ && p->changed_)))
+            return true;
+    return false;
+}
+
 void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
     if (changeStatus)
         StatusNextStep();
@@ -272,6 +287,7 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
             if (!insert)
                 insert = db_.PrepareWriteSQL(1, QString::fromLatin1(insertSQL).arg(int(syncType_)).arg(idDevice_));
             const double now = info->pinned_ ? info->pinnedTime_ : NowDayCount();
+            info->hash_ = storedHash(*info);
             insert->SetInteger(0, idDatabase_);
             insert->SetInt64(1, columnIdRecord(info->idRecord_, info->idLocalRecord_));
             insert->SetInteger(2, info->hash_);
@@ -296,6 +312,7 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
             if (!update)
                 update = db_.PrepareWriteSQL(1, QString::fromLatin1(updateSQL).arg(int(syncType_)));
             const double now = info->pinned_ ? info->pinnedTime_ : NowDayCount();
+            info->hash_ = storedHash(*info);
             update->SetInteger(0, info->hash_);
             update->SetInt64(1, columnIdRecord(info->idRecord_, info->idLocalRecord_));
             update->SetInt64(2, columnIdLocalRecord(info->idRecord_, info->idLocalRecord_));

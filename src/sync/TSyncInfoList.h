@@ -72,6 +72,8 @@ public:
     // True when both are 0, or when some record pairs the DB1 item `id1` with the DB2 item `id2`.
     bool FindIDs(int64_t id1, int64_t id2) const;
 
+    // Whether Store has anything to write.
+    bool HasWrites() const;
     // Inserts the new records and rewrites the changed ones, stamping them with the current time
     // (a pinned record with its pinned time), in one write transaction unless `inTransaction`. With `changeStatus`,
     // advances the progress step first and reports progress per record. Records with an ID of 0 are never written.

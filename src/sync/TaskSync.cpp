@@ -65,7 +65,7 @@ public:
         return outcome;
     }
 
-    void store(TSyncSide side) override {
+    void storeItems(TSyncSide side) override {
         TTaskList& tasks = list(side);
         // Definitions taken over by name from the other database go first: the values name them.
         if (TTaskFieldList* fields = tasks.FieldsIfLoaded(itTask))
@@ -134,8 +134,7 @@ TStepResult AutoSyncTasks(TSyncRun& run) {
     if (result != TStepResult::Done)
         return result;
     // The tasks' attachments have no step in this build yet: the summary says so.
-    run.kindSummary(TSyncKindId::Tasks).part(QStringLiteral("attachments"), QStringLiteral("Attachments")).state =
-        TSyncKindState::NotBuilt;
+    run.kindSummary(TSyncKindId::Tasks).part(QStringLiteral("attachments")).state = TSyncKindState::NotBuilt;
     // A one-way run: the task view's settings. Tasks have no containers, and task fields pair by
     // name, not through records, so the view's user fields are left out.
     SyncViewParams(run, ViewId::Tasks, TViewRecords{&run.records(SyncCode::Tasks), nullptr, itTask, nullptr});

@@ -16,6 +16,9 @@
 #include "sync/TreeParents.h"
 #include "sync/ViewParamsSync.h"
 
+#include <optional>
+#include <unordered_set>
+
 namespace kivo {
 
 namespace {
@@ -41,6 +44,17 @@ public:
     QString matchKey(const TToDo& toDo) const override { return toDo.Title(); }
     TDB2Order db2Order() const override { return TDB2Order::FirstToLast; }
 
+    // A to-do goes to the trash with its parent, and with its list when the list is deleted.
+    bool deletedWithContainer(TSyncSide side, int64_t id) const override {
+        if (TKivoItemSyncKind<TToDo, TToDoList>::deletedWithContainer(side, id))
+            return true;
+        TSQL* query = run().db(side).PrepareReadSQL(QStringLiteral("select idList from ToDoEditView where idToDo=:P0"));
+        TSQLCloser closer(query);
+        query->SetInt64(0, id);
+        query->ExecQuery();
+        return !query->Eof() && !const_cast<ToDoSyncKind*>(this)->listExists(side, query->AsInteger(0));
+    }
+
     TCopyOutcome copyToNew(const TToDo& source, TSyncSide to, TToDo*& created) override {
         const TCopyOutcome outcome = TKivoItemSyncKind<TToDo, TToDoList>::copyToNew(source, to, created);
         if (created)
@@ -48,7 +62,7 @@ public:
         return outcome;
     }
 
-    void store(TSyncSide side) override {
+    void storeItems(TSyncSide side) override {
         TToDoList& toDos = list(side);
         // Parents again, now that every to-do copied in this run has its partner.
         parents_.PlaceAgain(side);
@@ -84,8 +98,10 @@ protected:
         int64_t list = 0;
         if (source.idList() != 0 && lists_.FindID(source.idList(), from, list))
             dest.SetidList(int32_t(list));
-        else
+        else if (destList != 0 && listExists(to, destList))
             dest.SetidList(destList);
+        else
+            dest.SetidList(0);  // the destination's default list, when it is stored
         parents_.Place(source, dest, to);
 
         dest.Category().SetidCategoryPlain(TranslateCategory(categories_, source.Category().idCategory(), from));
@@ -105,6 +121,21 @@ protected:
     }
 
 private:
+    // Whether `to` holds the to-do list `idList` (a to-do taken out of the trash may name one that
+    // was deleted meanwhile).
+    bool listExists(TSyncSide to, int32_t idList) {
+        auto& ids = listIDs_[sideIndex(to)];
+        if (!ids) {
+            ids.emplace();
+            TSQL* query = run().db(to).PrepareReadSQL(QStringLiteral("select idToDoList from ToDoListEditView"));
+            TSQLCloser closer(query);
+            query->ExecQuery();
+            for (; !query->Eof(); query->Next())
+                ids->insert(query->AsInteger(0));
+        }
+        return ids->count(idList) > 0;
+    }
+
     void copyFieldValues(const TToDo& source, TToDo& dest, TSyncSide from) {
         const TTaskFieldList& definitions = source.FieldList();
         for (int i = 0; i < definitions.Count(); ++i) {
@@ -123,6 +154,7 @@ private:
     TTreeParents parents_;
     TContactReferences contacts_;
     std::vector<TToDo*> ruleDeletions_[2];
+    std::optional<std::unordered_set<int32_t>> listIDs_[2];
 };
 
 }  // namespace
@@ -146,8 +178,7 @@ TStepResult AutoSyncToDos(TSyncRun& run) {
     if (result != TStepResult::Done)
         return result;
     // The to-dos' attachments have no step in this build yet: the summary says so.
-    run.kindSummary(TSyncKindId::ToDos).part(QStringLiteral("attachments"), QStringLiteral("Attachments")).state =
-        TSyncKindState::NotBuilt;
+    run.kindSummary(TSyncKindId::ToDos).part(QStringLiteral("attachments")).state = TSyncKindState::NotBuilt;
     // A one-way run: the to-do view's settings, per list.
     SyncViewParams(run, ViewId::ToDos,
                    TViewRecords{&run.records(SyncCode::ToDos), &run.records(SyncCode::ToDoLists), itToDoList,

@@ -6,6 +6,7 @@
 #include "sync/MergeSkeleton.h"
 #include "sync/SyncTypes.h"
 #include "sync/TSyncInfoList.h"
+#include "sync/ToDoListContent.h"
 
 namespace kivo {
 
@@ -13,12 +14,26 @@ namespace {
 
 class TreeInfoSyncKind final : public TKivoItemSyncKind<TTreeInfo, TTreeInfoList> {
 public:
-    TreeInfoSyncKind(TSyncRun& run, const TTreeInfoListMaker& makeList)
-        : TKivoItemSyncKind<TTreeInfo, TTreeInfoList>(run), makeList_(makeList) {}
+    TreeInfoSyncKind(TSyncRun& run, const TTreeInfoListMaker& makeList, TContainerContent* content)
+        : TKivoItemSyncKind<TTreeInfo, TTreeInfoList>(run), makeList_(makeList), content_(content) {}
 
     bool isEqual(const TTreeInfo& t1, const TTreeInfo& t2) const override { return IsEqualTree(t1, t2); }
     QString matchKey(const TTreeInfo& tree) const override { return tree.Name(); }
     bool recordsUnsettledFirstPairing() const override { return true; }
+    // A container deleted goes for good: the run notes what it deletes.
+    bool keepsTombstones() const override { return true; }
+
+    bool survivesDeletion(TSyncSide side, const TTreeInfo& tree) override {
+        return content_ && content_->holdsKeptContent(side, tree.idItem());
+    }
+
+    std::vector<int64_t> deleteElements(TSyncSide side, const std::vector<TTreeInfo*>& victims,
+                                        const TMustStay<TTreeInfo>& mustStay) override {
+        if (content_)
+            for (const TTreeInfo* tree : victims)
+                content_->moveOutMovedContent(side, tree->idItem());
+        return TKivoItemSyncKind<TTreeInfo, TTreeInfoList>::deleteElements(side, victims, mustStay);
+    }
 
 protected:
     std::unique_ptr<TTreeInfoList> makeList(TSyncSide side) override {
@@ -31,6 +46,7 @@ protected:
 
 private:
     const TTreeInfoListMaker& makeList_;
+    TContainerContent* content_;
 };
 
 }  // namespace
@@ -40,18 +56,18 @@ bool IsEqualTree(const TTreeInfo& t1, const TTreeInfo& t2) {
 }
 
 TStepResult AutoSyncTreeInfos(TSyncRun& run, TSyncCounter counter, const TTreeInfoListMaker& makeList,
-                              TSyncInfoList& records) {
-    TreeInfoSyncKind kind(run, makeList);
+                              TSyncInfoList& records, TContainerContent* content) {
+    TreeInfoSyncKind kind(run, makeList, content);
     return RunItemSync<TTreeInfo>(run, counter, kind, records);
 }
 
 TStepResult AutoSyncToDoLists(TSyncRun& run) {
-    TSyncCounter counter(run.kindSummary(TSyncKindId::ToDos), QStringLiteral("todoLists"),
-                         QStringLiteral("To-do lists"));
+    TSyncCounter counter(run.kindSummary(TSyncKindId::ToDos), QStringLiteral("todoLists"));
     const TTreeInfoListMaker makeList = [](TDB& db, const TUserRights& rights) -> std::unique_ptr<TTreeInfoList> {
         return std::make_unique<TToDoListInfoList>(db, rights);
     };
-    return AutoSyncTreeInfos(run, counter, makeList, run.records(SyncCode::ToDoLists));
+    ToDoListContent content(run);
+    return AutoSyncTreeInfos(run, counter, makeList, run.records(SyncCode::ToDoLists), &content);
 }
 
 }  // namespace kivo

@@ -38,13 +38,31 @@ struct TUserRights;
 // The matching test: the same name.
 bool IsEqualTree(const TTreeInfo& t1, const TTreeInfo& t2);
 
+// What a kind of container holds, as far as deleting a container is concerned: a container the
+// other side deleted is not deleted where it still holds content that the run keeps (items added
+// or changed there since the last run): it is copied back with it instead. Content whose partner
+// the other side moved into another container is moved out first, and the rest goes to the trash
+// with the container. (A to-do added to a list on one side while the other side deleted the list
+// would otherwise go to the trash unseen.)
+class TContainerContent {
+public:
+    virtual ~TContainerContent() = default;
+    // Whether the container `id` of `side`, whose partner the other side deleted, holds content
+    // added or changed since the last run.
+    virtual bool holdsKeptContent(TSyncSide side, int64_t id) = 0;
+    // Inside the transaction of the container's deletion, before it: moves the content of
+    // container `id` of `side` whose partner lives in another container on the other side into
+    // that container's partner here (its own change time kept: the pair then carries the move).
+    virtual void moveOutMovedContent(TSyncSide side, int64_t id) = 0;
+};
+
 // Makes the (empty) container list of one database.
 using TTreeInfoListMaker = std::function<std::unique_ptr<TTreeInfoList>(TDB& db, const TUserRights& rights)>;
 
 // Synchronises the containers that `makeList` reads, with `records`, counting into `counter`.
 // Stores both lists and the records.
 TStepResult AutoSyncTreeInfos(TSyncRun& run, TSyncCounter counter, const TTreeInfoListMaker& makeList,
-                              TSyncInfoList& records);
+                              TSyncInfoList& records, TContainerContent* content = nullptr);
 
 // The to-do lists (records of kind 11), counted as the to-dos' part "todoLists".
 TStepResult AutoSyncToDoLists(TSyncRun& run);

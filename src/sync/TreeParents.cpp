@@ -46,7 +46,11 @@ void TTreeParents::placeUnderParent(const TKivoItem& source, TKivoItem& dest, TS
     const int64_t parent = partner.value_or(0);
     if (parent == dest.idParent())
         return;
+    // Placing the copy is part of the copy: it keeps the change time the copy carries (its
+    // source's), or the pair would read as changed here in the next run.
+    const double changed = dest.LastChanged();
     dest.SetidParent(parent);
+    dest.SetLastChanged(changed);
     if (dest.idParent() != parent) {
         // Refused: the parent lies inside the item's own subtree here (crossed moves). The top
         // level, stamped again after this run's records, lets the next run bring both trees

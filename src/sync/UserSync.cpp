@@ -55,6 +55,8 @@ public:
     bool isEqual(const TUser& x1, const TUser& x2) const override { return x1.Name() == x2.Name(); }
     QString matchKey(const TUser& user) const override { return user.Name(); }
     QString titleOf(const TUser& user) const override { return user.Name(); }
+    // Storing a user stamps it anew.
+    bool copiesKeepChangeTime() const override { return false; }
 
     TCopyOutcome copy(const TUser& source, TUser& dest, TSyncSide to) override {
         if (!writable(to))

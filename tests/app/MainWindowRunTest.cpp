@@ -340,7 +340,7 @@ TEST_F(MainWindowRunServerTest, DatabaseGoesIntoTheHistoriesWithItsLogin) {
     KIVO_REQUIRE_TEST_SERVER(server);
     const auto serverFolder = server.newFolder();
     const QString descriptor = NewServerDatabase(server, *serverFolder, "team.kivo");
-    const QString serverFile = TDB::ExtractDBFileName(descriptor);
+    const QString serverFile = DatabaseDescriptor(descriptor).path();
     const QString login = server.login.toUpper();
 
     chooseLocal(1, first_);

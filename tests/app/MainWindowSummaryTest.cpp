@@ -101,7 +101,12 @@ TEST_F(RunSummaryTest, HeadlineTellsTheOutcome) {
     EXPECT_EQ(summaryHeadline(summary), "The synchronization stopped with an error: lock conflict");
     summary.outcome = TSyncOutcome::Finished;
     summary.sameDatabaseID = true;
+    summary.renewedDatabase = TSyncSide::DB2;
     EXPECT_TRUE(summaryHeadline(summary).startsWith("Synchronization finished.\nBoth databases had the same identity"));
+    EXPECT_TRUE(summaryHeadline(summary).contains("database 2 received a new identity"));
+    summary.sameDatabaseID = false;
+    EXPECT_TRUE(
+        summaryHeadline(summary).contains("Database 2 is a copy or an older state of the database that database 1"));
 }
 
 TEST_F(RunSummaryTest, ViewShowsTheRowsInATableThatFitsWithoutScrolling) {

@@ -26,7 +26,7 @@ namespace {
 
 QStringList storedTables(const QString& descriptor, const TestServer& server) {
     TDB db;
-    if (TDB::IsServerDescriptor(descriptor))
+    if (DatabaseDescriptor(descriptor).isServer())
         db.DBParams() = QStringList{"User_Name=" + server.login, "Password=" + server.password};
     else
         db.DBParams() << "User_Name=SYSDBA";

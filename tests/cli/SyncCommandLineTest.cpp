@@ -4,6 +4,7 @@
 #include "cli/CancelSignals.h"
 #include "cli/SyncCommandLine.h"
 #include "shell/Status.h"
+#include "sync/SyncKinds.h"
 
 #include <gtest/gtest.h>
 #include <csignal>
@@ -96,6 +97,28 @@ TEST(SyncCommandLineTest, RefusesWhatIsNotUnderstood) {
         EXPECT_FALSE(ParseSyncCommandLine(args, line, error)) << args.join(' ').toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+// --kinds takes exactly the words of the kinds the options offer (the table of kinds): each
+// chooses its kind's bit, and the refusal of any other key of the table names every word.
+TEST(SyncCommandLineTest, KindWordsAreThoseOfTheTableOfKinds) {
+    QStringList words;
+    for (const SyncKindRow* row : syncKindOptions()) {
+        TItemTypes kinds;
+        QString error;
+        ASSERT_TRUE(ParseSyncKinds(QString(row->option.word).toUpper(), kinds, error)) << error.toStdString();
+        EXPECT_EQ(kinds, TItemTypes{syncKindOptionBit(*row)}) << row->key;
+        words << row->option.word;
+    }
+    for (const SyncKindRow& row : syncKinds()) {
+        if (row.option.word)
+            continue;
+        TItemTypes kinds;
+        QString error;
+        EXPECT_FALSE(ParseSyncKinds(row.key, kinds, error)) << row.key;
+        EXPECT_TRUE(error.endsWith("(use " + words.join(", ") + ")")) << error.toStdString();
+    }
+    EXPECT_TRUE(SyncUsageText().contains("comma-separated: " + words.join(", ") + ";\n"));
 }
 
 namespace {

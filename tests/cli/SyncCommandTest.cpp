@@ -4,12 +4,14 @@
 #include "CliProcess.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "db/BackupRestore.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -125,6 +127,24 @@ TEST_F(SyncCommandTest, ADatabaseThatCannotBeOpenedFails) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("DB2")) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
+}
+
+// A backup file given instead of a database is restored and the run writes into the restored
+// database: the log names that one, so that restore-item writes where the run wrote (and does not
+// restore the backup once more).
+TEST_F(SyncCommandTest, ARunOnABackupFileLogsTheRestoredDatabase) {
+    const QString backup = folder.file("one.fbk");
+    BackupDatabase(one, backup, {}, {});
+    TempFolder state;
+    const QProcessEnvironment env = cliEnvironment({}, state.path());
+    const CliRun run = runSync({backup, two, "--json"}, env);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const CliRun listed = runCli({"log", "--json"}, env);
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    const QJsonArray runs = QJsonDocument::fromJson(listed.out.toUtf8()).object()["runs"].toArray();
+    ASSERT_EQ(runs.size(), 1) << listed.out.toStdString();
+    EXPECT_EQ(runs[0].toObject()["db1"].toString(), QFileInfo(folder.file("one_restored.kivo")).absoluteFilePath());
+    EXPECT_EQ(runs[0].toObject()["db2"].toString(), QFileInfo(two).absoluteFilePath());
 }
 
 TEST_F(SyncCommandTest, OneFileNamedTwiceFails) {

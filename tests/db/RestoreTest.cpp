@@ -39,7 +39,7 @@ TEST(RestoreNameTest, TargetIsTheNameUpToTheMarkerWithRestoredAppended) {
         {"/d/.fbk", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BackupRestoreTarget(c.fileName), QString(c.target)) << c.fileName;
+        EXPECT_EQ(BackupRestoreTarget(c.fileName).text(), QString(c.target)) << c.fileName;
 }
 
 TEST(RestoreNameTest, UniqueNameNumbersBeforeTheExtensionOfTheFileNameOnly) {
@@ -47,11 +47,11 @@ TEST(RestoreNameTest, UniqueNameNumbersBeforeTheExtensionOfTheFileNameOnly) {
     const QString dir = folder.file("my-data-1.d");
     ASSERT_TRUE(QDir().mkpath(dir));
     const QString target = dir + "/x_restored.kivo";
-    EXPECT_EQ(UniqueRestoreTarget(target), target);
+    EXPECT_EQ(UniqueRestoreTarget(target).text(), target);
     QFile(target).open(QIODevice::WriteOnly);
-    EXPECT_EQ(UniqueRestoreTarget(target), dir + "/x_restored-1.kivo");
+    EXPECT_EQ(UniqueRestoreTarget(target).text(), dir + "/x_restored-1.kivo");
     QFile(dir + "/x_restored-1.kivo").open(QIODevice::WriteOnly);
-    EXPECT_EQ(UniqueRestoreTarget(target), dir + "/x_restored-2.kivo");
+    EXPECT_EQ(UniqueRestoreTarget(target).text(), dir + "/x_restored-2.kivo");
 }
 
 class RestoreTest : public OpenTestBase {
@@ -66,7 +66,7 @@ protected:
     }
 
     void makeBackup() { BackupDatabase(source_, backup_, location().login(), location().password()); }
-    static QString path(const QString& descriptor) { return TDB::ExtractDBFileName(descriptor); }
+    static QString path(const QString& descriptor) { return DatabaseDescriptor(descriptor).path(); }
 
     QString source_;
     QString backup_;

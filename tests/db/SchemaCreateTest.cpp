@@ -142,13 +142,13 @@ TEST(SchemaCreateServerTest, ADatabaseIsCreatedAndAFailedOneDropped) {
     // A wrong password creates nothing.
     const QString refused = server.descriptor(*remote, "refused.kivo");
     EXPECT_THROW(CreateNewDatabase(refused, server.login, server.password + "-wrong"), EDatabaseError);
-    EXPECT_FALSE(QFile::exists(TDB::ExtractDBFileName(refused)));
+    EXPECT_FALSE(QFile::exists(DatabaseDescriptor(refused).path()));
 
     // A create that fails half-way drops what it made.
     TempFolder local;
     const QString broken = server.descriptor(*remote, "broken.kivo");
     EXPECT_THROW(CreateNewDatabase(broken, server.login, server.password, brokenScriptsFolder(local)), EDatabaseError);
-    EXPECT_FALSE(QFile::exists(TDB::ExtractDBFileName(broken)));
+    EXPECT_FALSE(QFile::exists(DatabaseDescriptor(broken).path()));
 }
 
 TEST(SchemaCreateTest, ARemoteDatabaseNeedsALogin) {

@@ -13,30 +13,6 @@
 using namespace kivo;
 using namespace kivo::test;
 
-TEST(DescriptorTest, SplitsHostAndPath) {
-    struct Case {
-        QString descriptor, server, path;
-    } cases[] = {
-        {"C:\\x.kivo", "", "C:\\x.kivo"},
-        {"srv:C:\\x.kivo", "srv", "C:\\x.kivo"},
-        {"a:b", "", "a:b"},
-        {"localhost:/var/db/x.kivo", "localhost", "/var/db/x.kivo"},
-        {"/home/u/x.kivo", "", "/home/u/x.kivo"},
-        {"relative.kivo", "", "relative.kivo"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(TDB::ExtractServerName(c.descriptor), c.server) << c.descriptor.toStdString();
-        EXPECT_EQ(TDB::ExtractDBFileName(c.descriptor), c.path) << c.descriptor.toStdString();
-    }
-}
-
-TEST(DescriptorTest, RewritesUncPathsWithTheShareAsDriveLetter) {
-    EXPECT_EQ(TDB::GetIBFileName("\\\\srv\\D\\dir\\x.kivo"), "srv:D:\\dir\\x.kivo");
-    EXPECT_EQ(TDB::GetIBFileName("\\\\srv\\data\\x.kivo"), "srv:d:ata\\x.kivo");
-    EXPECT_EQ(TDB::GetIBFileName("/home/u/x.kivo"), "/home/u/x.kivo");
-    EXPECT_EQ(TDB::GetIBFileName("x.kivo"), "x.kivo");
-}
-
 class TDBTest : public BackendTest {
 protected:
     void SetUp() override {

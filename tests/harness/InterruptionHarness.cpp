@@ -141,7 +141,7 @@ struct Side {
     TDB db;
     TUserRights rights;
     explicit Side(const QString& file) {
-        if (TDB::IsServerDescriptor(file))
+        if (DatabaseDescriptor(file).isServer())
             db.DBParams() << "User_Name=" + server->login << "Password=" + server->password;
         else
             db.DBParams() << "User_Name=SYSDBA";

@@ -286,7 +286,7 @@ TEST_F(TaskModelTest, AReadOnlyTaskIgnoresItsSetters) {
     EXPECT_EQ(task->Subject(), "copy") << "a full copy still does";
 }
 
-TEST_F(TaskModelTest, AssignCopiesWithoutStampingAndMarksTheCopyModified) {
+TEST_F(TaskModelTest, AssignCopiesWithoutStampingAndMarksTheCopyModifiedWhenItDiffers) {
     TTask* source = newTask();
     source->SetTitle("Dentist");
     source->SetTextHTML("<b>bring</b> card");
@@ -328,14 +328,21 @@ TEST_F(TaskModelTest, AssignCopiesWithoutStampingAndMarksTheCopyModified) {
     EXPECT_TRUE(copy->Modified());
     EXPECT_EQ(copy->Repeating(), 0) << "only a full copy takes the series state";
 
-    // Nothing differs: still modified, so the copy is written; the caller sets LastChanged.
+    // Nothing differs: not modified, so the copy writes nothing; the caller sets LastChanged.
     TTask* same = newTask();
     same->Assign(*source, true);
     same->SetModified(false);
     const double before = same->LastChanged();
     same->Assign(*source, false);
-    EXPECT_TRUE(same->Modified());
+    EXPECT_FALSE(same->Modified());
     EXPECT_EQ(same->LastChanged(), before);
+    // One field that differs makes it a write.
+    same->SetModified(false);
+    TTask* moved = newTask();
+    moved->Assign(*source, true);
+    moved->SetLocation("elsewhere");
+    same->Assign(*moved, false);
+    EXPECT_TRUE(same->Modified());
 }
 
 TEST_F(TaskModelTest, AssignTakesTheRuleExceptOntoAnOccurrenceOfTheSource) {

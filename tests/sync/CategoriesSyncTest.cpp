@@ -89,10 +89,11 @@ TEST_P(CategoriesSyncTest, TwoOfOneNameInTheFirstDatabase) {
         db2(),
         "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) values(403,'2009-01-01','Dup',3,20)");
     ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
-    // DB2's pairs with the later of DB1's two (and takes its colour); the other is copied.
-    EXPECT_EQ(Scalar(db2(), "select Color from Categories where idCategory=403"), "2");
-    EXPECT_EQ(userCategories(db2(), "Dup"), 2);
-    EXPECT_EQ(userCategories(db1(), "Dup"), 2);
+    // Which of DB1's two DB2's one stands for, the name cannot tell: none of them is overwritten by
+    // chance, each is copied (three of the name on each side, which a person can merge).
+    EXPECT_EQ(Scalar(db2(), "select Color from Categories where idCategory=403"), "3");
+    EXPECT_EQ(userCategories(db2(), "Dup"), 3);
+    EXPECT_EQ(userCategories(db1(), "Dup"), 3);
 }
 
 TEST_P(CategoriesSyncTest, DeletionsWithAndWithoutAllowDelete) {
@@ -231,11 +232,11 @@ TEST_P(CategoriesSyncTest, ABuiltInWithoutANameOfItsOwnIsCopiedWithout) {
     EXPECT_EQ(Count(db2(), "select count(*) from Categories where idCategory=4 and (Name is null or Name='')"), 1);
 
     // A name given in one database travels; taken away again, the empty name travels too.
-    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
     renameCategory(db1(), 4, "Our own", "2012-01-01");
     ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
     EXPECT_EQ(categoryName(db2(), 4), "Our own");
-    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
     renameCategory(db1(), 4, "", "2013-01-01");
     ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
     EXPECT_EQ(categoryName(db2(), 4), "");
@@ -245,7 +246,7 @@ TEST_P(CategoriesSyncTest, ACopyThatChangesNothingIsNotAnUpdate) {
     AddCategory(db1(), 720, "Same", 3, 40000);
     ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
     // Both sides touched the category after the run, to the same name and colour.
-    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
     Exec(db1(), "update Categories set LastChanged='2011-01-01' where Name='Same'");
     Exec(db2(), "update Categories set LastChanged='2012-01-01' where Name='Same'");
     ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);

@@ -150,7 +150,7 @@ void familyWithCousins(ItemSyncTest& test, TDB& db1, const TUserRights& rights1,
     const int64_t family = addGroup(db1, rights1, "Family");
     addGroup(db1, rights1, "Cousins", family);
     ASSERT_EQ(test.runGroupsForFixture(), TStepResult::Done);
-    Exec(db2, "update SyncInfo set LastChanged='2001-01-01'");
+    Exec(db2, "update SyncInfo set LastChanged='2001-01-01',Hash=0");
     Exec(db1, "update Groups set LastChanged='2000-01-01'");
     Exec(db2, "update Groups set LastChanged='2000-01-01'");
 }
@@ -184,7 +184,7 @@ TEST_P(ItemSyncTest, ATrashedParentKeepsTheChildThatMovedOut) {
     }
 }
 
-TEST_P(ItemSyncTest, ATrashedParentTakesItsSubtreeAndEverythingIsCounted) {
+TEST_P(ItemSyncTest, ATrashedParentTakesItsSubtreeButNotWhatIsNewInIt) {
     familyWithCousins(*this, db1(), side1.rights, db2());
     // DB1 adds a group under the cousins that DB2 never saw; DB2 trashes the family with its subtree.
     {
@@ -195,13 +195,14 @@ TEST_P(ItemSyncTest, ATrashedParentTakesItsSubtreeAndEverythingIsCounted) {
     }
     addGroup(db1(), side1.rights, "Work");
     ASSERT_EQ(runGroups(), TStepResult::Done);
-    EXPECT_EQ(groups(db1()), (QStringList{"Work<>@-1"}));
-    EXPECT_EQ(groups(db2()), (QStringList{"Work<>@-1"}));
-    EXPECT_EQ(Count(db1(), "select count(*) from Groups where Status=1"), 3);
-    // The two paired groups and the new one that went with them.
-    EXPECT_EQ(counts().side(TSyncSide::DB1).deleted, 3);
-    EXPECT_EQ(counts().side(TSyncSide::DB2).copied, 1);
-    EXPECT_EQ(SyncRecordCount(db2(), SyncCode::ContGroups), 1);
+    // The two paired groups go; the new one, which nobody deleted, moves to the top level and is
+    // copied like any new group.
+    EXPECT_EQ(groups(db1()), (QStringList{"Second cousins<>@-1", "Work<>@-1"}));
+    EXPECT_EQ(groups(db2()), (QStringList{"Second cousins<>@-1", "Work<>@-1"}));
+    EXPECT_EQ(Count(db1(), "select count(*) from Groups where Status=1"), 2);
+    EXPECT_EQ(counts().side(TSyncSide::DB1).deleted, 2);
+    EXPECT_EQ(counts().side(TSyncSide::DB2).copied, 2);
+    EXPECT_EQ(SyncRecordCount(db2(), SyncCode::ContGroups), 2);
     ASSERT_EQ(runGroups(), TStepResult::Done);
     EXPECT_TRUE(counts().side(TSyncSide::DB1).empty() && counts().side(TSyncSide::DB2).empty());
 }
@@ -237,7 +238,7 @@ TEST_P(ItemMaskSyncTest, ACopyCarriesTheReadOnlyFlagAndTheCreationTime) {
     EXPECT_EQ(Count(db2(), "select count(*) from Groups where Created='2003-04-05 06:07:08'"), 2);
 
     // The flag travels both ways on an existing pair, and the content with it.
-    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
     Exec(db1(),
          "update Groups set WriteAccess=ReadAccess,Tags='open now',LastChanged='2010-01-01' where Subject='Fixed'");
     Exec(db1(), "update Groups set WriteAccess=0,Tags='fixed now',LastChanged='2010-01-01' where Subject='Loose'");
@@ -289,7 +290,7 @@ TEST_P(ItemRightsTest, ReadOnlyDestinationIsLeftAloneAndNotRecordedAsSynchronise
     addGroup(db1(), side1.rights, "Locked");
     addGroup(db2(), side2.rights, "Locked", 0, kAllAccess, 0);  // status read-only, editor: the administrator
     ASSERT_EQ(runGroups(), TStepResult::Done);
-    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
     Exec(db2(), "update Groups set LastChanged='2002-01-01'");
     Exec(db1(), "update Groups set Tags='new',LastChanged='2010-01-01'");
     const QString recordTime = Scalar(db2(), "select LastChanged from SyncInfo where idDatabase=4");

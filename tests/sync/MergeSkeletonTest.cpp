@@ -198,11 +198,11 @@ protected:
     }
     const TSyncKindSummary& counts() const { return summary.kind(TSyncKindId::Templates); }
     int records() { return SyncRecordCount(db1(), thingCode) + SyncRecordCount(db2(), thingCode); }
-    // Moves the records' time back to 2001, so that item times from 2009 on count as changes made
-    // after the last run.
+    // Makes the records look as an older program left them, stamped with the moment of its run in
+    // 2001: item times from 2009 on count as changes made after the last run.
     void backdateRecords() {
-        Exec(db1(), "update SyncInfo set LastChanged='2001-01-01'");
-        Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+        Exec(db1(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
+        Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
     }
     static constexpr double after = 40000;  // 2009-07-06
 
@@ -350,8 +350,9 @@ TEST_P(MergeSkeletonTest, ConflictsAreThePairsBothSidesChangedSinceTheLastRun) {
     }
 }
 
-// A conflict whose copy finds nothing to change, and one the destination refuses, are still
-// conflicts: the journal says so with what happened.
+// A conflict the destination refuses is still a conflict: the journal says so with what happened.
+// Both sides holding the same version since the last run (the same content and time, as two
+// databases that each took it from a third) is none: nothing of either is lost.
 TEST_P(MergeSkeletonTest, AConflictIsToldAlsoWhenNothingIsWritten) {
     pairedThree();
     backdateRecords();
@@ -366,14 +367,13 @@ TEST_P(MergeSkeletonTest, AConflictIsToldAlsoWhenNothingIsWritten) {
     journal = &told;
     ASSERT_EQ(runKind(TMergeVariant::Item, dirBoth), TStepResult::Done);
     journal = nullptr;
-    EXPECT_EQ(counts().conflicts, 2);
+    EXPECT_EQ(counts().conflicts, 1);
     EXPECT_EQ(counts().side(TSyncSide::DB1).updated + counts().side(TSyncSide::DB2).updated, 0);
     std::map<QString, TJournalEntry> byTitle;
     for (const TJournalEntry& entry : told.entries)
         byTitle[entry.title] = entry;
-    ASSERT_TRUE(byTitle.count("a") && byTitle.count("b"));
-    EXPECT_EQ(byTitle["a"].action, TJournalAction::Unchanged);
-    EXPECT_TRUE(byTitle["a"].conflict());
+    ASSERT_TRUE(byTitle.count("b"));
+    EXPECT_FALSE(byTitle.count("a")) << "the same version on both sides: nothing to tell";
     EXPECT_EQ(byTitle["b"].action, TJournalAction::Skip);
     EXPECT_EQ(byTitle["b"].reason, TSkipReason::ReadOnly);
     EXPECT_EQ(byTitle["b"].side, TSyncSide::DB2);

@@ -92,8 +92,9 @@ QStringList CategoryNames(TDB& db) {
 }
 
 int SyncRecordCount(TDB& db, int code) {
+    // Kind 0 holds no records: the tokens of the databases' meetings.
     return code == 0
-               ? db.ReadFieldAsInteger("select count(*) from SyncInfo")
+               ? db.ReadFieldAsInteger("select count(*) from SyncInfo where idDatabase<>0")
                : db.ReadFieldAsInteger(QStringLiteral("select count(*) from SyncInfo where idDatabase=%1").arg(code));
 }
 

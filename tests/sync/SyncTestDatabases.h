@@ -51,7 +51,7 @@ void AddCategory(TDB& db, int32_t id, const QString& name, int32_t color, double
 // Sorted "name" lists of users and categories, for comparing two sides.
 QStringList UserNames(TDB& db);
 QStringList CategoryNames(TDB& db);          // "id:name:color" for every category
-int SyncRecordCount(TDB& db, int code = 0);  // 0: every kind
+int SyncRecordCount(TDB& db, int code = 0);  // 0: every kind (the meeting tokens are no records)
 // Every row of every table of a database, as text: two dumps are equal when nothing was written.
 QStringList DumpDatabase(TDB& db);
 // The access bit of the user `name`.

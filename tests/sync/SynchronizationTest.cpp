@@ -171,7 +171,9 @@ TEST_P(SynchronizationTest, ByteCopyGetsANewIdAndIsMatchedAfresh) {
     EXPECT_NE(newId, oldId);
     side1.open(location());
     EXPECT_EQ(db1().idDB(), newId);  // written to DBParams
-    EXPECT_EQ(Count(db1(), QStringLiteral("select count(*) from SyncInfo where idDevice=%1").arg(oldId)), 0);
+    EXPECT_EQ(
+        Count(db1(), QStringLiteral("select count(*) from SyncInfo where idDevice=%1 and idDatabase<>0").arg(oldId)),
+        0);
     // Everything paired again by matching; the copy-only category reached DB1.
     EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
     EXPECT_EQ(UserNames(db1()), UserNames(db2()));
@@ -201,8 +203,8 @@ TEST_P(SameDatabaseTest, OneDatabaseNamedTwiceIsRefusedBeforeAnythingIsWritten) 
     Exec(db1(),
          "insert into SyncInfoView (SyncType,idDevice,idDatabase,idRecord,Hash,idLocalRecord) "
          "values(5,12345,8,900,0,900)");
-    const QString path = TDB::ExtractDBFileName(side1.descriptor);
-    const QString server = TDB::ExtractServerName(side1.descriptor);
+    const QString path = DatabaseDescriptor(side1.descriptor).path();
+    const QString server = DatabaseDescriptor(side1.descriptor).server();
     struct Name {
         QString what;
         QString descriptor;

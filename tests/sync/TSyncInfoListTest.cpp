@@ -111,7 +111,7 @@ TEST_P(SyncInfoListTest, ChangedRecordsAreRewrittenByTheirStoredKey) {
     records->Add(20, 10);
     records->Add(21, 11);
     records->Store(false, false);
-    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+    Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
 
     auto loaded = GetSyncInfo(SyncCode::Notes, db1(), db2());
     TSyncInfo* r = loaded->FindSyncInfo(10, TSyncSide::DB1);

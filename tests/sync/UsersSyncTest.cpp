@@ -55,15 +55,17 @@ QStringList userTimes(TDB& db) {
 
 QStringList recordTimes(TDB& db) {
     QStringList out;
-    TSQL* q = db.ExecReadSQL("select idDatabase,idRecord,idLocalRecord,LastChanged from SyncInfo order by 1,2,3");
+    TSQL* q = db.ExecReadSQL(
+        "select idDatabase,idRecord,idLocalRecord,LastChanged from SyncInfo where idDatabase<>0 order by 1,2,3");
     TSQLCloser closer(q);
     for (; !q->Eof(); q->Next())
         out << q->AsString(0) + "/" + q->AsString(1) + "/" + q->AsString(2) + "@" + q->AsString(3);
     return out;
 }
 
+// The records as an older program left them, stamped with the moment of a run in 2001.
 void backdateRecords(TDB& db) {
-    Exec(db, "update SyncInfo set LastChanged='2001-01-01'");
+    Exec(db, "update SyncInfo set LastChanged='2001-01-01',Hash=0");
 }
 
 TSyncOptions usersOnly() {

@@ -119,7 +119,7 @@ TEST_P(WriteOrderTest, CategoriesFinishEveryRunThatFailedInTheMiddle) {
         AddCategory(db1(), 303, "C", 3, 36000);
         AddCategory(db1(), 305, "Deleted in one", 6, 36000);
         ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
-        Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+        Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
         Exec(db2(), "delete from Categories where Name='Deleted in two'");
         Exec(db1(), "delete from Categories where Name='Deleted in one'");
         Exec(db2(), "update Categories set Color=7,LastChanged='2010-01-01' where Name='C'");
@@ -146,7 +146,7 @@ TEST_P(WriteOrderTest, GroupsFinishEveryRunThatFailedInTheMiddle) {
         addGroup(db1(), side1.rights, "Work");
         addGroup(db1(), side1.rights, "Old");
         ASSERT_EQ(runGroups(), TStepResult::Done);
-        Exec(db2(), "update SyncInfo set LastChanged='2001-01-01'");
+        Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
         // DB2: the cousins move to the top level, "Work" goes to the trash, a group is added;
         // DB1: "Old" goes for good, a group is added under the family.
         Exec(db2(), "update Groups set idParent=0,LastChanged='2010-01-01' where Subject='Cousins'");

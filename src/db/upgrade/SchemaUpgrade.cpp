@@ -212,7 +212,7 @@ void upgradeOnServer(TDatabase& database, const TUpgradeStart& start, const QStr
         db.Close();
     } catch (...) {
         rethrowNamed(
-            GetLangStr(LangText::UpgradeFailedOnServer).arg(saved.name(), "%1", TDB::ExtractDBFileName(backup)));
+            GetLangStr(LangText::UpgradeFailedOnServer).arg(saved.name(), "%1", DatabaseDescriptor(backup).path()));
     }
     saved.open(database, saved.name());
 }
@@ -286,7 +286,7 @@ TSchemaCheck UpgradeSchema(TDatabase& database, int& version) {
         }
     }
 
-    const bool server = TDB::IsServerDescriptor(name);
+    const bool server = database.Descriptor().isServer();
     const QDateTime now = upgradeEnvironment().now();
     QString backupPlace;
     QString serverBackup;
@@ -296,7 +296,7 @@ TSchemaCheck UpgradeSchema(TDatabase& database, int& version) {
             return TSchemaCheck::Refused;
         }
         serverBackup = serverBackupName(name, now);
-        backupPlace = GetLangStr(LangText::UpgradeBackupOnServer).arg(TDB::ExtractDBFileName(serverBackup));
+        backupPlace = GetLangStr(LangText::UpgradeBackupOnServer).arg(DatabaseDescriptor(serverBackup).path());
     } else {
         const QFileInfo file(name);
         // The copy, and room for what the upgrade adds to it (the message index).

@@ -1,0 +1,99 @@
+#include "sync/SyncSession.h"
+
+#include "db/DatabaseIdentity.h"
+#include "db/SessionState.h"
+#include "shell/ErrorText.h"
+#include "shell/Status.h"
+#include "sync/Synchronization.h"
+
+namespace kivo {
+
+TSyncSession::~TSyncSession() {
+    finish();
+    // The passwords handed to the opens were needed only until both databases were connected.
+    loginState().forgetSecrets();
+}
+
+bool TSyncSession::NameOneLocalFile(const DatabaseDescriptor& a, const DatabaseDescriptor& b) {
+    return a.isLocal() && b.isLocal() && SameLocalFile(a.text(), b.text());
+}
+
+bool TSyncSession::open(TSyncSide side, const DatabaseDescriptor& descriptor, const Opener& opener) {
+    QString fileName = descriptor.text();
+    bool opened = false;
+    try {
+        opened = opener(database(side), fileName);
+    } catch (...) {
+        closeBoth();
+        throw;
+    }
+    if (!opened) {
+        closeBoth();
+        return false;
+    }
+    opened_[sideIndex(side)] = DatabaseDescriptor(fileName);
+    return true;
+}
+
+bool TSyncSession::sameDatabase() {
+    bool same = true;
+    try {
+        same = SameDatabase(database(TSyncSide::DB1), database(TSyncSide::DB2));
+    } catch (...) {
+        closeBoth();
+        throw;
+    }
+    if (same)
+        closeBoth();
+    return same;
+}
+
+TRunLog::Database TSyncSession::loggedDatabase(TSyncSide side) {
+    TDatabase& db = database(side);
+    return TRunLog::Database{opened(side).loggedName(), db.idDB(), db.Enciphered()};
+}
+
+TSyncOutcome TSyncSession::run(TSyncDirection direction, const TSyncOptions& options, bool preview,
+                               const QString& statusTitle) {
+    summary_ = TSyncSummary();
+    summary_.direction = direction;
+    summary_.preview = preview;
+    items_.entries.clear();
+    log_.reset();
+    logFinished_ = false;
+    cancelPressed_ = false;
+    TDatabase& db1 = database(TSyncSide::DB1);
+    TDatabase& db2 = database(TSyncSide::DB2);
+    ShowStatus(statusTitle, 0, /*canCancel=*/true);
+    try {
+        if (preview) {
+            PreviewSynchronization(db1, db2, direction, options, summary_, &items_);
+        } else {
+            log_.emplace(loggedDatabase(TSyncSide::DB1), loggedDatabase(TSyncSide::DB2), direction, options);
+            Synchronization(db1, db2, direction, options, summary_, &*log_);
+        }
+        cancelPressed_ = StatusCancel();
+    } catch (...) {
+        summary_.outcome = TSyncOutcome::Failed;
+        summary_.preview = preview;
+        if (summary_.error.isEmpty())
+            summary_.error = currentErrorText();
+    }
+    HideStatus();
+    return summary_.outcome;
+}
+
+void TSyncSession::finish() {
+    closeBoth();
+    if (log_ && !logFinished_) {
+        logFinished_ = true;
+        log_->finish(summary_);
+    }
+}
+
+void TSyncSession::closeBoth() noexcept {
+    for (TDatabase& db : databases_)
+        db.CloseQuietly();
+}
+
+}  // namespace kivo

@@ -1,0 +1,97 @@
+#pragma once
+// One synchronisation attempt as both front ends make it (the window's sync and preview buttons,
+// "kivosync-cli sync"): both databases opened, one database named twice refused, the run log, the
+// progress status, the run or its preview, and both databases closed. The front ends keep what
+// differs between them: how they ask for a side's credentials and how they show what happened.
+//
+//  1. `NameOneLocalFile`, before anything is opened: two local descriptors of one file (through
+//     any spelling of its path, or links) could only pair items crosswise.
+//  2. `open` each side through the front end's opener, which puts that side's login into the
+//     login state and calls TDatabase::Open (it may ask, and it reports a refusal itself). A side
+//     that does not open, or whose opener throws, closes both databases: nothing was written.
+//  3. `sameDatabase`: both connections reach one database (db/DatabaseIdentity.h, which also
+//     covers server databases): both are closed and the front end refuses the attempt.
+//  4. `run`: a real run first opens its log (sync/RunLog.h, each database named as it was opened,
+//     a restored backup by its new database), then the progress status is shown (the given title,
+//     no step count, a cancel button), Synchronization or PreviewSynchronization runs and the
+//     status is hidden. An error of the run is not passed on: the summary says Failed and holds
+//     its text.
+//  5. `finish`: both databases are closed and the log gets its summary line (the summary as the
+//     front end left it).
+//
+// Every way out closes both databases: the destructor closes what is still open (and finishes a
+// log that was not finished). The passwords of the login state are forgotten when the session
+// ends.
+//
+// Errors: `open` and `sameDatabase` pass on what the opener and SameDatabase throw (EKivoError,
+// EDatabaseError) after closing both databases; `run` and `finish` never throw. Thread: the main
+// thread (openers may show prompts).
+
+#include "db/DatabaseDescriptor.h"
+#include "db/TDatabase.h"
+#include "sync/RunLog.h"
+#include "sync/SyncDirection.h"
+#include "sync/SyncJournal.h"
+#include "sync/SyncOptions.h"
+#include "sync/SyncSummary.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kivo {
+
+class TSyncSession {
+public:
+    // Opens `database` from `fileName` the front end's way; true when it is open. `fileName` is
+    // replaced by the restored database's name when a backup file was restored.
+    using Opener = std::function<bool(TDatabase& database, QString& fileName)>;
+
+    TSyncSession() = default;
+    ~TSyncSession();
+    TSyncSession(const TSyncSession&) = delete;
+    TSyncSession& operator=(const TSyncSession&) = delete;
+
+    // Both name one local file that exists.
+    static bool NameOneLocalFile(const DatabaseDescriptor& a, const DatabaseDescriptor& b);
+
+    // Opens `side` from `descriptor` with `opener`. False (both databases closed) when it did not
+    // open.
+    [[nodiscard]] bool open(TSyncSide side, const DatabaseDescriptor& descriptor, const Opener& opener);
+    // The descriptor `side` was opened by: a restored backup's new database.
+    const DatabaseDescriptor& opened(TSyncSide side) const { return opened_[sideIndex(side)]; }
+    TDatabase& database(TSyncSide side) { return databases_[sideIndex(side)]; }
+    // Both open connections reach one database; both are then closed.
+    [[nodiscard]] bool sameDatabase();
+
+    // Runs (or previews) the synchronisation of the two open databases; how it ended.
+    TSyncOutcome run(TSyncDirection direction, const TSyncOptions& options, bool preview, const QString& statusTitle);
+    // Closes both databases and finishes the log with the summary.
+    void finish();
+
+    TSyncSummary& summary() { return summary_; }
+    const TSyncSummary& summary() const { return summary_; }
+    // The cancel button of the status had been pressed when the run ended (also after its last
+    // step, too late to stop anything).
+    bool cancelPressed() const { return cancelPressed_; }
+    // The items of a preview, as the run would write them.
+    std::vector<TJournalEntry>& items() { return items_.entries; }
+    // The log of a real run; nullptr for a preview and before a run.
+    const TRunLog* log() const { return log_ ? &*log_ : nullptr; }
+
+private:
+    void closeBoth() noexcept;
+    TRunLog::Database loggedDatabase(TSyncSide side);
+
+    std::array<TDatabase, 2> databases_;
+    std::array<DatabaseDescriptor, 2> opened_;
+    TSyncSummary summary_;
+    TJournalList items_;
+    std::optional<TRunLog> log_;
+    bool logFinished_ = false;
+    bool cancelPressed_ = false;
+};
+
+}  // namespace kivo
