@@ -105,6 +105,25 @@ void addCodeThatFits(TDB& db) {
     }
 }
 
+// Through a backup and restore, as a database that was copied around for years: no old record
+// versions are left for a later read to clean up. (The embedded service manager does this for
+// SYSDBA's databases only.)
+void restoreFromBackup(const QString& path) {
+    const QString backup = path + ".fbk";
+    const QString restored = path + ".restored";
+    BackupDatabase(path, backup, QString(), QString());
+    const TRestoreOutcome outcome = RestoreBackup(restored, backup, QString(), QString());
+    QFile::remove(backup);
+    if (outcome != TRestoreOutcome::Restored || !QFile::remove(path) || !QFile::rename(restored, path))
+        throw std::runtime_error("cannot restore " + path.toStdString());
+    // The first reader of restored records marks them as the restore's; once that is done,
+    // reading the database writes nothing but the engine's transaction bookkeeping.
+    TDB settled;
+    settled.Open(path);
+    StoredTables(settled);
+    settled.Close();
+}
+
 double dayCount(const QDateTime& utc) {
     const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
     return double(epoch.msecsTo(utc)) / 86400000.0;
@@ -204,23 +223,8 @@ void MakeOldDatabase(int version, int subVersion, const QString& path, const QSt
         if (version <= 0x65)
             addCodeThatFits(db);
         db.Close();
-        // Through a backup and restore, as a database that was copied around for years: no old
-        // record versions are left for a later read to clean up.
-        const QString backup = path + ".fbk";
-        const QString restored = path + ".restored";
-        BackupDatabase(path, backup, owner, QString());
-        const TRestoreOutcome outcome = RestoreBackup(restored, backup, owner, QString());
-        QFile::remove(backup);
-        if (outcome != TRestoreOutcome::Restored || !QFile::remove(path) || !QFile::rename(restored, path))
-            throw std::runtime_error("cannot restore " + path.toStdString());
-        // The first reader of restored records marks them as the restore's; once that is done,
-        // reading the database writes nothing but the engine's transaction bookkeeping.
-        TDB settled;
-        if (!owner.isEmpty())
-            settled.DBParams() << "User_Name=" + owner;
-        settled.Open(path);
-        StoredTables(settled);
-        settled.Close();
+        if (owner.isEmpty())
+            restoreFromBackup(path);
     } catch (...) {
         QFile::remove(path);
         QFile::remove(path + ".fbk");
