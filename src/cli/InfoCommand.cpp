@@ -18,17 +18,16 @@ namespace kivo::cli {
 namespace {
 
 void printInfoUsage() {
-    QTextStream(stdout)
-        << "Usage: kivosync-cli info DB [--upgrade] [--json]\n"
-           "  DB is a local file (path.kivo) or host:/path on a Firebird server; for a server the\n"
-           "  login and password are taken from KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD.\n"
-           "  Nothing is written to the database. A database of an older schema version is named as\n"
-           "  one that needs an upgrade; --upgrade upgrades it first (as its administrator, with the\n"
-           "  data password from KIVOSYNC_DATA_PASSWORD when it is enciphered). A local file is\n"
-           "  upgraded on a copy that replaces it when the upgrade has succeeded; the file as it\n"
-           "  was stays beside it (name.backup_convert_yyyymmdd_hhnn.kivo.bak). A server database\n"
-           "  is upgraded only when nobody else is connected, after a backup on the server.\n"
-           "  --json prints one JSON object.\n";
+    QTextStream(stdout) << "Usage: kivosync-cli info DB [--upgrade] [--json]\n"
+                           "  DB is a local file (path.kivo) or host:/path on a Firebird server; for a server the\n"
+                           "  login and password are taken from KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD.\n"
+                           "  Nothing is written to the database. A database of an older schema version is named as\n"
+                           "  one that needs an upgrade; --upgrade upgrades it first (as its administrator, with the\n"
+                           "  data password from KIVOSYNC_DATA_PASSWORD when it is enciphered). A local file is\n"
+                           "  upgraded on a copy that replaces it when the upgrade has succeeded; the file as it\n"
+                           "  was stays beside it (name.backup_convert_yyyymmdd_hhnn.kivo.bak). A server database\n"
+                           "  is upgraded only when nobody else is connected, after a backup on the server.\n"
+                           "  --json prints one JSON object.\n";
 }
 
 QString stateWord(TSchemaState state) {
@@ -51,8 +50,9 @@ QString stateLine(const SchemaInfo& info) {
         case TSchemaState::Current:
             return {};
         case TSchemaState::Older:
-            return QString("Needs an upgrade to %1 before it can be used (nothing was written; --upgrade upgrades "
-                           "it)")
+            return QString(
+                       "Needs an upgrade to %1 before it can be used (nothing was written; --upgrade upgrades "
+                       "it)")
                 .arg(QString(ProgramVersion));
         case TSchemaState::Unknown:
             return QString("Schema version %1 is not one this program can upgrade").arg(info.versionText());

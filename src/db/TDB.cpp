@@ -586,7 +586,8 @@ void TDB::ReleaseStatements() {
         for (const auto& sql : pool) {
             if (sql->Held())
                 throw EKivoError(
-                    "A script that changes the definition of a table or view cannot run while a write statement is held.");
+                    "A script that changes the definition of a table or view cannot run while a write statement is "
+                    "held.");
         }
     }
     freePools();

@@ -79,7 +79,7 @@ inline constexpr int EngineDetails = 3336;  // "Details: %1", the engine's own m
 inline constexpr int LoginNeeded = 3337;
 inline constexpr int NewerStructure = 3339;
 // Upgrading an older database.
-inline constexpr int UpgradeNeeded = 5170;          // database, its version, this version, where the copy stays
+inline constexpr int UpgradeNeeded = 5170;  // database, its version, this version, where the copy stays
 inline constexpr int UpgradeQuestion = 5171;
 inline constexpr int UpgradeBackupBeside = 5172;    // "beside it, in the folder %1"
 inline constexpr int UpgradeBackupOnServer = 5173;  // "on the server, as %1"
@@ -138,7 +138,7 @@ inline constexpr int HelpMissing = 5114;
 inline constexpr int OneWayTo2Hint = 5115;
 inline constexpr int OneWayTo1Hint = 5116;
 inline constexpr int SummaryError = 5117;
-inline constexpr int SummarySameId = 5118;  // both databases had one identity; database %1 got a new one
+inline constexpr int SummarySameId = 5118;     // both databases had one identity; database %1 got a new one
 inline constexpr int SummaryRenewedId = 5125;  // database %1 was a copy or older state of the one %2 knew
 inline constexpr int LinkFailed = 5119;
 inline constexpr int SameDatabase = 5120;  // both sides name one local file

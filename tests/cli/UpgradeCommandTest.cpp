@@ -9,8 +9,8 @@
 #include "TestEnv.h"
 #include "db/TDB.h"
 
-#include <signal.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,7 +51,8 @@ TEST(UpgradeCommandTest, InfoNamesAnOlderVersionAndWritesNothing) {
 
     const CliRun text = runCli({"info", path});
     ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-    EXPECT_TRUE(text.out.contains("Schema version: 5.8 (sub-version 0)\nNeeds an upgrade to 7.2")) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("Schema version: 5.8 (sub-version 0)\nNeeds an upgrade to 7.2"))
+        << text.out.toStdString();
     const CliRun json = runCli({"info", path, "--json"});
     ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
     const QJsonObject info = QJsonDocument::fromJson(json.out.toUtf8()).object();
@@ -96,7 +97,8 @@ TEST(UpgradeCommandTest, UpgradesOnlyWhenAskedAndThenSyncsWithANewDatabase) {
         }
         const CliRun again = runCli({"sync", old, fresh});
         ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
-        EXPECT_FALSE(again.out.contains(QRegularExpression("\\b(copied|updated|deleted)\\b"))) << again.out.toStdString();
+        EXPECT_FALSE(again.out.contains(QRegularExpression("\\b(copied|updated|deleted)\\b")))
+            << again.out.toStdString();
     }
 }
 
@@ -108,11 +110,12 @@ TEST(UpgradeCommandTest, AKilledUpgradeLeavesTheOriginalOrTheFinishedUpgrade) {
         // Enough rows that the upgrade takes a while to kill it in.
         TDB db;
         db.Open(original);
-        db.ExecSQLStrings(1,
-                          "SET TERM ^ ;\nexecute block as declare i integer = 0; begin while (i < 3000) do begin "
-                          "insert into Contacts (IDCONTACT,READACCESS,WRITEACCESS,IDCREATOR,IDEDITOR,STATUS,FIELDSDATA) "
-                          "values (:i + 100000, -1, -1, 1, 1, 0, rpad('', 3100, 'c')); i = i + 1; end end^",
-                          /*inTransaction=*/false, /*noShowError=*/false);
+        db.ExecSQLStrings(
+            1,
+            "SET TERM ^ ;\nexecute block as declare i integer = 0; begin while (i < 3000) do begin "
+            "insert into Contacts (IDCONTACT,READACCESS,WRITEACCESS,IDCREATOR,IDEDITOR,STATUS,FIELDSDATA) "
+            "values (:i + 100000, -1, -1, 1, 1, 0, rpad('', 3100, 'c')); i = i + 1; end end^",
+            /*inTransaction=*/false, /*noShowError=*/false);
     }
     const QStringList before = stored(original);
     const QString path = folder.file("db.kivo");

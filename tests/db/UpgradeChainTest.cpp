@@ -107,14 +107,13 @@ TEST_P(UpgradeChainTest, EndsAsANewDatabaseWithItsRowsConverted) {
     if (v <= 0x58) {
         const QStringList index =
             Rows(db, "select idMessage,idMessageStr,idThread,idParent from Messages where idMessage>5800 order by 1");
-        const QStringList expected = {"5801|a@x||0",       "5802|b@x|a@x|5801", "5803|c@x|a@x|5802",
-                                      "5804|d@x|p@x|0",    "5805|e@x|p@x|5804", "5806|f@x|f@x|0",
-                                      "5807|g@x|a@x|5803", "5808|m@x||0",       "5809|||0",
-                                      "5810|h@x||0",       "5811|i@x|h@x|5810"};
+        const QStringList expected = {"5801|a@x||0",       "5802|b@x|a@x|5801", "5803|c@x|a@x|5802", "5804|d@x|p@x|0",
+                                      "5805|e@x|p@x|5804", "5806|f@x|f@x|0",    "5807|g@x|a@x|5803", "5808|m@x||0",
+                                      "5809|||0",          "5810|h@x||0",       "5811|i@x|h@x|5810"};
         EXPECT_EQ(index, expected);
-        EXPECT_EQ(Rows(db, "select idUser,idMessage,Email,EmailType from MessageEmails order by 3"),
-                  (QStringList{"1|5808|ann@x.org|0", "1|5808|bob@y.org|1", "1|5808|carl@z.org|3",
-                               "1|5808|dora@z.org|3"}));
+        EXPECT_EQ(
+            Rows(db, "select idUser,idMessage,Email,EmailType from MessageEmails order by 3"),
+            (QStringList{"1|5808|ann@x.org|0", "1|5808|bob@y.org|1", "1|5808|carl@z.org|3", "1|5808|dora@z.org|3"}));
         if (v >= 0x50) {
             EXPECT_EQ(Rows(db, "select idIdentity,idUser from MailIdentities order by 1"),
                       (QStringList{"201|1", "202|0", "203|20"}));
@@ -123,8 +122,9 @@ TEST_P(UpgradeChainTest, EndsAsANewDatabaseWithItsRowsConverted) {
         } else {
             // The three accounts' settings became one server, owned by the last user using it.
             const QStringList servers =
-                Rows(db, "select distinct S.idUser,S.Server,S.Port,S.SSL,S.Login from MailAccounts A join "
-                         "MailSMTPServers S on S.idServer=A.idOutServer where A.idAccount in (101,102,103)");
+                Rows(db,
+                     "select distinct S.idUser,S.Server,S.Port,S.SSL,S.Login from MailAccounts A join "
+                     "MailSMTPServers S on S.idServer=A.idOutServer where A.idAccount in (101,102,103)");
             EXPECT_EQ(servers, QStringList{"20|mail.y.org|587|1|ann"});
         }
         if (v >= 0x42) {
@@ -136,8 +136,9 @@ TEST_P(UpgradeChainTest, EndsAsANewDatabaseWithItsRowsConverted) {
         EXPECT_EQ(db.ReadFieldAsInteger("select count(distinct idOutServer) from MailAccounts where idAccount in "
                                         "(111,112,113)"),
                   1);
-        EXPECT_EQ(Rows(db, "select S.idUser,S.Server,S.Port,S.SSL,S.Login from MailAccounts A join MailSMTPServers S "
-                           "on S.idServer=A.idOutServer where A.idAccount in (111,114) order by A.idAccount"),
+        EXPECT_EQ(Rows(db,
+                       "select S.idUser,S.Server,S.Port,S.SSL,S.Login from MailAccounts A join MailSMTPServers S "
+                       "on S.idServer=A.idOutServer where A.idAccount in (111,114) order by A.idAccount"),
                   (QStringList{"1|smtp.x.org|25|0|me", "1|smtp.x.org|465|1|me"}));
     }
     // 4.2: long texts split at the width of their column, in bytes; names in UTF-8; reminders of
@@ -154,12 +155,13 @@ TEST_P(UpgradeChainTest, EndsAsANewDatabaseWithItsRowsConverted) {
                   QStringList{"2000|500"});
         EXPECT_EQ(Rows(db, "select Text,Text2 from ToDos where idToDo=4240"), QStringList{"short to-do text|"});
         if (v >= 0x40) {
-            EXPECT_EQ(Rows(db, "select octet_length(FieldsData),octet_length(FieldsData2) from PassEntries where "
-                               "idPassEntry=4220"),
+            EXPECT_EQ(Rows(db,
+                           "select octet_length(FieldsData),octet_length(FieldsData2) from PassEntries where "
+                           "idPassEntry=4220"),
                       QStringList{"2000|500"});
         }
-        EXPECT_EQ(bytes(db, "select FileName from Attachments where idAttachment=4250"),
-                  hex("Gr\xc3\xbc\xc3\x9f" "e.txt"));
+        EXPECT_EQ(bytes(db, "select FileName from Attachments where idAttachment=4250"), hex("Gr\xc3\xbc\xc3\x9f"
+                                                                                             "e.txt"));
         EXPECT_EQ(bytes(db, "select FileName from Attachments where idAttachment=4251"), hex("plain.txt"));
         EXPECT_EQ(Rows(db, "select idReminder from Reminders where idReminder between 4260 and 4262"),
                   QStringList{"4262"});
@@ -186,29 +188,35 @@ TEST_P(UpgradeChainTest, EndsAsANewDatabaseWithItsRowsConverted) {
     }
     // 3.2: texts that were plain are formatted text now, on bytes; users without masks get 0.
     if (v <= 0x32) {
-        EXPECT_EQ(Rows(db, "select Title,coalesce(Text,'')||coalesce(Text2,'') from Tasks where idTask in (3201,3202) "
-                           "order by idTask"),
+        EXPECT_EQ(Rows(db,
+                       "select Title,coalesce(Text,'')||coalesce(Text2,'') from Tasks where idTask in (3201,3202) "
+                       "order by idTask"),
                   (QStringList{"a&lt;b|x&gt;y", "plain|plain text"}));
         EXPECT_EQ(Rows(db, "select Title from ToDos where idToDo=3203"), QStringList{"c&gt;d"});
-        EXPECT_EQ(bytes(db, "select coalesce(FieldsData,'')||coalesce(FieldsData2,'') from Contacts where idContact=3204"),
-                  hex("000000010002hi000000630006a&lt;b"));
-        EXPECT_EQ(bytes(db, "select coalesce(FieldsData,'')||coalesce(FieldsData2,'') from Contacts where idContact=3205"),
-                  hex("000000630006a&lt;\xff"));
-        EXPECT_EQ(bytes(db, "select coalesce(FieldsData,'')||coalesce(FieldsData2,'') from Groups where idContact=3206"),
-                  hex("000000630006a&lt;b"));
+        EXPECT_EQ(
+            bytes(db, "select coalesce(FieldsData,'')||coalesce(FieldsData2,'') from Contacts where idContact=3204"),
+            hex("000000010002hi000000630006a&lt;b"));
+        EXPECT_EQ(
+            bytes(db, "select coalesce(FieldsData,'')||coalesce(FieldsData2,'') from Contacts where idContact=3205"),
+            hex("000000630006a&lt;\xff"));
+        EXPECT_EQ(
+            bytes(db, "select coalesce(FieldsData,'')||coalesce(FieldsData2,'') from Groups where idContact=3206"),
+            hex("000000630006a&lt;b"));
         EXPECT_EQ(Rows(db, "select ReadAccessMask,WriteAccessMask from Users where idUser=7"), QStringList{"0|0"});
     }
     // 3.1: one access bit per active user in the order of their IDs; live notes and to-dos whose
     // tree, list or parent is gone are put right (the trash stays the trash).
     if (v <= 0x31) {
-        EXPECT_EQ(Rows(db, "select idUser,UserMask,ReadAccessMask,WriteAccessMask from Users where UserActive>0 order "
-                           "by 1"),
+        EXPECT_EQ(Rows(db,
+                       "select idUser,UserMask,ReadAccessMask,WriteAccessMask from Users where UserActive>0 order "
+                       "by 1"),
                   (QStringList{"1|1|1|1", "2|2|2|2", "5|4|4|4", "9|8|8|8", "20|16|16|16", "21|32|32|32"}));
         EXPECT_EQ(Rows(db, "select idUser,ReadAccessMask from Users where UserActive=0 order by 1"),
                   (QStringList{"7|0", "22|0"}));
         EXPECT_EQ(db.ReadFieldAsInteger("select EditNoteIcon from Users where idUser=1"), 1);
-        EXPECT_EQ(Rows(db, "select idNote,idNoteTree,idParent,Status from Notes where idNote between 3101 and 3103 "
-                           "order by 1"),
+        EXPECT_EQ(Rows(db,
+                       "select idNote,idNoteTree,idParent,Status from Notes where idNote between 3101 and 3103 "
+                       "order by 1"),
                   (QStringList{"3101|201326593|0|0", "3102|201326593|0|1", "3103|201326593|0|0"}));
         EXPECT_EQ(Rows(db, "select idParent,Status from ToDos where idToDo in (3105,3106) order by idToDo"),
                   (QStringList{"0|1", "0|0"}));
@@ -226,14 +234,15 @@ TEST_P(UpgradeChainTest, EndsAsANewDatabaseWithItsRowsConverted) {
         const QStringList lists = Rows(db, "select idToDoList,Name from ToDoLists");
         ASSERT_EQ(lists.size(), 1);
         EXPECT_EQ(lists.first().section('|', 1), GetLangStr(LangText::NewToDoListName) + " 1");
-        EXPECT_EQ(db.ReadFieldAsInteger(QString("select count(*) from ToDos where idList<>%1")
-                                            .arg(lists.first().section('|', 0, 0))),
+        EXPECT_EQ(db.ReadFieldAsInteger(
+                      QString("select count(*) from ToDos where idList<>%1").arg(lists.first().section('|', 0, 0))),
                   0);
     }
     // 2.0: reminders of to-dos say so, those of contacts that are gone are gone.
     if (v == 0x20 && s <= 2) {
-        EXPECT_EQ(Rows(db, "select idReminder,ItemType from Reminders where idReminder between 2001 and 2003 order by 1"),
-                  (QStringList{"2001|4", "2003|0"}));
+        EXPECT_EQ(
+            Rows(db, "select idReminder,ItemType from Reminders where idReminder between 2001 and 2003 order by 1"),
+            (QStringList{"2001|4", "2003|0"}));
     }
 }
 

@@ -120,13 +120,12 @@ TEST_F(UpgradeDecisionTest, VersionAndUserDecideWhatTheOpenDoes) {
             case Outcome::RefusedNeedsAdministrator: {
                 EXPECT_FALSE(opened);
                 EXPECT_FALSE(db.Connected());
-                const QString text =
-                    c.outcome == Outcome::RefusedNewer
-                        ? GetLangStr(LangText::DatabaseNewer).arg("7.2", path, "7", "3")
-                    : c.outcome == Outcome::RefusedUnknown
-                        ? GetLangStr(LangText::UnknownSchemaVersion)
-                              .arg(path, QString("%1.%2").arg(c.version >> 4).arg(c.version & 0xF))
-                        : GetLangStr(LangText::NeedsUpgrade);
+                const QString text = c.outcome == Outcome::RefusedNewer
+                                         ? GetLangStr(LangText::DatabaseNewer).arg("7.2", path, "7", "3")
+                                     : c.outcome == Outcome::RefusedUnknown
+                                         ? GetLangStr(LangText::UnknownSchemaVersion)
+                                               .arg(path, QString("%1.%2").arg(c.version >> 4).arg(c.version & 0xF))
+                                         : GetLangStr(LangText::NeedsUpgrade);
                 EXPECT_EQ(shown, QStringList{text});
                 // Nothing was written, and nothing was made beside it.
                 EXPECT_EQ(written, 0);
@@ -138,10 +137,10 @@ TEST_F(UpgradeDecisionTest, VersionAndUserDecideWhatTheOpenDoes) {
         if (c.who == Who::AdministratorWithAnotherId && opened) {
             // The row and everything that named it became user 1.
             EXPECT_EQ(db.ReadFieldAsInteger("select idUser from Users where Name='SYSDBA'"), 1);
-            for (const char* sql : {"select count(*) from MailAccounts where idUser=3",
-                                    "select count(*) from Messages where idUser=3",
-                                    "select count(*) from ReminderUserData where idUser=3",
-                                    "select count(*) from Contacts where idEditor=3 or idCreator=3"})
+            for (const char* sql :
+                 {"select count(*) from MailAccounts where idUser=3", "select count(*) from Messages where idUser=3",
+                  "select count(*) from ReminderUserData where idUser=3",
+                  "select count(*) from Contacts where idEditor=3 or idCreator=3"})
                 EXPECT_EQ(db.ReadFieldAsInteger(sql), 0) << sql;
             EXPECT_EQ(db.ReadFieldAsInteger("select idUser from MailAccounts where idAccount=121"), 1);
         }
@@ -169,10 +168,11 @@ TEST_F(UpgradeDecisionTest, TheWindowAsksFirstAndANoWritesNothing) {
     const auto& question = ui->messages().first();
     EXPECT_EQ(question.buttons, MessageButtons::YesNo);
     EXPECT_EQ(question.icon, MessageIcon::Question);
-    EXPECT_EQ(question.text, GetLangStr(LangText::UpgradeNeeded)
-                                     .arg(path, "5.8", "7.2",
-                                          GetLangStr(LangText::UpgradeBackupBeside).arg(QFileInfo(path).absolutePath())) +
-                                 " " + GetLangStr(LangText::UpgradeQuestion));
+    EXPECT_EQ(question.text,
+              GetLangStr(LangText::UpgradeNeeded)
+                      .arg(path, "5.8", "7.2",
+                           GetLangStr(LangText::UpgradeBackupBeside).arg(QFileInfo(path).absolutePath())) +
+                  " " + GetLangStr(LangText::UpgradeQuestion));
     EXPECT_EQ(stored(path), rowsBefore);
     EXPECT_TRUE(othersBeside(path).isEmpty());
 

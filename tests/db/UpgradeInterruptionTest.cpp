@@ -20,9 +20,14 @@ namespace {
 // Columns whose values an upgrade draws at random or from the clock: compared between two
 // upgrades they are left out.
 bool drawn(const QString& table, const QString& column) {
-    static const QStringList columns = {"DBPARAMS.ID",           "TODOLISTS.IDTODOLIST",   "TODOLISTS.LASTCHANGED",
-                                        "TODOS.IDLIST",          "MAILSMTPSERVERS.IDSERVER", "MAILSMTPSERVERS.LASTCHANGED",
-                                        "MAILACCOUNTS.IDOUTSERVER", "USERS.LASTCHANGED"};
+    static const QStringList columns = {"DBPARAMS.ID",
+                                        "TODOLISTS.IDTODOLIST",
+                                        "TODOLISTS.LASTCHANGED",
+                                        "TODOS.IDLIST",
+                                        "MAILSMTPSERVERS.IDSERVER",
+                                        "MAILSMTPSERVERS.LASTCHANGED",
+                                        "MAILACCOUNTS.IDOUTSERVER",
+                                        "USERS.LASTCHANGED"};
     return columns.contains(table + "." + column);
 }
 
@@ -40,15 +45,17 @@ QStringList stored(const QString& path) {
 // Every row of every table, without the drawn columns, sorted.
 QStringList comparableRows(TDB& db) {
     QStringList rows;
-    const QStringList tables = Rows(db,
-                                    "select trim(rdb$relation_name) from rdb$relations where coalesce(rdb$system_flag,0)=0 "
-                                    "and rdb$relation_type=0");
+    const QStringList tables =
+        Rows(db,
+             "select trim(rdb$relation_name) from rdb$relations where coalesce(rdb$system_flag,0)=0 "
+             "and rdb$relation_type=0");
     for (const QString& table : tables) {
         QStringList columns;
         for (const QString& column :
-             Rows(db, QString("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name='%1' order by "
-                              "rdb$field_position")
-                          .arg(table)))
+             Rows(db,
+                  QString("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name='%1' order by "
+                          "rdb$field_position")
+                      .arg(table)))
             if (!drawn(table, column))
                 columns << column;
         for (const QString& row : Rows(db, QString("select %1 from %2").arg(columns.join(','), table)))

@@ -42,8 +42,8 @@ TEST(MessageIndexEntryTest, IdsThreadAndReferencesFollowTheStoredMessagesRule) {
         {"Message-ID: <a@x>\r\n", "a@x", "", "", ""},
         {"message-id:<b@x>\r\nIN-REPLY-TO:   <a@x>  \r\n", "b@x", "a@x", "", "a@x"},
         // The last reference is dropped when it is the message replied to.
-        {"Message-ID: <c@x>\r\nIn-Reply-To: <zz@x>\r\nReferences: <a@x> <b@x>\r\n\t<zz@x>\r\n", "c@x", "zz@x", "a@x b@x",
-         "a@x"},
+        {"Message-ID: <c@x>\r\nIn-Reply-To: <zz@x>\r\nReferences: <a@x> <b@x>\r\n\t<zz@x>\r\n", "c@x", "zz@x",
+         "a@x b@x", "a@x"},
         // Commas and runs of blanks both separate; empty entries are dropped.
         {"Message-ID: <g@x>\r\nReferences: <a@x>,<b@x> <c@x>,,\r\n", "g@x", "", "a@x b@x c@x", "a@x"},
         // A header after the empty line is the body's, not the message's.

@@ -91,9 +91,7 @@ protected:
         return db.Open(name);
     }
     QString file(const QString& name) const { return folder_.file(name); }
-    QStringList files() const {
-        return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    QStringList files() const { return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     TempFolder folder_;
     ScriptedUserInterface* ui = nullptr;

@@ -114,7 +114,8 @@ void indexFolder(TDB& db, int32_t folder, std::atomic<int64_t>& done) {
     for (; !messages->Eof(); messages->Next()) {
         const int64_t id = messages->AsInt64(0);
         const int64_t size = messages->IsNull(3) ? 0 : messages->AsInt64(3);
-        const TMessageIndexEntry entry = IndexMessageHeaders(InflateColumn(messages->AsRawBytes(1), inflateLimit(size)));
+        const TMessageIndexEntry entry =
+            IndexMessageHeaders(InflateColumn(messages->AsRawBytes(1), inflateLimit(size)));
         update->SetRawBytes(0, entry.messageId);
         update->SetRawBytes(1, entry.threadId);
         update->SetInt64(2, index.parentOf(id, entry));

@@ -20,8 +20,8 @@ QRegularExpressionMatch matchStatement(const char* pattern, const QString& state
 }
 
 bool isCodeStatement(const QString& statement) {
-    static const QRegularExpression code("^(CREATE|ALTER|CREATE\\s+OR\\s+ALTER|RECREATE)\\s+(VIEW|PROCEDURE|TRIGGER)\\b|^GRANT\\b",
-                                         kOptions);
+    static const QRegularExpression code(
+        "^(CREATE|ALTER|CREATE\\s+OR\\s+ALTER|RECREATE)\\s+(VIEW|PROCEDURE|TRIGGER)\\b|^GRANT\\b", kOptions);
     return code.match(statement).hasMatch();
 }
 
@@ -38,7 +38,8 @@ CatalogueTable parseTable(const QString& name, const QString& body, const QStrin
             continue;
         }
         if (item.startsWith("CONSTRAINT", Qt::CaseInsensitive))
-            throw EKivoError(QString("The schema's table %1 has a constraint the upgrade does not know: %2").arg(name, item));
+            throw EKivoError(
+                QString("The schema's table %1 has a constraint the upgrade does not know: %2").arg(name, item));
         const int blank = item.indexOf(QRegularExpression("\\s"));
         if (blank <= 0)
             throw EKivoError(QString("The schema's table %1 has a column without a type: %2").arg(name, item));
@@ -117,9 +118,10 @@ SchemaCatalogue SchemaCatalogue::FromScripts(const QStringList& scripts) {
             if ((m = matchStatement("^CREATE\\s+DOMAIN\\s+(\\w+)\\s+AS\\s+(.*)$", statement)).hasMatch()) {
                 const CatalogueDomain domain = parseDomain(m.captured(1), m.captured(2));
                 catalogue.domains_.insert(domain.name, domain);
-            } else if ((m = matchStatement("^CREATE\\s+(GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+(\\w+)\\s*\\((.*)\\)(\\s+ON\\s+"
-                                           "COMMIT\\s+\\w+\\s+ROWS)?$",
-                                           statement))
+            } else if ((m = matchStatement(
+                            "^CREATE\\s+(GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+(\\w+)\\s*\\((.*)\\)(\\s+ON\\s+"
+                            "COMMIT\\s+\\w+\\s+ROWS)?$",
+                            statement))
                            .hasMatch()) {
                 CatalogueTable table = parseTable(m.captured(2), m.captured(3), statement);
                 catalogue.tableIndex_.insert(table.name, int(catalogue.tables_.size()));
@@ -148,8 +150,8 @@ SchemaCatalogue SchemaCatalogue::FromScripts(const QStringList& scripts) {
                                          .arg(row.columns.size()));
                 catalogue.rows_ << row;
             } else {
-                throw EKivoError(
-                    QString("The schema scripts hold a statement the upgrade does not know: %1").arg(statement.left(80)));
+                throw EKivoError(QString("The schema scripts hold a statement the upgrade does not know: %1")
+                                     .arg(statement.left(80)));
             }
         }
         if (!code.isEmpty())

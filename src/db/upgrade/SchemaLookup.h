@@ -17,7 +17,7 @@ class TDB;
 namespace kivo::upgrade {
 
 struct ColumnState {
-    QString source;      // the domain, or the engine's own name (RDB$...) of a column's type
+    QString source;        // the domain, or the engine's own name (RDB$...) of a column's type
     bool notNull = false;  // the column itself is declared NOT NULL
     int position = 0;      // 0-based
 };

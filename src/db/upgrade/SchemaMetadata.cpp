@@ -75,8 +75,8 @@ void eachRow(TDB& db, const QString& sqlText, Row row) {
 
 QString triggerKind(int type) {
     // Firebird's encoding of single-event triggers: 1..6 before/after insert, update, delete.
-    static const char* const kinds[] = {"?",           "before insert", "after insert", "before update",
-                                        "after update", "before delete", "after delete"};
+    static const char* const kinds[] = {
+        "?", "before insert", "after insert", "before update", "after update", "before delete", "after delete"};
     return type >= 1 && type <= 6 ? QString(kinds[type]) : QString("type %1").arg(type);
 }
 
@@ -95,8 +95,8 @@ SchemaMetadata SchemaMetadata::Read(TDB& db) {
                     "where coalesce(f.rdb$system_flag,0)=0 and f.rdb$field_name not starting with 'RDB$'")
                 .arg(kFieldTypeColumns),
             [&](TSQL* sql) {
-                e.insert("domain " + text(sql, 0), typeText(sql, 3) + (sql->IsNull(1) ? "" : ", not null") +
-                                                        describeDefault(text(sql, 2)));
+                e.insert("domain " + text(sql, 0),
+                         typeText(sql, 3) + (sql->IsNull(1) ? "" : ", not null") + describeDefault(text(sql, 2)));
             });
 
     eachRow(db,
@@ -108,7 +108,8 @@ SchemaMetadata SchemaMetadata::Read(TDB& db) {
                 if (type == 1)
                     e.insert("view " + name, text(sql, 2));
                 else
-                    e.insert("table " + name, type == 0 ? QString("table") : QString("temporary table (kind %1)").arg(type));
+                    e.insert("table " + name,
+                             type == 0 ? QString("table") : QString("temporary table (kind %1)").arg(type));
             });
 
     eachRow(db,

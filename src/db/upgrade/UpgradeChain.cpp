@@ -131,8 +131,8 @@ void Chain::run(const SchemaMetadata& reference) {
     if (v_ <= 0x30) {
         step("Upgrading to version 3.1");
         if (s_ < 1) {
-            if (db_.ReadFieldAsInteger("select count(idField) from Fields where idUser<0 and idTable=7 and Visible>0") ==
-                0)
+            if (db_.ReadFieldAsInteger(
+                    "select count(idField) from Fields where idUser<0 and idTable=7 and Visible>0") == 0)
                 scripts_.Run("Fix30");
             scripts_.Run("To301Script");
         }
@@ -257,9 +257,8 @@ void Chain::arrangeColumns() {
             if (!present.contains(column.name))
                 continue;
             if (present.indexOf(column.name) != position) {
-                scripts_.RunStatement(QString("ALTER TABLE %1 ALTER %2 POSITION %3")
-                                          .arg(table.name, column.name)
-                                          .arg(position + 1));
+                scripts_.RunStatement(
+                    QString("ALTER TABLE %1 ALTER %2 POSITION %3").arg(table.name, column.name).arg(position + 1));
                 present = ColumnNames(db_, table.name);
             }
             ++position;
@@ -322,8 +321,8 @@ void Chain::finish(const SchemaMetadata& reference) {
     step("Checking the upgraded database");
     const QString difference = SchemaMetadata::FirstDifference(reference, SchemaMetadata::Read(db_));
     if (!difference.isEmpty())
-        throw EKivoError(QString("The upgraded database is not shaped like a new database of version 7.2: %1.")
-                             .arg(difference));
+        throw EKivoError(
+            QString("The upgraded database is not shaped like a new database of version 7.2: %1.").arg(difference));
     s_ = 0;
     reach(0x72, [&] { db_.ExecWriteSQL(1, "update Users set FullAccess=1 where idUser=1", /*inTransaction=*/true); });
 }
@@ -339,7 +338,8 @@ TUpgradeStart ReadSchemaVersion(TDB& db) {
     TSQL* sql = db.ExecReadSQL("select DBVersion,DBSubVersion from DBParams where DBVersion is not null /*$NoCr*/");
     TSQLCloser closer(sql);
     if (sql->Eof())
-        throw EKivoError(QString("The database %1 has no version in its parameters row DBParams.").arg(db.DatabaseName()));
+        throw EKivoError(
+            QString("The database %1 has no version in its parameters row DBParams.").arg(db.DatabaseName()));
     TUpgradeStart start;
     start.version = sql->AsInteger(0);
     start.subVersion = sql->IsNull(1) ? 0 : sql->AsInteger(1);

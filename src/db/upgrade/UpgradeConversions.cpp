@@ -140,8 +140,9 @@ void RepairContainers(TDB& db, const TRandom& random, const QString& noteTreeNam
         {"ToDos", "idToDo", "idList", "ToDoLists", "idToDoList", 6, kToDoListKind, toDoListName},
     };
     for (const Kind& k : kinds) {
-        const QString homeless = QString("select first 1 1 from %1 where Status=0 and (%2 is null or %2 not in "
-                                         "(select %3 from %4))")
+        const QString homeless = QString(
+                                     "select first 1 1 from %1 where Status=0 and (%2 is null or %2 not in "
+                                     "(select %3 from %4))")
                                      .arg(k.items, k.containerColumn, k.containerId, k.containers);
         if (HasRow(db, homeless)) {
             // The default container: the one the administrator's view has selected, else the first.
@@ -209,8 +210,9 @@ QByteArray EscapeNotesField(const QByteArray& fieldsData) {
             const QByteArray escaped = EscapeHtmlBytes(value);
             if (escaped == value || escaped.size() > 0xFFFF)
                 return fieldsData;
-            return fieldsData.left(position + 8) + QByteArray::number(escaped.size(), 16).toUpper().rightJustified(4, '0') +
-                   escaped + fieldsData.mid(position + kHeader + length);
+            return fieldsData.left(position + 8) +
+                   QByteArray::number(escaped.size(), 16).toUpper().rightJustified(4, '0') + escaped +
+                   fieldsData.mid(position + kHeader + length);
         }
         position += kHeader + length;
     }
@@ -354,9 +356,10 @@ void FixMessageAccounts(TDB& db) {
 void MoveSmtpSettings(TDB& db, const TRandom& random) {
     if (!Column(db, "MAILACCOUNTS", "OUTSERVER"))
         return;
-    StatementHold insert = db.PrepareWriteSQL(
-        1, "insert into MailSMTPServers (idServer,idUser,LastChanged,Server,Port,SSL,Login) values "
-           "(:P0,0,current_timestamp,:P1,:P2,:P3,:P4)");
+    StatementHold insert =
+        db.PrepareWriteSQL(1,
+                           "insert into MailSMTPServers (idServer,idUser,LastChanged,Server,Port,SSL,Login) values "
+                           "(:P0,0,current_timestamp,:P1,:P2,:P3,:P4)");
     StatementHold point =
         db.PrepareWriteSQL(1, "update MailAccounts set idOutServer=:P0 where idAccount=:P1 and idUser=:P2");
     QSet<int32_t> taken;
@@ -390,7 +393,7 @@ void MoveSmtpSettings(TDB& db, const TRandom& random) {
 }
 
 void MergeDuplicateSmtpServers(TDB& db) {
-    QHash<QString, int32_t> first;  // key -> the server kept
+    QHash<QString, int32_t> first;                    // key -> the server kept
     std::vector<std::pair<int32_t, int32_t>> merges;  // (kept, merged)
     eachRow(db, "select idServer,idUser,Server,Port,SSL,Login from MailSMTPServers order by idServer", [&](TSQL* sql) {
         QStringList key;
@@ -422,10 +425,11 @@ void SetMailOwners(TDB& db) {
                     "I.idIdentity=A.idIdentity) where exists(select 1 from MailAccounts A where "
                     "I.idIdentity=A.idIdentity)",
                     /*inTransaction=*/true);
-    db.ExecWriteSQL(1,
-                    "update MailSMTPServers S set idUser=(select Max(idUser) from MailAccounts A where "
-                    "S.idServer=A.idOutServer) where exists(select 1 from MailAccounts A where S.idServer=A.idOutServer)",
-                    /*inTransaction=*/true);
+    db.ExecWriteSQL(
+        1,
+        "update MailSMTPServers S set idUser=(select Max(idUser) from MailAccounts A where "
+        "S.idServer=A.idOutServer) where exists(select 1 from MailAccounts A where S.idServer=A.idOutServer)",
+        /*inTransaction=*/true);
 }
 
 void MoveUserToAdministrator(TDB& db, int32_t idUser) {
@@ -433,12 +437,13 @@ void MoveUserToAdministrator(TDB& db, int32_t idUser) {
         throw EKivoError("The administrator's user row cannot become user 1: a user 1 exists.");
     // Every column that names a user: owners of per-user rows, creators and editors of items.
     std::vector<std::pair<QString, QString>> columns;
-    eachRow(db,
-            "select trim(rf.rdb$relation_name),trim(rf.rdb$field_name) from rdb$relation_fields rf join rdb$relations r "
-            "on r.rdb$relation_name=rf.rdb$relation_name where coalesce(r.rdb$system_flag,0)=0 and "
-            "coalesce(r.rdb$relation_type,0)=0 and rf.rdb$field_name in ('IDUSER','IDCREATOR','IDEDITOR') "
-            "order by 1,2 /*$Stored*/",
-            [&](TSQL* sql) { columns.emplace_back(sql->AsString(0), sql->AsString(1)); });
+    eachRow(
+        db,
+        "select trim(rf.rdb$relation_name),trim(rf.rdb$field_name) from rdb$relation_fields rf join rdb$relations r "
+        "on r.rdb$relation_name=rf.rdb$relation_name where coalesce(r.rdb$system_flag,0)=0 and "
+        "coalesce(r.rdb$relation_type,0)=0 and rf.rdb$field_name in ('IDUSER','IDCREATOR','IDEDITOR') "
+        "order by 1,2 /*$Stored*/",
+        [&](TSQL* sql) { columns.emplace_back(sql->AsString(0), sql->AsString(1)); });
     StatementHold user = db.PrepareWriteSQL(1, "update Users set idUser=1 where idUser=:P0 and Name=USER /*$NoCr*/");
     user->SetInteger(0, idUser);
     user->ExecQuery();

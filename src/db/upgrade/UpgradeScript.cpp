@@ -25,12 +25,23 @@ QRegularExpressionMatch matchOf(const char* pattern, const QString& statement) {
 
 // The failures that only say that an object is there already or is not there.
 bool onlyExistence(const EDatabaseError& error) {
-    static const intptr_t codes[] = {
-        isc_no_dup,         isc_dyn_dup_table,          isc_dyn_dup_index,     isc_dyn_domain_name_exists,
-        isc_dyn_field_name_exists, isc_primary_key_exists, isc_dsql_no_dup_name, isc_dyn_index_not_found,
-        isc_dyn_view_not_found, isc_dyn_proc_not_found, isc_dyn_exception_not_found, isc_dyn_trig_not_found,
-        isc_dyn_column_does_not_exist, isc_dyn_gen_not_found, isc_dyn_table_not_found, isc_dsql_table_not_found,
-        isc_dsql_view_not_found};
+    static const intptr_t codes[] = {isc_no_dup,
+                                     isc_dyn_dup_table,
+                                     isc_dyn_dup_index,
+                                     isc_dyn_domain_name_exists,
+                                     isc_dyn_field_name_exists,
+                                     isc_primary_key_exists,
+                                     isc_dsql_no_dup_name,
+                                     isc_dyn_index_not_found,
+                                     isc_dyn_view_not_found,
+                                     isc_dyn_proc_not_found,
+                                     isc_dyn_exception_not_found,
+                                     isc_dyn_trig_not_found,
+                                     isc_dyn_column_does_not_exist,
+                                     isc_dyn_gen_not_found,
+                                     isc_dyn_table_not_found,
+                                     isc_dsql_table_not_found,
+                                     isc_dsql_view_not_found};
     for (intptr_t code : codes)
         if (error.has(code))
             return true;
@@ -191,7 +202,8 @@ bool UpgradeScriptRunner::ensure(const QString& statement) {
         defaultRows(m.captured(2), m.captured(4), m.captured(5), m.captured(1).toUpper() == "REPLACE");
         return true;
     }
-    if (statement.startsWith("ENSURE", Qt::CaseInsensitive) || statement.startsWith("REPLACE ROWS", Qt::CaseInsensitive))
+    if (statement.startsWith("ENSURE", Qt::CaseInsensitive) ||
+        statement.startsWith("REPLACE ROWS", Qt::CaseInsensitive))
         throw EKivoError(QString("The upgrade runner does not understand: %1").arg(statement));
     return false;
 }
@@ -204,7 +216,8 @@ void UpgradeScriptRunner::ensureColumn(const QString& table, const QString& colu
     const std::optional<CatalogueDomain> domain = catalogue_.domain(definition->definition);
     QString withoutNotNull;
     const bool explicitNotNull = declaresNotNull(definition->definition, &withoutNotNull);
-    const bool hasDefault = domain ? domain->hasDefault : definition->definition.contains("DEFAULT", Qt::CaseInsensitive);
+    const bool hasDefault =
+        domain ? domain->hasDefault : definition->definition.contains("DEFAULT", Qt::CaseInsensitive);
     const bool notNull = domain ? domain->notNull : explicitNotNull;
 
     std::optional<ColumnState> state = Column(db_, table, column);
