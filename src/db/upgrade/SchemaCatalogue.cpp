@@ -31,9 +31,10 @@ CatalogueTable parseTable(const QString& name, const QString& body, const QStrin
     table.createStatement = statement;
     for (const QString& item : SplitTopLevel(body)) {
         const QRegularExpressionMatch key =
-            matchStatement("^CONSTRAINT\\s+\\w+\\s+PRIMARY\\s+KEY\\s*\\(([^)]*)\\)$", item);
+            matchStatement("^CONSTRAINT\\s+(\\w+)\\s+PRIMARY\\s+KEY\\s*\\(([^)]*)\\)$", item);
         if (key.hasMatch()) {
-            for (const QString& column : key.captured(1).split(','))
+            table.primaryKeyName = key.captured(1).toUpper();
+            for (const QString& column : key.captured(2).split(','))
                 table.primaryKey << column.trimmed().toUpper();
             continue;
         }
@@ -71,6 +72,16 @@ const CatalogueColumn* CatalogueTable::column(const QString& columnName) const {
         if (c.name.compare(columnName, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
+}
+
+QString CatalogueTable::createStatementWithout(const QStringList& leftOut, const QHash<QString, QString>& changed) const {
+    QStringList items;
+    for (const CatalogueColumn& c : columns)
+        if (!leftOut.contains(c.name))
+            items << QString("  %1 %2").arg(c.name, changed.value(c.name, c.definition));
+    if (!primaryKey.isEmpty())
+        items << QString("  CONSTRAINT %1 PRIMARY KEY (%2)").arg(primaryKeyName, primaryKey.join(", "));
+    return QString("CREATE TABLE %1 (\n%2\n)").arg(name, items.join(",\n"));
 }
 
 QString CatalogueRow::value(const QString& column) const {

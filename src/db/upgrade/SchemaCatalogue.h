@@ -26,7 +26,11 @@ struct CatalogueTable {
     QString createStatement;
     QList<CatalogueColumn> columns;  // in their order
     QStringList primaryKey;          // column names, empty without one
+    QString primaryKeyName;
     const CatalogueColumn* column(const QString& name) const;
+    // The CREATE TABLE statement of an older shape of the table: without the columns `left out`,
+    // and with other definitions for the columns `changed` names (column -> definition).
+    QString createStatementWithout(const QStringList& leftOut, const QHash<QString, QString>& changed) const;
 };
 
 struct CatalogueDomain {

@@ -179,11 +179,27 @@ void UpgradeScriptRunner::data(const QString& statement) {
 
 bool UpgradeScriptRunner::ensure(const QString& statement) {
     QRegularExpressionMatch m;
-    if ((m = matchOf("^ENSURE\\s+TABLE\\s+(\\w+)\\s*$", statement)).hasMatch()) {
+    if ((m = matchOf("^ENSURE\\s+TABLE\\s+(\\w+)(\\s+WITHOUT\\s+(.*?))?(\\s+CHANGING\\s+(.*))?\\s*$", statement))
+            .hasMatch()) {
         const CatalogueTable* table = catalogue_.table(m.captured(1));
         if (!table)
             throw EKivoError(QString("The schema has no table %1.").arg(m.captured(1)));
-        definition(table->createStatement);
+        if (m.captured(2).isEmpty() && m.captured(4).isEmpty()) {
+            definition(table->createStatement);
+            return true;
+        }
+        QStringList leftOut;
+        for (const QString& column : SplitTopLevel(m.captured(3)))
+            leftOut << column.toUpper();
+        QHash<QString, QString> changed;
+        for (const QString& item : SplitTopLevel(m.captured(5))) {
+            const int blank = item.indexOf(' ');
+            changed.insert(item.left(blank).toUpper(), item.mid(blank + 1).trimmed());
+        }
+        for (const QString& column : leftOut + changed.keys())
+            if (!table->column(column))
+                throw EKivoError(QString("The schema's table %1 has no column %2.").arg(table->name, column));
+        definition(table->createStatementWithout(leftOut, changed));
         return true;
     }
     if ((m = matchOf("^ENSURE\\s+COLUMN\\s+(\\w+)\\.(\\w+)(\\s+FILL\\s+(.+))?$", statement)).hasMatch()) {

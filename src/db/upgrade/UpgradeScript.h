@@ -12,7 +12,9 @@
 //
 // Lines of the runner's own name objects of the current schema (db/upgrade/SchemaCatalogue.h)
 // instead of repeating their definitions:
-//   ENSURE TABLE name;            the table as a new database has it, when it is missing
+//   ENSURE TABLE name [WITHOUT column, ...] [CHANGING column definition, ...];
+//                                 the table as a new database has it, when it is missing; an
+//                                 older shape of it leaves columns out or defines them otherwise
 //   ENSURE COLUMN table.column [FILL value];
 //                                 the column as a new database has it: added when missing; a NOT
 //                                 NULL column without a default that cannot be added to the rows
