@@ -5,7 +5,9 @@
 
 #include "UpgradeTestSupport.h"
 #include "db/OwnTransaction.h"
+#include "db/PasswordHash.h"
 #include "db/WriteFaults.h"
+#include "db/upgrade/CodeLayer.h"
 #include "db/upgrade/SchemaUpgrade.h"
 #include "db/upgrade/UpgradeChain.h"
 
@@ -157,6 +159,44 @@ TEST_F(UpgradeMessageIndexTest, AStoppedRebuildIsRedoneWithoutDuplicates) {
     EXPECT_EQ(db.ReadFieldAsInteger("select DBVersion from DBParams"), 0x72);
     EXPECT_EQ(indexRows(db), expected);
     EXPECT_EQ(FirstSchemaDifference(db), QString());
+}
+
+TEST_F(UpgradeMessageIndexTest, TheWorkersOfAnEncipheredDatabaseReadAndWriteThroughItsCiphers) {
+    const QString path = oldDatabase(0x58);
+    const QByteArray key = dataPasswordBytes("geheim");
+    {
+        // Its messages enciphered under the data password (the other tables' texts play no part
+        // in the 5.8 step).
+        TDB db;
+        db.Open(path);
+        // (Without the old triggers, which would refuse the messages of the missing folder.)
+        upgrade::DropCode(db);
+        db.ExecWriteSQL(1, "delete from Messages", /*inTransaction=*/false);
+        StatementHold sql = db.PrepareWriteSQL(1, "update DBParams set PasswordHash=:P0,CryptoAlg=:P1");
+        db.StartTransaction(1);
+        sql->SetInt64(0, dataPasswordHash(key));
+        sql->SetInteger(1, int(TABSCryptoAlgorithm::craTwofish_256));
+        sql->ExecQuery();
+        db.CommitTransaction(1);
+        db.SetPassword(key, TABSCryptoAlgorithm::craTwofish_256);
+        InsertSeedMessages(db);
+    }
+    upgrade::upgradeEnvironment().indexWorkers = 2;
+    loginState().DBDataPassword = "geheim";
+    TDatabase db;
+    ASSERT_TRUE(open(db, path)) << ui->messageTexts().join('\n').toStdString();
+    ASSERT_TRUE(db.Enciphered());
+    // Read through the ciphers, the index is the plain database's.
+    TSQL* q =
+        db.ExecReadSQL("select idMessage,idMessageStr,idThread,idParent from Messages where idMessage<5804 order by 1");
+    TSQLCloser closer(q);
+    QStringList rows;
+    for (; !q->Eof(); q->Next())
+        rows << QString("%1|%2|%3|%4").arg(q->AsInt64(0)).arg(q->AsString(1), q->AsString(2)).arg(q->AsInt64(3));
+    EXPECT_EQ(rows, (QStringList{"5801|a@x||0", "5802|b@x|a@x|5801", "5803|c@x|a@x|5802"}));
+    EXPECT_EQ(db.ReadFieldAsString("select Email from MessageEmails where EmailType=0"), "ann@x.org");
+    // As stored, they are not plain.
+    EXPECT_NE(Rows(db, "select idMessageStr from Messages where idMessage=5801"), QStringList{"a@x"});
 }
 
 TEST_F(UpgradeMessageIndexTest, TwoUpgradesInOneMinuteKeepTwoBackups) {

@@ -74,7 +74,8 @@ const CatalogueColumn* CatalogueTable::column(const QString& columnName) const {
     return nullptr;
 }
 
-QString CatalogueTable::createStatementWithout(const QStringList& leftOut, const QHash<QString, QString>& changed) const {
+QString CatalogueTable::createStatementWithout(const QStringList& leftOut,
+                                               const QHash<QString, QString>& changed) const {
     QStringList items;
     for (const CatalogueColumn& c : columns)
         if (!leftOut.contains(c.name))
