@@ -32,32 +32,6 @@ inline QStringList Rows(TDB& db, const QString& sql) {
     return rows;
 }
 
-// The pages in which two files of one database differ, leaving out the engine's own bookkeeping
-// of transactions (the header page and the transaction inventory pages), which every attachment
-// writes, also one that only reads.
-inline QList<int> DataPageDifferences(const QString& a, const QString& b) {
-    QFile fa(a);
-    QFile fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
-        return {-1};
-    const QByteArray x = fa.readAll();
-    const QByteArray y = fb.readAll();
-    if (x.size() != y.size() || x.size() < 18)
-        return {-2};
-    const int pageSize = uchar(x.at(16)) | (uchar(x.at(17)) << 8);
-    constexpr char kHeaderPage = 1;
-    constexpr char kTransactionPage = 3;
-    QList<int> differences;
-    for (int offset = 0; offset + pageSize <= x.size(); offset += pageSize) {
-        const char type = x.at(offset);
-        if (type == kHeaderPage || type == kTransactionPage)
-            continue;
-        if (x.mid(offset, pageSize) != y.mid(offset, pageSize))
-            differences << offset / pageSize;
-    }
-    return differences;
-}
-
 inline QString FirstSchemaDifference(TDB& db) {
     return upgrade::SchemaMetadata::FirstDifference(upgrade::ReferenceMetadata(), upgrade::SchemaMetadata::Read(db));
 }

@@ -6,6 +6,7 @@
 #include "shell/KivoError.h"
 #include "shell/LangStr.h"
 #include "shell/LangTexts.h"
+#include "shell/SecretWipe.h"
 #include "shell/Status.h"
 
 #include <QHash>
@@ -56,8 +57,13 @@ struct SharedWork {
     }
 };
 
-// The connection a worker copies from the main one: descriptor, login lines, cipher key.
+// The connection a worker copies from the main one: descriptor, login lines, cipher key (wiped
+// when the rebuild ends).
 struct ConnectionCopy {
+    ~ConnectionCopy() {
+        wipe(parameters);
+        wipe(key);
+    }
     QString database;
     QStringList parameters;
     QByteArray key;

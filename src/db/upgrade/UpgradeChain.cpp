@@ -43,7 +43,8 @@ public:
     void run(const SchemaMetadata& reference);
 
 private:
-    void step(const QString& what) { StatusText(what); }
+    // The status names the version the next step brings the database to.
+    void step(int version) { StatusText(GetLangStr(LangText::UpgradingTo).arg(VersionText(version))); }
     // Runs `conversions` and writes `version` with the chain's sub-version in one transaction.
     void reach(int version, const std::function<void()>& conversions = {}) {
         TOwnTransaction transaction(db_, /*inCallerTransaction=*/false);
@@ -82,14 +83,13 @@ void Chain::switchMessageIndexesOn() {
 }
 
 void Chain::run(const SchemaMetadata& reference) {
-    step(QString("Preparing the upgrade from version %1").arg(VersionText(v_)));
     switchMessageIndexesOn();
     if (moveUser_ > 0)
         inTransaction([&] { MoveUserToAdministrator(db_, moveUser_); });
     DropCode(db_);
 
     if (v_ <= 0x20) {
-        step("Upgrading to version 2.2");
+        step(0x22);
         if (s_ <= 2)
             inTransaction([&] { FixReminderKinds(db_); });
         if (s_ <= 5) {
@@ -104,7 +104,7 @@ void Chain::run(const SchemaMetadata& reference) {
         reach(34);
     }
     if (v_ <= 0x22) {
-        step("Upgrading to version 2.5");
+        step(0x25);
         scripts_.Run("To25_0Script", kSkipExisting);
         scripts_.Run("To25_1Script", kSkipExisting);
         scripts_.Run("To25_2Script");
@@ -112,7 +112,7 @@ void Chain::run(const SchemaMetadata& reference) {
         reach(37);
     }
     if (v_ <= 0x25) {
-        step("Upgrading to version 2.7");
+        step(0x27);
         if (s_ < 1)
             scripts_.Run("To251Script");
         scripts_.Run("To27Script");
@@ -120,7 +120,7 @@ void Chain::run(const SchemaMetadata& reference) {
         reach(39);
     }
     if (v_ <= 0x27) {
-        step("Upgrading to version 3.0");
+        step(0x30);
         // (2.7.1 changed a trigger only: the code of the current schema replaces it.)
         if (s_ <= 1)
             scripts_.Run("To272Script");
@@ -129,7 +129,7 @@ void Chain::run(const SchemaMetadata& reference) {
         reach(48, [&] { CreateFirstToDoList(db_, environment_.random, GetLangStr(LangText::NewToDoListName)); });
     }
     if (v_ <= 0x30) {
-        step("Upgrading to version 3.1");
+        step(0x31);
         if (s_ < 1) {
             if (db_.ReadFieldAsInteger(
                     "select count(idField) from Fields where idUser<0 and idTable=7 and Visible>0") == 0)
@@ -144,7 +144,7 @@ void Chain::run(const SchemaMetadata& reference) {
         reach(49);
     }
     if (v_ <= 0x31) {
-        step("Upgrading to version 3.2");
+        step(0x32);
         scripts_.Run("To32Script", kSkipExisting);
         // Sub-version 5 says that the layouts of 3.2.5 are there too (the next step skips them).
         scripts_.Run("To325Script");
@@ -156,7 +156,7 @@ void Chain::run(const SchemaMetadata& reference) {
         });
     }
     if (v_ <= 0x32) {
-        step("Upgrading to version 3.5");
+        step(0x35);
         if (s_ <= 4)
             scripts_.Run("To325Script");
         inTransaction([&] {
@@ -169,24 +169,24 @@ void Chain::run(const SchemaMetadata& reference) {
         reach(53);
     }
     if (v_ <= 0x35) {
-        step("Upgrading to version 3.7");
+        step(0x37);
         scripts_.RunStatement("DROP VIEW CONTACTFIELDEDITVIEW", kSkipExisting);
         scripts_.Run("To37Script");
         s_ = 1;
         reach(55);
     }
     if (v_ <= 0x37) {
-        step("Upgrading to version 4.0");
+        step(0x40);
         scripts_.Run("To40Script", kSkipExisting);
         reach(64);
     }
     if (v_ <= 0x40) {
-        step("Upgrading to version 4.2");
+        step(0x42);
         scripts_.Run("To42Script", kSkipExisting);
         reach(66, [&] { MessageTimesToUtc(db_, environment_.timeZone); });
     }
     if (v_ <= 0x42) {
-        step("Upgrading to version 4.5");
+        step(0x45);
         inTransaction([&] {
             // Reminders of nothing go, with the state each user kept of them.
             db_.ExecWriteSQL(1,
@@ -204,19 +204,19 @@ void Chain::run(const SchemaMetadata& reference) {
         });
     }
     if (v_ <= 0x45) {
-        step("Upgrading to version 5.0");
+        step(0x50);
         scripts_.Run("To50Script", kSkipExisting);
         inTransaction([&] { MoveSmtpSettings(db_, environment_.random); });
         scripts_.Run("To50Finish");
         reach(80, [&] { MergeDuplicateSmtpServers(db_); });
     }
     if (v_ <= 0x50) {
-        step("Upgrading to version 5.5");
+        step(0x55);
         scripts_.Run("To55Script", kSkipExisting);
         reach(85);
     }
     if (v_ <= 0x55) {
-        step("Upgrading to version 5.8");
+        step(0x58);
         scripts_.Run("To58Script", kSkipExisting);
         reach(88);
     }
@@ -228,7 +228,7 @@ void Chain::run(const SchemaMetadata& reference) {
     if (!indexColumns && v_ == 0x65)
         v_ = 0x58;
     if (v_ <= 0x58) {
-        step("Upgrading to version 6.5");
+        step(0x65);
         inTransaction([&] { SetMailOwners(db_); });
         scripts_.Run("To65Script", kSkipExisting);
         RebuildMessageIndex(db_, environment_.indexWorkers);
@@ -237,7 +237,7 @@ void Chain::run(const SchemaMetadata& reference) {
         reach(101);
     }
     if (v_ <= 0x65) {
-        step("Upgrading to version 7.2");
+        step(0x72);
         if (!HasRow(db_, "select idField from Fields where idField=95"))
             scripts_.RunStatement("ENSURE ROWS FIELDS WHERE IDFIELD IN (95, 218, 320, 713, 895)");
         if (!HasRow(db_, "select idField from Fields where idTable=5"))
@@ -312,13 +312,11 @@ void Chain::grantActiveUsers() {
 }
 
 void Chain::finish(const SchemaMetadata& reference) {
-    step("Making the views, procedures and triggers of version 7.2");
     arrangeColumns();
     arrangeIndexes();
     db_.ReleaseStatements();
     BuildCode(db_, catalogue_);
     grantActiveUsers();
-    step("Checking the upgraded database");
     const QString difference = SchemaMetadata::FirstDifference(reference, SchemaMetadata::Read(db_));
     if (!difference.isEmpty())
         throw EKivoError(
