@@ -1,8 +1,10 @@
 // The partner soak: many random histories of three databases kept in step in random order (the
 // partner tests of the suite run a few of them). For each seed and each form (three new
 // databases, and a database with two byte copies of it), OPS random edits and RUNS random runs in
-// random order, then one full round of runs without edits; every database must then hold the
+// random order, then two full rounds of runs without edits; every database must then hold the
 // same items, each once, none lost that nobody deleted, and the round after must write nothing.
+// (One round is not always enough: a deletion that one database learns of at its last run of the
+// round may have been copied out of it into another database at an earlier run of that round.)
 //
 // Usage: partners-soak [--trace] [SEEDS] [OPS] [RUNS] [FIRST-SEED]   (default 50 40 15 1)
 // --trace lists every write of each run in the history of a history that went wrong.
@@ -49,11 +51,18 @@ int main(int argc, char** argv) {
                 std::shuffle(steps.begin(), steps.end(), world.random());
                 for (bool edit : steps)
                     history << (edit ? world.randomEdit() : world.randomSync());
-                QStringList round;
-                world.fullRound(trace ? &round : nullptr);
-                if (trace)
-                    history << "full round:" << round;
+                // Two full rounds: in one round, a deletion one database learns of at its last run may
+                // already have been copied from it into another one earlier in the same round.
+                for (int r = 1; r <= 2; ++r) {
+                    QStringList round;
+                    world.fullRound(trace ? &round : nullptr);
+                    if (trace)
+                        history << QStringLiteral("full round %1:").arg(r) << round;
+                }
                 problem = world.problems();
+                if (trace && !problem.isEmpty())
+                    for (int i = 0; i < world.count(); ++i)
+                        history << QStringLiteral("db%1 holds:").arg(i) << world.content(i);
                 QStringList writes;
                 if (problem.isEmpty() && !world.fullRound(&writes))
                     problem = "the round after convergence wrote:\n" + writes.join('\n');

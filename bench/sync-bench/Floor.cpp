@@ -4,6 +4,9 @@
 #include "db/TDB.h"
 #include "items/ItemID.h"
 #include "items/ItemTypes.h"
+#include "items/TContactGroup.h"
+#include "items/TTask.h"
+#include "items/TToDo.h"
 #include "sync/SyncTypes.h"
 
 #include <ibase.h>
@@ -443,17 +446,16 @@ void FloorPair::LaterRun() {
 }
 
 void FloorPair::ViewReads() {
-    const auto load = [](TItemType kind, const char* filter) {
-        const TItemKindInfo& info = ItemKindInfo(kind);
+    const auto load = [](TItemType kind, const ItemRow& row, const char* filter) {
         return QStringLiteral("select %1 from %2 where %3")
-            .arg(info.LoadFields, info.FullView, QLatin1String(filter))
+            .arg(row.SelectList(), ItemKindInfo(kind).FullView, QLatin1String(filter))
             .toUtf8();
     };
     std::vector<QByteArray> queries = {
-        load(itContact, "Status=0 and CollAdr=0"),
-        load(itContGroup, "Status=0 and CollAdr=0"),
-        load(itTask, "Status=0"),
-        load(itToDo, "Status=0"),
+        load(itContact, TContact::DeclaredRow(/*CollectedAdr=*/false), "Status=0 and CollAdr=0"),
+        load(itContGroup, TContactGroup::DeclaredRow(/*CollectedAdr=*/false), "Status=0 and CollAdr=0"),
+        load(itTask, TTask::DeclaredRow(), "Status=0"),
+        load(itToDo, TToDo::DeclaredRow(), "Status=0"),
         "select A.idTask,A.idContact from Assignees A join ContactEditView C on A.idContact=C.idContact where "
         "C.Status=0 and A.idTask in(select idContact from GroupEditView)",
         "select idContact,ReadAccess from ContactEditView where Status=0",

@@ -5,12 +5,14 @@
 #include "app/LangWidgets.h"
 #include "app/LoginHistory.h"
 #include "app/UpperCaseValidator.h"
+#include "db/DatabaseDescriptor.h"
 #include "shell/LangStr.h"
 #include "shell/LangTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,6 +78,10 @@ DatabaseGroup::DatabaseGroup(int side, QWidget* parent) : QGroupBox(parent), sid
     layout->addLayout(choice);
     layout->addWidget(pages_);
 
+    const QList<QWidget*> order = tabOrder();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+
     connect(localRB_, &QRadioButton::clicked, this, [this] { showServerPage(false); });
     connect(netRB_, &QRadioButton::clicked, this, [this] { showServerPage(true); });
     connect(locSelFileBtn_, &QPushButton::clicked, this, &DatabaseGroup::selectLocalFile);
@@ -107,6 +113,7 @@ QLabel* DatabaseGroup::addLabel(const char* labelName, int textNumber, QWidget* 
 void DatabaseGroup::buildLocalPage(QWidget* page) {
     locFileCB_ = new HistoryComboBox(page);
     locFileCB_->setObjectName(name("LocFile%1CB"));
+    locFileCB_->holdPaths();
     locFileCB_->setMinimumContentsLength(18);
     locSelFileBtn_ = browseButton(page);
     locSelFileBtn_->setObjectName(side_ == 1 ? QStringLiteral("LocSelFile1Btn") : QStringLiteral("LocalSelFile2Btn"));
@@ -139,6 +146,7 @@ void DatabaseGroup::buildServerPage(QWidget* page) {
     serverMenu_->setObjectName(name("Server%1Menu"));
     netFileCB_ = new HistoryComboBox(page);
     netFileCB_->setObjectName(name("NetFile%1CB"));
+    netFileCB_->holdPaths();
 
     loginGroup_ = new QGroupBox(page);
     loginGroup_->setObjectName(side_ == 1 ? QStringLiteral("GroupBox2") : QStringLiteral("GroupBox4"));
@@ -215,6 +223,7 @@ TDatabaseSettings DatabaseGroup::entries() const {
 void DatabaseGroup::setEntries(const TDatabaseSettings& e) {
     (e.DBType == 1 ? netRB_ : localRB_)->setChecked(true);
     pages_->setCurrentIndex(e.DBType == 1 ? kServerPage : kLocalPage);
+    checkedChoiceFirst();
     locFileCB_->setEditText(e.LocDBFile);
     locPassEd_->setText(e.LocPass);
     locRememberCB_->setChecked(e.LocRememb);
@@ -231,10 +240,40 @@ bool DatabaseGroup::isComplete() const {
     return isSideComplete(entries());
 }
 
+void DatabaseGroup::setDatabase(const QString& descriptor) {
+    // An existing file is a local database whatever its name holds (a colon, say).
+    const DatabaseDescriptor named(descriptor);
+    const bool server = !QFileInfo::exists(descriptor) && named.isServer();
+    if (server) {
+        serverCB_->setEditText(named.server());
+        netFileCB_->setEditText(named.path());
+    } else {
+        locFileCB_->setEditText(QFileInfo(descriptor).absoluteFilePath());
+    }
+    showServerPage(server);
+}
+
+QList<QWidget*> DatabaseGroup::tabOrder() const {
+    QWidget* chosen = netRB_->isChecked() ? netRB_ : localRB_;
+    QWidget* other = chosen == netRB_ ? localRB_ : netRB_;
+    return {chosen,        other,      locFileCB_, locSelFileBtn_, locPassEd_,     locRememberCB_, serverCB_,
+            selServerBtn_, netFileCB_, loginCB_,   netPassEd_,     netDataPassEd_, netRememberCB_};
+}
+
 void DatabaseGroup::showServerPage(bool server) {
     (server ? netRB_ : localRB_)->setChecked(true);
     pages_->setCurrentIndex(server ? kServerPage : kLocalPage);
+    checkedChoiceFirst();
     emit entriesChanged();
+}
+
+void DatabaseGroup::checkedChoiceFirst() {
+    // Tab stops at the first button of the exclusive pair (the arrows choose between them): the
+    // chosen one, so that Tab lands on what is chosen.
+    if (netRB_->isChecked())
+        setTabOrder(netRB_, localRB_);
+    else
+        setTabOrder(localRB_, netRB_);
 }
 
 void DatabaseGroup::fillFileDropDown(HistoryComboBox* combo) {

@@ -37,6 +37,15 @@ public:
     void setEntries(const TDatabaseSettings& entries);
     // Whether the controls name a database completely (see DatabaseSide.h).
     bool isComplete() const;
+    // Names the database `descriptor` as if it had been typed: a server database ("host:/path")
+    // on the server page with its server and file, anything else as a local file (its absolute
+    // path) on the local page. Logins and passwords stay as they are.
+    void setDatabase(const QString& descriptor);
+
+    // The group's fields and buttons in the order Tab visits them: the page choice (the chosen
+    // button first: Tab stops at it, the arrow keys choose the other), then the local page, then
+    // the server page with its login (only the shown page's are reached).
+    QList<QWidget*> tabOrder() const;
 
     // The handlers of the group's controls, public so that the window and its tests can drive them.
     // Shows the local (false) or server (true) page.
@@ -68,6 +77,7 @@ private:
     void buildLocalPage(QWidget* page);
     void buildServerPage(QWidget* page);
     QString name(const char* pattern) const;
+    void checkedChoiceFirst();
 
     QList<QLabel*> outerLabels_;  // captions of the page grids
     QList<QLabel*> innerLabels_;  // captions inside the login group

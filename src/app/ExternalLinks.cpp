@@ -42,13 +42,6 @@ QString helpPagePath() {
     return programDataFolder() + QStringLiteral("/help/kivosync.html");
 }
 
-bool openHelpPage() {
-    const QString path = helpPagePath();
-    if (!QFileInfo::exists(path))
-        return false;
-    return openExternalUrl(QUrl::fromLocalFile(path));
-}
-
 QUrl supportMailUrl() {
     // Already percent-encoded; "%20" and "%0A" must reach the mail program as they are.
     const QString link = QStringLiteral("mailto:") + QLatin1String(kSupportAddress) +

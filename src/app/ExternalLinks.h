@@ -18,9 +18,8 @@ bool isSafeExternalUrl(const QUrl& url);
 bool openExternalUrl(const QUrl& url);
 
 // The local help page: "help/kivosync.html" in the program's data folder (beside the program).
+// The window hands it to the desktop through openExternalUrl, the one local file it may.
 QString helpPagePath();
-// Opens the help page with the default browser; false when it is missing or could not be opened.
-bool openHelpPage();
 
 // The support mail link of the Help menu, with the subject "KivoSync v. 7.2" and the start of a
 // mail body.

@@ -1,6 +1,8 @@
 #include "app/HistoryComboBox.h"
 
-#include <QLineEdit>
+#include "app/PathLineEdit.h"
+
+#include <QAbstractItemView>
 #include <QSignalBlocker>
 
 namespace kivo {
@@ -26,6 +28,11 @@ void HistoryComboBox::setHistoryItems(const QStringList& items, const QList<int>
     }
     if (lineEdit())
         lineEdit()->setCursorPosition(cursor);
+}
+
+void HistoryComboBox::holdPaths() {
+    setLineEdit(new PathLineEdit(this));
+    view()->setTextElideMode(Qt::ElideMiddle);
 }
 
 void HistoryComboBox::showPopup() {

@@ -16,6 +16,10 @@ public:
     // as each item's user data.
     void setHistoryItems(const QStringList& items, const QList<int>& itemData = {});
 
+    // For a box that holds file paths: its field elides a long path in the middle with the whole
+    // path as tooltip (PathLineEdit), and so does its list.
+    void holdPaths();
+
     void showPopup() override;
 
 signals:

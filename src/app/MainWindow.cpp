@@ -5,7 +5,9 @@
 #include "app/AppTexts.h"
 #include "app/DatabaseGroup.h"
 #include "app/ExternalLinks.h"
+#include "app/HelpWindow.h"
 #include "app/LangWidgets.h"
+#include "app/Mnemonics.h"
 #include "app/OptionsDialog.h"
 #include "app/RunSummaryView.h"
 #include "shell/LangStr.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,9 +38,7 @@ QAction* addMenuAction(QMenu* menu, const char* name, int textNumber) {
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      starter_([this](const TSyncSummary& summary) {
+    : QMainWindow(parent), starter_([this](const TSyncSummary& summary) {
           if (summaryViewer_)
               summaryViewer_(summary);
           else
@@ -78,11 +79,16 @@ MainWindow::MainWindow(QWidget* parent)
     buttons->addWidget(previewBtn_);
     buttons->addStretch(1);
 
+    // The groups share what the window grows by; the buttons keep their width.
     auto* layout = new QHBoxLayout(central);
     layout->addWidget(group1_, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons, 0);
     layout->addWidget(group2_, 1);
     setCentralWidget(central);
+
+    const QList<QWidget*> order = group1_->tabOrder() + group2_->tabOrder() + runButtons();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 
     buildMenu();
     optionsDialog_ = new OptionsDialog(this);
@@ -96,8 +102,7 @@ MainWindow::MainWindow(QWidget* parent)
     retranslate();
     loadFromSettings();
     updateSyncButtons();
-    // A fixed, dialog-like window: its size follows the texts, the user cannot resize it.
-    this->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    resize(sizeHint());
 }
 
 MainWindow::~MainWindow() {
@@ -124,7 +129,10 @@ void MainWindow::buildMenu() {
     QMenu* fileMenu = bar->addMenu(QString());
     fileMenu->setObjectName(QStringLiteral("FileMI"));
     setLangTag(fileMenu, LangText::FileMenu);
-    connect(addMenuAction(fileMenu, "FileExitMI", LangText::ExitMenuItem), &QAction::triggered, this, &QWidget::close);
+    QAction* exit = addMenuAction(fileMenu, "FileExitMI", LangText::ExitMenuItem);
+    // Ctrl+Q as on every Linux desktop, also where the platform's key scheme has no Quit key.
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* toolsMenu = bar->addMenu(QString());
     toolsMenu->setObjectName(QStringLiteral("ToolsMI"));
@@ -154,6 +162,18 @@ void MainWindow::loadFromSettings() {
     group1_->setEntries(s.Database[0]);
     group2_->setEntries(s.Database[1]);
     updateSyncButtons();
+}
+
+void MainWindow::setStartDatabases(const QStringList& databases) {
+    if (databases.size() > 0)
+        group1_->setDatabase(databases.at(0));
+    if (databases.size() > 1)
+        group2_->setDatabase(databases.at(1));
+    updateSyncButtons();
+}
+
+QList<QWidget*> MainWindow::runButtons() const {
+    return {syncBtn_, syncZap2_, syncZap1_, previewBtn_};
 }
 
 void MainWindow::storeToSettings() {
@@ -220,10 +240,14 @@ void MainWindow::switchLanguage(int languageIndex) {
 }
 
 void MainWindow::showHelp() {
-    if (openHelpPage())
+    const QString path = helpPagePath();
+    if (!QFileInfo::exists(path)) {
+        userInterface().showMessage(GetLangStr(LangText::ErrorCaption), appText(LangText::HelpMissing).arg(path),
+                                    MessageIcon::Error, MessageButtons::Ok);
         return;
-    userInterface().showMessage(GetLangStr(LangText::ErrorCaption), appText(LangText::HelpMissing).arg(helpPagePath()),
-                                MessageIcon::Error, MessageButtons::Ok);
+    }
+    if (!openExternalUrl(QUrl::fromLocalFile(path)))
+        HelpWindow::showPage(path, this);
 }
 
 void MainWindow::writeToSupport() {
@@ -249,6 +273,7 @@ void MainWindow::retranslate() {
     previewBtn_->setText(appText(LangText::PreviewButton));
     for (int i = 0; i < 3; ++i)
         previewActions_[i]->setText(appSubText(LangText::PreviewDirections, i));
+    AssignMnemonics(this, {syncBtn_, previewBtn_});
 }
 
 void MainWindow::setSummaryViewer(SyncStarter::SummaryViewer viewer) {

@@ -6,6 +6,10 @@
 // menu and copies the settings of both sides into the groups. Destroyed: copies the groups back
 // into the settings (the settings file itself is written by the program's end, SaveParam).
 //
+// A window of normal frame that can be resized: the two groups share the width that grows, the
+// buttons keep theirs. Tab goes through the first group, the second, then the run buttons; every
+// button and labelled field has a mnemonic of its own (Mnemonics.h); Ctrl+Q quits, F1 shows help.
+//
 // The sync buttons and the preview button are enabled exactly when both sides name a database
 // completely and no run is going on. A run is started by the SyncStarter the window owns; the window only collects the
 // entries and shows the summary.
@@ -46,6 +50,11 @@ public:
     // Settings → controls, and back.
     void loadFromSettings();
     void storeToSettings();
+    // The databases the program was started with: the first names side 1, the second side 2, as
+    // if typed (DatabaseGroup::setDatabase).
+    void setStartDatabases(const QStringList& databases);
+    // The run buttons in the order Tab reaches them.
+    QList<QWidget*> runButtons() const;
 
     // The enabling rule of the sync buttons.
     void updateSyncButtons();
@@ -57,6 +66,8 @@ public:
     // Menu commands.
     void showOptions();
     void switchLanguage(int languageIndex);
+    // The help page with the desktop's handler of web pages, or in a HelpWindow where the desktop
+    // has none; only a page that is missing is reported.
     void showHelp();
     void writeToSupport();
     void showAbout();

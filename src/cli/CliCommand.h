@@ -33,6 +33,12 @@ int runSync(const QStringList& args);
 int runLog(const QStringList& args);
 int runRestoreItem(const QStringList& args);
 
+// The help texts of the commands (sync's is SyncUsageText, cli/SyncCommandLine.h).
+QString CreateUsageText();
+QString InfoUsageText();
+QString LogUsageText();
+QString RestoreItemUsageText();
+
 // The version line of --version: the program's version and the database schema it works with.
 QString versionText();
 

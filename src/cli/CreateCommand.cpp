@@ -1,6 +1,7 @@
 // kivosync-cli create DB: a new, empty database of the current schema.
 
 #include "cli/CliCommand.h"
+#include "cli/CliCommands.h"
 #include "cli/TerminalScope.h"
 #include "db/AnsiCodec.h"
 #include "db/CryptoAlgorithmNames.h"
@@ -17,50 +18,39 @@
 
 namespace kivo::cli {
 
-namespace {
+namespace {}  // namespace
 
-void printCreateUsage() {
-    QTextStream(stdout) << "Usage: kivosync-cli create DB [--cipher NAME] [--json]\n"
-                           "  DB is a new local file (path.kivo) or host:/path on a Firebird server.\n"
-                           "  For a server, the login and password are taken from the environment variables\n"
-                           "  KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD (never from the command line).\n"
-                           "  --cipher NAME enciphers the contents with the data password in KIVOSYNC_DATA_PASSWORD;\n"
-                           "  NAME is one of: "
-                        << cryptoAlgorithmShortNames().join(", ")
-                        << "\n"
-                           "  --json prints the outcome as one JSON object.\n"
-                           "  The database gets its name only once it is complete; an interrupted create leaves\n"
-                           "  nothing under that name.\n";
+QString CreateUsageText() {
+    QString text;
+    QTextStream(&text) << "Usage: kivosync-cli create DB [--cipher NAME] [--json]\n"
+                          "  DB is a new local file (path.kivo) or host:/path on a Firebird server.\n"
+                          "  For a server, the login and password are taken from the environment variables\n"
+                          "  KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD (never from the command line).\n"
+                          "  --cipher NAME enciphers the contents with the data password in KIVOSYNC_DATA_PASSWORD;\n"
+                          "  NAME is one of: "
+                       << cryptoAlgorithmShortNames().join(", ")
+                       << "\n"
+                          "  --json prints the outcome as one JSON object.\n"
+                          "  The database gets its name only once it is complete; an interrupted create leaves\n"
+                          "  nothing under that name.\n";
+    return text;
 }
 
-}  // namespace
-
 int runCreate(const QStringList& args) {
-    QString descriptor;
-    std::optional<TABSCryptoAlgorithm> cipher;
     const bool jsonAsked = args.contains("--json");
-    bool json = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        if (arg == "--help" || arg == "-h") {
-            printCreateUsage();
-            return exitOk;
-        }
-        if (arg == "--json") {
-            json = true;
-        } else if (arg == "--cipher") {
-            cipher = i + 1 < args.size() ? cryptoAlgorithmFromName(args.at(++i)) : std::nullopt;
-            if (!cipher)
-                return usageError("create", "--cipher needs one of: " + cryptoAlgorithmShortNames().join(", "),
-                                  jsonAsked);
-        } else if (arg.startsWith("-")) {
-            return usageError("create", QString("unknown option '%1'").arg(arg), jsonAsked);
-        } else if (!descriptor.isEmpty()) {
-            return usageError("create", "create takes one database", jsonAsked);
-        } else {
-            descriptor = arg;
-        }
+    CliArguments parsed;
+    if (const auto end = ReadCommandArguments("create", args, parsed))
+        return *end;
+    const bool json = parsed.has("--json");
+    std::optional<TABSCryptoAlgorithm> cipher;
+    if (parsed.has("--cipher")) {
+        cipher = cryptoAlgorithmFromName(parsed.value("--cipher"));
+        if (!cipher)
+            return usageError("create", "--cipher needs one of: " + cryptoAlgorithmShortNames().join(", "), jsonAsked);
     }
+    if (parsed.positional.size() > 1)
+        return usageError("create", "create takes one database", jsonAsked);
+    const QString descriptor = parsed.positional.value(0);
     if (descriptor.isEmpty())
         return usageError("create", "the database to create is missing", jsonAsked);
 

@@ -1,6 +1,7 @@
 // kivosync-cli info DB: schema version, database ID, cipher, users and item counts.
 
 #include "cli/CliCommand.h"
+#include "cli/CliCommands.h"
 #include "cli/TerminalScope.h"
 #include "cli/TerminalUserInterface.h"
 #include "db/OpenFailure.h"
@@ -16,19 +17,6 @@
 namespace kivo::cli {
 
 namespace {
-
-void printInfoUsage() {
-    QTextStream(stdout) << "Usage: kivosync-cli info DB [--upgrade] [--json]\n"
-                           "  DB is a local file (path.kivo) or host:/path on a Firebird server; for a server the\n"
-                           "  login and password are taken from KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD.\n"
-                           "  Nothing is written to the database. A database of an older schema version is named as\n"
-                           "  one that needs an upgrade; --upgrade upgrades it first (as its administrator, with the\n"
-                           "  data password from KIVOSYNC_DATA_PASSWORD when it is enciphered). A local file is\n"
-                           "  upgraded on a copy that replaces it when the upgrade has succeeded; the file as it\n"
-                           "  was stays beside it (name.backup_convert_yyyymmdd_hhnn.kivo.bak). A server database\n"
-                           "  is upgraded only when nobody else is connected, after a backup on the server.\n"
-                           "  --json prints one JSON object.\n";
-}
 
 QString stateWord(TSchemaState state) {
     switch (state) {
@@ -50,9 +38,7 @@ QString stateLine(const SchemaInfo& info) {
         case TSchemaState::Current:
             return {};
         case TSchemaState::Older:
-            return QString(
-                       "Needs an upgrade to %1 before it can be used (nothing was written; --upgrade upgrades "
-                       "it)")
+            return QString("Needs an upgrade to %1 before it can be used (nothing was written; --upgrade upgrades it)")
                 .arg(QString(ProgramVersion));
         case TSchemaState::Unknown:
             return QString("Schema version %1 is not one this program can upgrade").arg(info.versionText());
@@ -120,27 +106,30 @@ void printInfoText(const QString& descriptor, const SchemaInfo& info, const QStr
 
 }  // namespace
 
+QString InfoUsageText() {
+    return QStringLiteral(
+        "Usage: kivosync-cli info DB [--upgrade] [--json]\n"
+        "  DB is a local file (path.kivo) or host:/path on a Firebird server; for a server the\n"
+        "  login and password are taken from KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD.\n"
+        "  Nothing is written to the database. A database of an older schema version is named as\n"
+        "  one that needs an upgrade; --upgrade upgrades it first (as its administrator, with the\n"
+        "  data password from KIVOSYNC_DATA_PASSWORD when it is enciphered). A local file is\n"
+        "  upgraded on a copy that replaces it when the upgrade has succeeded; the file as it\n"
+        "  was stays beside it (name.backup_convert_yyyymmdd_hhnn.kivo.bak). A server database\n"
+        "  is upgraded only when nobody else is connected, after a backup on the server.\n"
+        "  --json prints one JSON object.\n");
+}
+
 int runInfo(const QStringList& args) {
-    QString descriptor;
     const bool jsonAsked = args.contains("--json");
-    bool json = false;
-    bool upgrade = false;
-    for (const QString& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            printInfoUsage();
-            return exitOk;
-        }
-        if (arg == "--json")
-            json = true;
-        else if (arg == "--upgrade")
-            upgrade = true;
-        else if (arg.startsWith("-"))
-            return usageError("info", QString("unknown option '%1'").arg(arg), jsonAsked);
-        else if (!descriptor.isEmpty())
-            return usageError("info", "info takes one database", jsonAsked);
-        else
-            descriptor = arg;
-    }
+    CliArguments parsed;
+    if (const auto end = ReadCommandArguments("info", args, parsed))
+        return *end;
+    const bool json = parsed.has("--json");
+    const bool upgrade = parsed.has("--upgrade");
+    if (parsed.positional.size() > 1)
+        return usageError("info", "info takes one database", jsonAsked);
+    const QString descriptor = parsed.positional.value(0);
     if (descriptor.isEmpty())
         return usageError("info", "the database to describe is missing", jsonAsked);
 
@@ -156,11 +145,12 @@ int runInfo(const QStringList& args) {
         const PromptVariables variables = PromptVariables::withSuffix({});
         TerminalScope terminal(variables);
         const auto read = [&] {
-            terminal.show(QString("Reading %1").arg(descriptor));
+            terminal.show(QString("Opening %1").arg(descriptor));
             TDB db;
             if (!login.isEmpty())
                 db.DBParams() << "User_Name=" + login << "Password=" + password;
             db.Open(descriptor);
+            terminal.show(QString("Reading %1").arg(descriptor));
             SchemaInfo result = ReadSchemaInfo(db);
             db.Close();
             terminal.hide();

@@ -1,6 +1,7 @@
 // kivosync-cli log [RUN]: the runs kept in the run logs, or one run as a person reads it.
 
 #include "cli/CliCommand.h"
+#include "cli/CliCommands.h"
 #include "sync/RunLogFile.h"
 
 #include <QJsonArray>
@@ -8,21 +9,25 @@
 
 namespace kivo::cli {
 
-namespace {
+namespace {}  // namespace
 
-void printLogUsage() {
-    QTextStream(stdout) << "Usage: kivosync-cli log [RUN] [--json]\n"
-                           "  Without RUN: the synchronisation runs whose logs are kept (the newest "
-                        << kKeptRunLogs
-                        << "), oldest first,\n"
-                           "  one line each: run, time, databases, direction, outcome, writes and conflicts.\n"
-                           "  With RUN: that run, readable: its databases and options, every write (and skipped\n"
-                           "  write) with the stored values it replaced (enciphered values only by their length),\n"
-                           "  and its summary.\n"
-                           "  The logs are in $XDG_STATE_HOME/kivosync/runs/ (default ~/.local/state/kivosync/runs/).\n"
-                           "  A damaged line is skipped, and said so on standard error.\n"
-                           "  --json prints one JSON object.\n";
+QString LogUsageText() {
+    QString text;
+    QTextStream(&text) << "Usage: kivosync-cli log [RUN] [--json]\n"
+                          "  Without RUN: the synchronisation runs whose logs are kept (the newest "
+                       << kKeptRunLogs
+                       << "), oldest first,\n"
+                          "  one line each: run, time, databases, direction, outcome, writes and conflicts.\n"
+                          "  With RUN: that run, readable: its databases and options, every write (and skipped\n"
+                          "  write) with the stored values it replaced (enciphered values only by their length),\n"
+                          "  and its summary.\n"
+                          "  The logs are in $XDG_STATE_HOME/kivosync/runs/ (default ~/.local/state/kivosync/runs/).\n"
+                          "  A damaged line is skipped, and said so on standard error.\n"
+                          "  --json prints one JSON object.\n";
+    return text;
 }
+
+namespace {
 
 void reportSkipped(const TRunLogRecord& log) {
     if (log.skippedLines.empty())
@@ -106,22 +111,13 @@ int showRun(const QString& runId, bool json) {
 
 int runLog(const QStringList& args) {
     const bool jsonAsked = args.contains("--json");
-    bool json = false;
-    QString runId;
-    for (const QString& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            printLogUsage();
-            return exitOk;
-        }
-        if (arg == "--json")
-            json = true;
-        else if (arg.startsWith("-"))
-            return usageError("log", QString("unknown option '%1'").arg(arg), jsonAsked);
-        else if (!runId.isEmpty())
-            return usageError("log", "log takes at most one run", jsonAsked);
-        else
-            runId = arg;
-    }
+    CliArguments parsed;
+    if (const auto end = ReadCommandArguments("log", args, parsed))
+        return *end;
+    if (parsed.positional.size() > 1)
+        return usageError("log", "log takes at most one run", jsonAsked);
+    const bool json = parsed.has("--json");
+    const QString runId = parsed.positional.value(0);
     return runId.isEmpty() ? listRuns(json) : showRun(runId, json);
 }
 

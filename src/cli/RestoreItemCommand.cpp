@@ -2,6 +2,7 @@
 // new change that the next synchronisation carries to the other database (sync/ItemRestore.h).
 
 #include "cli/CliCommand.h"
+#include "cli/CliCommands.h"
 #include "cli/TerminalScope.h"
 #include "db/TDatabase.h"
 #include "items/ItemTime.h"
@@ -12,59 +13,36 @@
 
 namespace kivo::cli {
 
-namespace {
-
-void printRestoreUsage() {
-    QTextStream(stdout) << "Usage: kivosync-cli restore-item RUN ITEM-ID [--force] [--db DB] [--json]\n"
-                           "  Writes item ITEM-ID back into its database as it was stored before run RUN (see\n"
-                           "  'kivosync-cli log') overwrote or deleted it: a change the other side's later change\n"
-                           "  replaced, or an item the run deleted. It is written as a new change, so the next\n"
-                           "  synchronisation carries it to the other database. What comes back is the item's own\n"
-                           "  row; its reminders, recurrence rule, assignees and attachments stay as they are.\n"
-                           "  --force      write it also when the item has changed since the run (without it the\n"
-                           "               command refuses, so that no later change is lost unasked)\n"
-                           "  --db DB      the database to write into, when it is no longer where the run found it\n"
-                           "               (it must be the same database: its database ID is checked)\n"
-                           "  --json       print the outcome as one JSON object\n"
-                           "  Credentials from KIVOSYNC_LOGIN, KIVOSYNC_PASSWORD and KIVOSYNC_DATA_PASSWORD.\n"
-                           "Exit status: 0 restored, 1 failed or the item changed since the run (no --force),\n"
-                           "  2 usage, 3 cancelled.\n";
+QString RestoreItemUsageText() {
+    QString text;
+    QTextStream(&text) << "Usage: kivosync-cli restore-item RUN ITEM-ID [--force] [--db DB] [--json]\n"
+                          "  Writes item ITEM-ID back into its database as it was stored before run RUN (see\n"
+                          "  'kivosync-cli log') overwrote or deleted it: a change the other side's later change\n"
+                          "  replaced, or an item the run deleted. It is written as a new change, so the next\n"
+                          "  synchronisation carries it to the other database. What comes back is the item's own\n"
+                          "  row; its reminders, recurrence rule, assignees and attachments stay as they are.\n"
+                          "  --force      write it also when the item has changed since the run (without it the\n"
+                          "               command refuses, so that no later change is lost unasked)\n"
+                          "  --db DB      the database to write into, when it is no longer where the run found it\n"
+                          "               (it must be the same database: its database ID is checked)\n"
+                          "  --json       print the outcome as one JSON object\n"
+                          "  Credentials from KIVOSYNC_LOGIN, KIVOSYNC_PASSWORD and KIVOSYNC_DATA_PASSWORD.\n"
+                          "Exit status: 0 restored, 1 failed or the item changed since the run (no --force),\n"
+                          "  2 usage, 3 cancelled.\n";
+    return text;
 }
-
-}  // namespace
 
 int runRestoreItem(const QStringList& args) {
     const bool jsonAsked = args.contains("--json");
-    bool json = false;
-    bool force = false;
-    QString database;
-    QStringList positional;
-    // A number is an item ID, whatever its sign.
-    const auto isOption = [](const QString& arg) {
-        bool number = false;
-        arg.toLongLong(&number);
-        return arg.startsWith('-') && !number;
-    };
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            printRestoreUsage();
-            return exitOk;
-        }
-        if (arg == "--json") {
-            json = true;
-        } else if (arg == "--force") {
-            force = true;
-        } else if (arg == "--db") {
-            if (i + 1 >= args.size() || args[i + 1].trimmed().isEmpty())
-                return usageError("restore-item", "--db needs a database", jsonAsked);
-            database = args[++i];
-        } else if (isOption(arg)) {
-            return usageError("restore-item", QString("unknown option '%1'").arg(arg), jsonAsked);
-        } else {
-            positional << arg;
-        }
-    }
+    CliArguments parsed;
+    if (const auto end = ReadCommandArguments("restore-item", args, parsed))
+        return *end;
+    const bool json = parsed.has("--json");
+    const bool force = parsed.has("--force");
+    QString database = parsed.value("--db");
+    if (parsed.has("--db") && database.trimmed().isEmpty())
+        return usageError("restore-item", "--db needs a database", jsonAsked);
+    const QStringList& positional = parsed.positional;
     if (positional.size() != 2)
         return usageError("restore-item", "a run and an item ID are needed", jsonAsked);
     const QString runId = positional[0];

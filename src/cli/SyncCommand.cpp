@@ -4,6 +4,7 @@
 #include "cli/CliCommand.h"
 #include "cli/SyncCommandLine.h"
 #include "cli/TerminalScope.h"
+#include "cli/VerboseJournal.h"
 #include "db/TDatabase.h"
 #include "db/upgrade/UpgradeEnvironment.h"
 #include "shell/ErrorText.h"
@@ -91,7 +92,9 @@ int runSync(const QStringList& args) {
     if (line.upgrade)
         upgrade::SetUpgradeConsent(upgrade::TUpgradeConsent::Given);
 
-    TerminalScope terminal(PromptVariables::withSuffix("1"));
+    // The item lines of --verbose are the progress; --quiet shows none.
+    TerminalScope terminal(PromptVariables::withSuffix("1"), /*progressLine=*/!line.quiet && !line.verbose);
+    terminal.ui().setAnswerYes(line.yes);
     TSyncSession session;
     QString reason;
     const auto openSide = [&](TSyncSide side, const QString& descriptor) -> std::optional<int> {
@@ -118,6 +121,9 @@ int runSync(const QStringList& args) {
     if (!reason.isEmpty())
         return failed(reason, line.json);
 
+    VerboseJournal verbose(line.json ? stderr : stdout);
+    if (line.verbose)
+        session.setListener(&verbose);
     session.run(line.direction, line.options, line.dryRun, QStringLiteral("kivosync-cli"));
     session.finish();
     const TSyncSummary& summary = session.summary();
@@ -126,7 +132,8 @@ int runSync(const QStringList& args) {
     // done, and the exit status that the command was cancelled.
     const bool lateCancel = CancelSignals::received() && summary.outcome == TSyncOutcome::Finished;
 
-    printSummary(summary, line.json, line.dryRun ? &session.items() : nullptr, log);
+    if (line.json || !line.quiet)
+        printSummary(summary, line.json, line.dryRun ? &session.items() : nullptr, log);
     QTextStream err(stderr);
     // Said once: the run went on without its log.
     if (log && !log->problem().isEmpty())

@@ -6,12 +6,9 @@ namespace kivo::cli {
 
 namespace {
 
-// The words of --kinds, in the order of their bits: "contacts, notes, tasks, todos, mail, passwords".
+// The words of --kinds as a list: "contacts, notes, tasks, todos, mail, passwords".
 QString kindWords() {
-    QStringList words;
-    for (const SyncKindRow* row : syncKindOptions())
-        words << QLatin1String(row->option.word);
-    return words.join(QStringLiteral(", "));
+    return SyncKindWords().join(QStringLiteral(", "));
 }
 
 // The names of the kinds that always run, as a sentence part: "users, links, …, templates and PGP keys".
@@ -54,6 +51,32 @@ bool ParseSyncKinds(const QString& list, TItemTypes& kinds, QString& error) {
     return true;
 }
 
+const std::vector<CliOption>& SyncCommandOptions() {
+    static const std::vector<CliOption> options = {
+        {"--to2", nullptr, TCliValue::None, "one way, from DB1 to DB2"},
+        {"--to1", nullptr, TCliValue::None, "one way, from DB2 to DB1"},
+        {"--kinds", nullptr, TCliValue::Kinds, "the kinds of items to synchronise"},
+        {"--delete", nullptr, TCliValue::None, "carry deletions over"},
+        {"--no-delete", nullptr, TCliValue::None, "do not carry deletions over"},
+        {"--private", nullptr, TCliValue::None, "include private items"},
+        {"--no-private", nullptr, TCliValue::None, "leave private items out"},
+        {"--force-delete", nullptr, TCliValue::None, "allow deleting every item of one side"},
+        {"--dry-run", "-n", TCliValue::None, "a preview: nothing is written"},
+        {"--verbose", "-v", TCliValue::None, "every item as it is written"},
+        {"--quiet", "-q", TCliValue::None, "nothing but errors"},
+        {"--yes", nullptr, TCliValue::None, "answer every question yes"},
+        {"--upgrade", nullptr, TCliValue::None, "upgrade a database of an older version first"},
+        {"--json", nullptr, TCliValue::None, "print one JSON object"}};
+    return options;
+}
+
+QStringList SyncKindWords() {
+    QStringList words;
+    for (const SyncKindRow* row : syncKindOptions())
+        words << QLatin1String(row->option.word);
+    return words;
+}
+
 bool ParseSyncCommandLine(const QStringList& args, SyncCommandLine& line, QString& error) {
     return ParseSyncCommandLine(args, TSyncOptions(), line, error);
 }
@@ -63,62 +86,52 @@ bool ParseSyncCommandLine(const QStringList& args, const TSyncOptions& defaults,
     line = SyncCommandLine();
     line.options = defaults;
     line.options.ForceDelete = false;
-    QStringList positional;
+    CliArguments parsed;
+    if (!ParseCliArguments(SyncCommandOptions(), args, parsed, error))
+        return false;
+    line.help = parsed.help;
+    const QStringList& positional = parsed.positional;
     bool to1 = false;
     bool to2 = false;
-    bool optionsEnded = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            positional << arg;
-            continue;
-        }
-        if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            line.help = true;
-        } else if (arg == QLatin1String("--to2")) {
+    // In the order given: of two contrary options the later wins.
+    for (const auto& [name, value] : parsed.options) {
+        if (name == QLatin1String("--to2"))
             to2 = true;
-        } else if (arg == QLatin1String("--to1")) {
+        else if (name == QLatin1String("--to1"))
             to1 = true;
-        } else if (arg == QLatin1String("--no-delete")) {
+        else if (name == QLatin1String("--no-delete"))
             line.options.AllowDelete = false;
-        } else if (arg == QLatin1String("--delete")) {
+        else if (name == QLatin1String("--delete"))
             line.options.AllowDelete = true;
-        } else if (arg == QLatin1String("--no-private")) {
+        else if (name == QLatin1String("--no-private"))
             line.options.IncludePrivate = false;
-        } else if (arg == QLatin1String("--private")) {
+        else if (name == QLatin1String("--private"))
             line.options.IncludePrivate = true;
-        } else if (arg == QLatin1String("--force-delete")) {
+        else if (name == QLatin1String("--force-delete"))
             line.options.ForceDelete = true;
-        } else if (arg == QLatin1String("--json")) {
+        else if (name == QLatin1String("--json"))
             line.json = true;
-        } else if (arg == QLatin1String("--dry-run")) {
+        else if (name == QLatin1String("--dry-run"))
             line.dryRun = true;
-        } else if (arg == QLatin1String("--upgrade")) {
+        else if (name == QLatin1String("--verbose"))
+            line.verbose = true;
+        else if (name == QLatin1String("--quiet"))
+            line.quiet = true;
+        else if (name == QLatin1String("--yes"))
+            line.yes = true;
+        else if (name == QLatin1String("--upgrade"))
             line.upgrade = true;
-        } else if (arg == QLatin1String("--kinds") || arg.startsWith(QLatin1String("--kinds="))) {
-            QString list;
-            if (arg == QLatin1String("--kinds")) {
-                if (i + 1 >= args.size()) {
-                    error = QStringLiteral("--kinds needs a list");
-                    return false;
-                }
-                list = args[++i];
-            } else {
-                list = arg.mid(int(qstrlen("--kinds=")));
-            }
-            if (!ParseSyncKinds(list, line.options.SyncItems, error))
-                return false;
-        } else {
-            error = QStringLiteral("unknown option '%1'").arg(arg);
+        else if (name == QLatin1String("--kinds") && !ParseSyncKinds(value, line.options.SyncItems, error))
             return false;
-        }
     }
     if (line.help)
         return true;
     if (to1 && to2) {
         error = QStringLiteral("--to1 and --to2 exclude each other (give neither for both ways)");
+        return false;
+    }
+    if (line.verbose && line.quiet) {
+        error = QStringLiteral("--verbose and --quiet exclude each other");
         return false;
     }
     line.direction = to2 ? dirTo2 : to1 ? dirTo1 : dirBoth;
@@ -152,9 +165,17 @@ QString SyncUsageText() {
                "  --private        include private items\n"
                "  --force-delete   allow a kind to delete every item of one side that it may\n"
                "                   delete, without asking\n"
-               "  --dry-run        a preview: work out the whole run as it would happen and show what\n"
+               "  --dry-run, -n    a preview: work out the whole run as it would happen and show what\n"
                "                   it would copy, update and delete, item by item; nothing is written\n"
                "                   to either database and no log is kept\n"
+               "  --verbose, -v    print every item as it is written, one line each (kind, action,\n"
+               "                   database, title and why; never a value of the item); with --json\n"
+               "                   on standard error\n"
+               "  --quiet, -q      print nothing but errors (no progress line, no summary)\n"
+               "  --yes            answer yes to the questions of the run without asking (that a kind\n"
+               "                   may delete every item of one side, as --force-delete); passwords and\n"
+               "                   requests to try again are asked on a terminal as ever, and without\n"
+               "                   one the run stops there\n"
                "  --upgrade        upgrade a database of an older schema version first (as info\n"
                "                   --upgrade does; without it such a database is refused, unchanged)\n"
                "  --json           print the summary as one JSON object on standard output (also when\n"

@@ -4,6 +4,7 @@
 //
 // Pure parsing, no side effects. Thread: any.
 
+#include "cli/CliArguments.h"
 #include "sync/SyncDirection.h"
 #include "sync/SyncOptions.h"
 
@@ -18,7 +19,10 @@ struct SyncCommandLine {
     TSyncDirection direction = dirBoth;  // --to2: ">>", --to1: "<<"
     TSyncOptions options;                // --kinds, --[no-]delete, --[no-]private, --force-delete
     bool json = false;                   // --json
-    bool dryRun = false;                 // --dry-run: a preview, nothing written
+    bool dryRun = false;                 // --dry-run, -n: a preview, nothing written
+    bool verbose = false;                // --verbose, -v: every item as it is written
+    bool quiet = false;                  // --quiet, -q: nothing but errors
+    bool yes = false;                    // --yes: every question of the run answered yes
     bool upgrade = false;                // --upgrade: an older database is upgraded first
     bool help = false;                   // --help / -h
 };
@@ -34,6 +38,12 @@ struct SyncCommandLine {
 // Words: those of the kinds the options offer (sync/SyncKinds.h): contacts, notes, tasks, todos,
 // mail, passwords. False with `error` on an unknown word.
 [[nodiscard]] bool ParseSyncKinds(const QString& list, TItemTypes& kinds, QString& error);
+
+// The words of --kinds, in their order: contacts, notes, tasks, todos, mail, passwords.
+QStringList SyncKindWords();
+
+// The options of the command (its entry in the table of commands, cli/CliCommands.h).
+const std::vector<CliOption>& SyncCommandOptions();
 
 // The help text of the command.
 QString SyncUsageText();

@@ -3,10 +3,12 @@
 #include "shell/Status.h"
 #include "shell/UserInterface.h"
 
+#include <unistd.h>
+
 namespace kivo::cli {
 
-TerminalScope::TerminalScope(PromptVariables variables)
-    : ui_(std::move(variables)), terminal_(stderr), view_(terminal_) {
+TerminalScope::TerminalScope(PromptVariables variables, bool progressLine)
+    : ui_(std::move(variables)), terminal_(stderr, progressLine && isatty(STDERR_FILENO) == 1), view_(terminal_) {
     setUserInterface(&ui_);
     setStatusView(&view_);
 }

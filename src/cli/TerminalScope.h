@@ -16,7 +16,9 @@ namespace kivo::cli {
 
 class TerminalScope {
 public:
-    explicit TerminalScope(PromptVariables variables);
+    // Without `progressLine` nothing is drawn on standard error for the status (sync --quiet and
+    // --verbose); prompts and messages are the same.
+    explicit TerminalScope(PromptVariables variables, bool progressLine = true);
     ~TerminalScope();
     TerminalScope(const TerminalScope&) = delete;
     TerminalScope& operator=(const TerminalScope&) = delete;

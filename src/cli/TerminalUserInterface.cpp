@@ -147,6 +147,10 @@ MessageResult TerminalUserInterface::showMessage(const QString& caption, const Q
     if (buttons == MessageButtons::Ok)
         return MessageResult::Ok;
     const bool yesNo = buttons == MessageButtons::YesNo;
+    if (yesNo && answerYes_) {
+        err() << "kivosync-cli: answered yes (--yes)\n" << Qt::flush;
+        return MessageResult::Yes;
+    }
     QString answer;
     if (!terminal_.available || !terminal_.available() ||
         !terminal_.readLine(yesNo ? "[y/n] " : "[o]k / [c]ancel: ", /*secret=*/false, answer))

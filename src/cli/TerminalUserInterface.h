@@ -51,6 +51,11 @@ public:
     void setVariables(PromptVariables variables);
     const PromptVariables& variables() const { return variables_; }
 
+    // Answers every yes/no question Yes without asking (sync --yes), saying so on standard error.
+    // Nothing else changes: passwords and OK/Cancel requests (make room, try again) are asked as
+    // ever, and cancelled without a terminal.
+    void setAnswerYes(bool answerYes) { answerYes_ = answerYes; }
+
     // Puts the login, password and data password found in the variables into `state` (DBLogin,
     // DBPassword, DBDataPassword) before an open, so that nothing is asked when they are right.
     // Variables that are not set leave their field alone. Each variable counts as used.
@@ -78,6 +83,7 @@ private:
     bool loginUsed_ = false;
     bool passwordUsed_ = false;
     bool dataPasswordUsed_ = false;
+    bool answerYes_ = false;
     QStringList errors_;
 };
 

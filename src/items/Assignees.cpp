@@ -1,6 +1,7 @@
 #include "items/Assignees.h"
 
 #include "db/OwnTransaction.h"
+#include "db/RowDeclaration.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/IdList.h"
@@ -11,6 +12,33 @@
 namespace kivo {
 
 namespace {
+
+// A row of "Assignees": one member (idContact) of one owner (idTask); the row is nothing but its key.
+struct TAssignment {
+    int64_t idTask = 0;
+    int64_t idContact = 0;
+};
+
+const RowDeclaration<TAssignment>& assignmentRow() {
+    using Column = RowColumns<TAssignment>;
+    static const RowDeclaration<TAssignment> row(nullptr, {.Table = QStringLiteral("Assignees")},
+                                                 {{Column::Int64("idTask", &TAssignment::idTask, RowRole::Key),
+                                                   Column::Int64("idContact", &TAssignment::idContact, RowRole::Key)}});
+    return row;
+}
+
+// Runs `which` of the assignment row for every member of `ids`.
+void writeAssignments(TDB& db, RowStatement which, int64_t idOwner, const std::vector<int64_t>& ids) {
+    if (ids.empty())
+        return;
+    const RowDeclaration<TAssignment>& declaration = assignmentRow();
+    StatementHold statement = db.PrepareWriteSQL(1, declaration.SQL(which));
+    for (int64_t id : ids) {
+        TAssignment row{idOwner, id};
+        declaration.Write(row, *statement, which);
+        statement->ExecQuery();
+    }
+}
 
 std::vector<int64_t> uniqueIDs(const QStringList& ids) {
     std::vector<int64_t> result;
@@ -48,26 +76,9 @@ void StoreAssignees(TDB& db, int64_t idOwner, const QStringList& loaded, const Q
         return;
 
     TOwnTransaction transaction(db, InTransaction);
-    if (!removed.empty()) {
-        StatementHold remove =
-            db.PrepareWriteSQL(1, QStringLiteral("delete from Assignees where idTask=:P0 and idContact=:P1"));
-        for (int64_t id : removed) {
-            remove->SetInt64(0, idOwner);
-            remove->SetInt64(1, id);
-            remove->ExecQuery();
-        }
-    }
-    if (!added.empty()) {
-        // A row may exist already for a member the loaded list could not show: keep it.
-        StatementHold add =
-            db.PrepareWriteSQL(1, QStringLiteral("update or insert into Assignees (idTask,idContact) values(:P0,:P1) "
-                                                 "matching (idTask,idContact)"));
-        for (int64_t id : added) {
-            add->SetInt64(0, idOwner);
-            add->SetInt64(1, id);
-            add->ExecQuery();
-        }
-    }
+    writeAssignments(db, RowStatement::Delete, idOwner, removed);
+    // A row may exist already for a member the loaded list could not show: keep it.
+    writeAssignments(db, RowStatement::UpdateOrInsert, idOwner, added);
     transaction.commit();
 }
 

@@ -6,7 +6,9 @@
 //
 // ChangeContent(field, value) does nothing and answers false when the owner refuses changes or
 // the value is equal; otherwise it calls the owner's before-change hook, assigns, and lets the
-// owner stamp the change, and answers true.
+// owner stamp the change, and answers true. ChangeContent(field, value, twin, twinValue) does the
+// same for a text and its twin that change together (a plain title and its formatted form): the
+// test is on `field`; when it changes, `twin` takes twinValue() (computed only then).
 //
 // An owner derives from ChangeTracked<Owner> and supplies:
 //   void MarkChanged();            stamp the change (LastChanged := now, Modified := true; a
@@ -29,6 +31,18 @@ protected:
         if (!owner.AcceptsChange() || field == value)
             return false;
         owner.DoBeforeChange();
+        field = value;
+        owner.MarkChanged();
+        return true;
+    }
+
+    template <typename T, typename U, typename MakeTwin>
+    bool ChangeContent(T& field, const T& value, U& twin, MakeTwin&& twinValue) {
+        Owner& owner = static_cast<Owner&>(*this);
+        if (!owner.AcceptsChange() || field == value)
+            return false;
+        owner.DoBeforeChange();
+        twin = twinValue();
         field = value;
         owner.MarkChanged();
         return true;

@@ -16,12 +16,12 @@
 // like any other.
 //
 // Typical use by an item kind:
-//   load:  values.Read(ReadFieldDataColumns(query, c1, c2));
+//   load:  values.Read(bytes) in the reader of the row's FieldDataEntry (FieldDataColumns.h);
 //   show:  FieldDisplayValue(*fields.Get(i), values.Get(fields.Get(i)->idField()))
 //   edit:  stored := FieldStoredValue(field, typed); compare with values.Get(id); on a change
 //          run the item's change protocol (TKivoItem::ChangeContent) and values.Set(id, stored)
 //   copy:  values.Set(destinationID, source.Get(sourceID))          (stored form to stored form)
-//   store: BindFieldData(statement, p1, p2, values.Write(fields, item.DescribeForError()), width)
+//   store: values.Write(fields, item.DescribeForError()) in the entry's writer
 // Kinds with a notes field keep its formatted text separately and put it into the record list
 // (Records) before WriteFieldData.
 //

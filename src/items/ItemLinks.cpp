@@ -1,6 +1,7 @@
 #include "items/ItemLinks.h"
 
 #include "db/OwnTransaction.h"
+#include "db/RowDeclaration.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemID.h"
@@ -195,21 +196,45 @@ void ItemLoadLinks(TDB& db, TLinkTable& links, int64_t idItem) {
         links.Add(query->AsString(1), query->AsInteger(0));
 }
 
+namespace {
+
+// A row of "Links": one link of one item.
+struct TLinkRow {
+    int32_t idLink = 0;
+    int64_t idItem = 0;
+    QString Link;  // ANSI
+};
+
+const RowDeclaration<TLinkRow>& linkRow() {
+    using Column = RowColumns<TLinkRow>;
+    static const RowDeclaration<TLinkRow> row(
+        nullptr, {.Table = QStringLiteral("Links")},
+        {{Column::Int32("idLink", &TLinkRow::idLink), Column::Int64("idItem", &TLinkRow::idItem),
+          Column::Ansi("Link", &TLinkRow::Link)}});
+    return row;
+}
+
+}  // namespace
+
+void WriteLinkRows(TDB& db, const TLinkTable& links, int64_t idItem, bool replace) {
+    if (replace)
+        db.ExecSQLBatch(1, QStringLiteral("delete from Links where idItem=:P0"), QString::number(idItem),
+                        /*inTransaction=*/true);
+    if (links.Empty())
+        return;
+    NoteLinkIDsInUse(db, links);
+    const RowDeclaration<TLinkRow>& declaration = linkRow();
+    StatementHold insert = db.PrepareWriteSQL(1, declaration.InsertSQL());
+    for (const TItemLink& link : links.Links()) {
+        TLinkRow row{link.idLink, idItem, link.Link};
+        declaration.Write(row, *insert, RowStatement::Insert);
+        insert->ExecQuery();
+    }
+}
+
 void ItemSaveLinks(TDB& db, const TLinkTable& links, bool inTransaction, int64_t idItem) {
     TOwnTransaction transaction(db, inTransaction);
-    db.ExecSQLBatch(1, QStringLiteral("delete from Links where idItem=:P0"), QString::number(idItem),
-                    /*inTransaction=*/true);
-    if (!links.Empty()) {
-        NoteLinkIDsInUse(db, links);
-        StatementHold insert =
-            db.PrepareWriteSQL(1, QStringLiteral("insert into Links (idLink,idItem,Link) values(:P0,:P1,:P2)"));
-        for (const TItemLink& link : links.Links()) {
-            insert->SetInteger(0, link.idLink);
-            insert->SetInt64(1, idItem);
-            insert->SetString(2, link.Link);
-            insert->ExecQuery();
-        }
-    }
+    WriteLinkRows(db, links, idItem, /*replace=*/true);
     transaction.commit();
 }
 

@@ -89,5 +89,8 @@ void ItemLoadLinks(TDB& db, TLinkTable& links, int64_t idItem);
 // Replaces the item's rows by the entries of `links` (texts stored as given), in write
 // transaction 1; started and committed here unless inTransaction.
 void ItemSaveLinks(TDB& db, const TLinkTable& links, bool inTransaction, int64_t idItem);
+// The same inside the caller's write transaction 1; with `replace` false the item is known to
+// have no rows yet (nothing is deleted first).
+void WriteLinkRows(TDB& db, const TLinkTable& links, int64_t idItem, bool replace);
 
 }  // namespace kivo

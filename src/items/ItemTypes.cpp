@@ -10,18 +10,14 @@ const TItemKindInfo& ItemKindInfo(TItemType kind) {
          .IdColumn = "idContact",
          .EditView = "ContactEditView",
          .FullView = "ContactFullView C",
-         .InfoView = "ContactEditView",
-         .LoadFields = "C.idContact,Created,LastChanged,Subject,FieldsData,Picture,idEditor,ReadAccess,WriteAccess,"
-                       "FieldsData2,Tags"},
+         .InfoView = "ContactEditView"},
         // itContGroup
         {.LinkWord = "contacts",
          .IdColumn = "idContact",
          .ParentColumn = "idParent",
          .EditView = "GroupEditView",
          .FullView = "GroupFullView C",
-         .InfoView = "GroupEditView",
-         .LoadFields = "C.idContact,Created,LastChanged,Subject,FieldsData,Picture,idEditor,ReadAccess,WriteAccess,"
-                       "FieldsData2,Tags,idParent,GroupIndex,Expanded"},
+         .InfoView = "GroupEditView"},
         // itNote
         {.LinkWord = "notes",
          .IdColumn = "idNote",
@@ -37,23 +33,14 @@ const TItemKindInfo& ItemKindInfo(TItemType kind) {
          .ParentColumn = "idParent",
          .EditView = "TaskEditView",
          .FullView = "TaskFullView",
-         .InfoView = "TaskFullView",
-         .LoadFields =
-             "idTask,idParent,Created,LastChanged,StartTime,EndTime,Title,Location,Text,Priority,Completion,Exclusive,"
-             "Repeating,AllDay,Completed,Category,idContact,idField,idEditor,ReadAccess,WriteAccess,Text2,Tags,"
-             "FieldsData,"
-             "FieldsData2,idReminder,ShowTime,SoundType,SoundFile,MessageType,MessageText,RunProgram"},
+         .InfoView = "TaskFullView"},
         // itToDo
         {.LinkWord = "todos",
          .IdColumn = "idToDo",
          .ParentColumn = "idParent",
          .EditView = "ToDoEditView",
          .FullView = "ToDoFullView",
-         .InfoView = "ToDoFullView",
-         .LoadFields =
-             "idToDo,idParent,idList,Created,LastChanged,Title,Text,StartTime,EndTime,Location,Priority,Completion,"
-             "Completed,Category,Expanded,ToDoIndex,ShowInSch,idEditor,ReadAccess,WriteAccess,Text2,Tags,FieldsData,"
-             "FieldsData2,idReminder,ShowTime,SoundType,SoundFile,MessageType,MessageText,RunProgram"},
+         .InfoView = "ToDoFullView"},
         // itAttachment
         {.IdColumn = "idAttachment",
          .ParentColumn = "idParent",
@@ -108,8 +95,7 @@ const TItemKindInfo& ItemKindInfo(TItemType kind) {
         {.IdColumn = "idToDoList",
          .EditView = "ToDoListEditView",
          .FullView = "ToDoListFullView",
-         .InfoView = "ToDoListEditView",
-         .LoadFields = "idToDoList,LastChanged,Name,Color,SelectedToDo,ListIndex,idEditor,ReadAccess,WriteAccess"},
+         .InfoView = "ToDoListEditView"},
         // itMailIdentity
         {.IdColumn = "idIdentity",
          .FullView = "MailIdentityView",

@@ -83,7 +83,8 @@ struct TItemKindInfo {
                                 // trash, and what the kind's list writes)
     QString FullView = {};      // load table of the kind's list, with the alias its load columns need
     QString InfoView = {};      // the sync records' item information table
-    QString LoadFields = {};    // load columns, read by name (TKivoItem::LoadRow)
+    QString LoadFields = {};    // load columns of a kind without a class of its own yet; a kind's
+                                // class declares its row instead (TKivoItem::Row)
 };
 
 // The names of a kind; an unknown value gives a record of empty texts.

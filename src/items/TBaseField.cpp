@@ -7,7 +7,7 @@
 #include "items/ItemTime.h"
 #include "items/TBaseFieldList.h"
 
-#include <QDataStream>
+#include <algorithm>
 
 namespace kivo {
 
@@ -94,39 +94,46 @@ void TBaseField::Assign(const TBaseField& field) {
     SetFieldType(field.GetFieldType());
 }
 
-void TBaseField::ReadCommon(int32_t id, double lastChanged, int8_t enabled, const QString& name, int32_t index,
-                            TFieldType type, const QString& valuesText) {
-    FidField = id;
-    FLastChanged = lastChanged;
-    FEnabled = enabled;
-    FName = name;
-    FIndex = index;
-    FType = type;
-    FValues = TextToValues(valuesText);
+void TBaseField::LoadFromQuery(TSQL& query) {
+    FList->Row().Read(*this, query);
     FModified = false;
     FUserDataModified = false;
 }
 
-void TBaseField::LoadFromStream(QDataStream& stream) {
-    qint32 id = 0, index = 0;
-    qint8 enabled = 0;
-    qint16 type = 0;
-    double lastChanged = 0;
-    QString name;
-    QStringList values;
-    stream >> id >> lastChanged >> enabled >> name >> index >> type >> values;
-    FidField = id;
-    FLastChanged = lastChanged;
-    FEnabled = enabled;
-    FName = name;
-    FIndex = index;
-    FType = TFieldType(type);
-    FValues = values;
+FieldRowEntry TBaseField::KeyColumn() {
+    return FieldColumn::Int32("idField", &TBaseField::FidField, RowRole::Key);
 }
 
-void TBaseField::StoreToStream(QDataStream& stream) const {
-    stream << qint32(FidField) << FLastChanged << qint8(FEnabled) << FName << qint32(FIndex) << qint16(FType)
-           << FValues;
+FieldRowEntry TBaseField::LastChangedColumn() {
+    return FieldColumn::DateTime("LastChanged", &TBaseField::FLastChanged);
+}
+
+FieldRowEntry TBaseField::EnabledColumn() {
+    return FieldColumn::Custom<TBaseField>(
+        {"Enabled"}, RowRole::Stored,
+        [](TBaseField& field, FieldColumn::Cells cells) {
+            field.FEnabled = int8_t(std::clamp(cells[0].AsInteger(), -128, 127));
+        },
+        [](TBaseField& field, FieldColumn::Values values) { values[0].SetInteger(field.FEnabled); });
+}
+
+FieldRowEntry TBaseField::NameColumn() {
+    return FieldColumn::Utf8("Name", &TBaseField::FName);
+}
+
+FieldRowEntry TBaseField::TypeColumn() {
+    return FieldColumn::Int16("FieldType", &TBaseField::FType);
+}
+
+FieldRowEntry TBaseField::ValuesColumn() {
+    return FieldColumn::Custom<TBaseField>(
+        {"FieldValues"}, RowRole::Stored,
+        [](TBaseField& field, FieldColumn::Cells cells) { field.FValues = TextToValues(cells[0].AsUTF8String()); },
+        [](TBaseField& field, FieldColumn::Values values) { values[0].SetUTF8String(field.ValuesText()); });
+}
+
+FieldRowEntry TBaseField::IndexColumn() {
+    return FieldColumn::Int16("FieldIndex", &TBaseField::FIndex, RowRole::UserData);
 }
 
 QString TBaseField::DescribeForError() const {
@@ -142,34 +149,31 @@ void TBaseField::ExecuteNamingField(TSQL& statement) {
     }
 }
 
-void TBaseField::StoreUserData(TSQL& statement) {
-    statement.SetInteger(0, FIndex);
-    statement.SetInteger(1, FidField);
-    ExecuteNamingField(statement);
-    FUserDataModified = false;
+int64_t TBaseField::write(RowStatement which) {
+    const FieldRow& row = FList->Row();
+    StatementHold statement = FList->DB().PrepareWriteSQL(1, row.SQL(which));
+    row.Write(*this, *statement, which);
+    ExecuteNamingField(*statement);
+    return statement->RowsAffected();
 }
 
 void TBaseField::Store(bool InTransaction) {
     const bool writeDefinition = FModified && FList->CanEdit();
     if (!writeDefinition && !FUserDataModified)
         return;
-    TDB& db = FList->DB();
-    TOwnTransaction transaction(db, InTransaction);
+    TOwnTransaction transaction(FList->DB(), InTransaction);
     if (writeDefinition) {
-        StatementHold update = db.PrepareWriteSQL(1, FList->UpdateSQL);
-        WriteRecord(*update);
-        if (update->RowsAffected() == 0)
-            WriteRecord(*db.PrepareWriteSQL(1, FList->InsertSQL));
+        if (write(RowStatement::Update) == 0)
+            write(RowStatement::Insert);
     }
     if (FUserDataModified) {
-        StatementHold update = db.PrepareWriteSQL(
-            1, QStringLiteral("update %1 set FieldIndex=:P0 where idField=:P1").arg(FList->UserDataTable));
-        StoreUserData(*update);
-        if (update->RowsAffected() == 0)
-            StoreUserData(*db.PrepareWriteSQL(
-                1, QStringLiteral("insert into %1 (FieldIndex,idField) values(:P0,:P1)").arg(FList->UserDataTable)));
+        if (write(RowStatement::UserDataUpdate) == 0)
+            write(RowStatement::UserDataInsert);
     }
     transaction.commit();
+    if (writeDefinition)
+        FModified = false;
+    FUserDataModified = false;
 }
 
 }  // namespace kivo

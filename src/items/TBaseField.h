@@ -19,18 +19,23 @@
 // definitions stay Modified. Errors: EDatabaseError from the SQL, with the field named. Thread:
 // the list's TDB thread only.
 
+#include "db/RowDeclaration.h"
 #include "items/ChangeTracked.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
-class QDataStream;
-
 namespace kivo {
 
+class TBaseField;
 class TBaseFieldList;
 class TSQL;
+
+// The row declarations of field definitions (db/RowDeclaration.h), over TBaseField.
+using FieldRow = RowDeclaration<TBaseField>;
+using FieldRowEntry = RowEntry<TBaseField>;
+using FieldColumn = RowColumns<TBaseField>;
 
 // The stored FIELDTYPE. Values outside the known ones are kept as they are and behave as text.
 enum TFieldType : int16_t {
@@ -67,13 +72,9 @@ public:
     virtual QString GetName() const { return FName; }
     // Stores `value` as the name unless it is the name shown already or the stored name.
     virtual void SetName(const QString& value);
-    // Reads the kind's load columns of the query's current row; clears the change flags.
-    virtual void LoadFromQuery(TSQL& query) = 0;
-    // Binds the kind's update/insert parameters (the ID last) and executes; clears Modified.
-    virtual void WriteRecord(TSQL& statement) = 0;
-    // A binary snapshot (for debugging and tests; nothing here depends on it).
-    virtual void LoadFromStream(QDataStream& stream);
-    virtual void StoreToStream(QDataStream& stream) const;
+    // Reads the query's current row over the list's row (TBaseFieldList::Row); clears the change
+    // flags. Kinds without a column set its value afterwards.
+    virtual void LoadFromQuery(TSQL& query);
     // Takes the definition of `field` (of the same or another database): stored name, choice
     // values and type, through the setters. The ID and the enabled state stay.
     virtual void Assign(const TBaseField& field);
@@ -83,8 +84,6 @@ public:
     // The user's display position (per-user data).
     void SetIndex(int32_t value);
     void Store(bool InTransaction);
-    // Binds P0 Index and P1 the ID to the per-user update or insert and executes it.
-    void StoreUserData(TSQL& statement);
 
     // ---- Properties ----
     TBaseFieldList& List() const { return *FList; }
@@ -120,11 +119,17 @@ protected:
     void MarkChanged();
     // Enables or disables the definition (the list keeps its order and count).
     void SetEnabled(int8_t value);
-    // Reads the shared columns by position; the kinds call it from LoadFromQuery.
-    void ReadCommon(int32_t id, double lastChanged, int8_t enabled, const QString& name, int32_t index, TFieldType type,
-                    const QString& valuesText);
     // Runs `statement`, naming this field in a database error.
     void ExecuteNamingField(TSQL& statement);
+
+    // ---- The columns the kinds share, for their row declarations ----
+    static FieldRowEntry KeyColumn();  // idField
+    static FieldRowEntry LastChangedColumn();
+    static FieldRowEntry EnabledColumn();  // read clamped to a byte
+    static FieldRowEntry NameColumn();
+    static FieldRowEntry TypeColumn();    // FieldType
+    static FieldRowEntry ValuesColumn();  // FieldValues: every choice followed by CR LF
+    static FieldRowEntry IndexColumn();   // the connected user's FieldIndex
 
     TBaseFieldList* FList;
     bool FModified = false;
@@ -136,6 +141,11 @@ protected:
     int32_t FIndex = 0;
     TFieldType FType = ftText;
     QStringList FValues;
+    RowNulls FRowNulls;  // the columns that were NULL when the definition was loaded
+
+private:
+    // Runs a statement of the row; the rows it touched.
+    int64_t write(RowStatement which);
 };
 
 }  // namespace kivo

@@ -6,7 +6,6 @@
 #include "db/TSQL.h"
 #include "items/ItemID.h"
 
-#include <QDataStream>
 #include <algorithm>
 
 namespace kivo {
@@ -19,37 +18,15 @@ bool TBaseFieldList::CanEdit() const {
     return !FRights->NoEditContField;
 }
 
-int TBaseFieldList::IndexOf(const TBaseField* field) const {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (FFields[size_t(i)].get() == field)
-            return i;
-    return -1;
-}
-
 void TBaseFieldList::Delete(int AIndex) {
     if (AIndex < FEnabledCount)
         --FEnabledCount;
-    FFields.erase(FFields.begin() + AIndex);
+    OwningList::Delete(AIndex);
 }
 
 void TBaseFieldList::Clear() {
-    FFields.clear();
+    OwningList::Clear();
     FEnabledCount = 0;
-}
-
-TBaseField* TBaseFieldList::Append(std::unique_ptr<TBaseField> field) {
-    FFields.push_back(std::move(field));
-    return FFields.back().get();
-}
-
-void TBaseFieldList::Move(int from, int to) {
-    if (from == to)
-        return;
-    auto first = FFields.begin();
-    if (from < to)
-        std::rotate(first + from, first + from + 1, first + to + 1);
-    else
-        std::rotate(first + to, first + from, first + from + 1);
 }
 
 int TBaseFieldList::EnableAt(int index) {
@@ -75,9 +52,9 @@ int TBaseFieldList::DisableAt(int index) {
 
 void TBaseFieldList::Initialize() {
     if (LoadSQL.isEmpty())
-        LoadSQL =
-            QStringLiteral("select %1 from %2%3 order by FieldIndex,DefFieldIndex")
-                .arg(LoadFields, LoadTable, SelectStr.isEmpty() ? QString() : QStringLiteral(" where ") + SelectStr);
+        LoadSQL = QStringLiteral("select %1 from %2%3 order by FieldIndex,DefFieldIndex")
+                      .arg(Row().SelectList(), LoadTable,
+                           SelectStr.isEmpty() ? QString() : QStringLiteral(" where ") + SelectStr);
     LoadAll();
 }
 
@@ -91,7 +68,7 @@ void TBaseFieldList::LoadAll() {
 void TBaseFieldList::LoadEnabled() {
     TSQL* query = FDB->PrepareReadSQL(
         QStringLiteral("select %1 from %2 where Enabled>0%3 order by FieldIndex,DefFieldIndex")
-            .arg(LoadFields, LoadTable, SelectStr.isEmpty() ? QString() : QStringLiteral(" and ") + SelectStr));
+            .arg(Row().SelectList(), LoadTable, SelectStr.isEmpty() ? QString() : QStringLiteral(" and ") + SelectStr));
     TSQLCloser closer(query);
     query->ExecQuery();
     LoadFromQuery(*query);
@@ -100,7 +77,7 @@ void TBaseFieldList::LoadEnabled() {
 void TBaseFieldList::LoadFromQuery(TSQL& query) {
     Clear();
     for (; !query.Eof(); query.Next()) {
-        TBaseField* field = Append(CreateField());
+        TBaseField* field = Add(CreateField());
         field->LoadFromQuery(query);
         if (field->IsEnabled()) {
             Move(Count() - 1, FEnabledCount);
@@ -109,7 +86,7 @@ void TBaseFieldList::LoadFromQuery(TSQL& query) {
     }
     query.Close();
     if (FidNoteField != 0) {
-        TBaseField* note = Append(CreateField());
+        TBaseField* note = Add(CreateField());
         note->FidField = FidNoteField;
         note->FEnabled = 1;
         note->FLastChanged = 0;
@@ -130,7 +107,7 @@ int32_t TBaseFieldList::NewFieldID() const {
 TBaseField* TBaseFieldList::NewField() {
     std::unique_ptr<TBaseField> field = CreateField();
     field->FidField = NewFieldID();
-    return Append(std::move(field));
+    return Add(std::move(field));
 }
 
 TBaseField* TBaseFieldList::FindField(int32_t ID) const {
@@ -140,14 +117,14 @@ TBaseField* TBaseFieldList::FindField(int32_t ID) const {
 
 int TBaseFieldList::IndexOfField(int32_t ID, bool EnabledOnly) const {
     for (int i = (EnabledOnly ? FEnabledCount : Count()) - 1; i >= 0; --i)
-        if (FFields[size_t(i)]->idField() == ID)
+        if (Get(i)->idField() == ID)
             return i;
     return -1;
 }
 
 int TBaseFieldList::IndexOfFieldByName(const QString& Name) const {
     for (int i = 0; i < Count(); ++i)
-        if (FFields[size_t(i)]->GetName() == Name)
+        if (Get(i)->GetName() == Name)
             return i;
     return -1;
 }
@@ -155,7 +132,7 @@ int TBaseFieldList::IndexOfFieldByName(const QString& Name) const {
 int TBaseFieldList::IndexOfField(const QString& Name, TFieldType FieldType, bool EnabledOnly) const {
     const int count = EnabledOnly ? FEnabledCount : Count();
     for (int i = 0; i < count; ++i) {
-        const TBaseField* field = FFields[size_t(i)].get();
+        const TBaseField* field = Get(i);
         if (field->GetFieldType() == FieldType && field->GetName() == Name)
             return i;
     }
@@ -165,7 +142,7 @@ int TBaseFieldList::IndexOfField(const QString& Name, TFieldType FieldType, bool
 QString TBaseFieldList::GetEnabledID() const {
     QStringList ids;
     for (int i = 0; i < FEnabledCount; ++i)
-        ids.append(QString::number(FFields[size_t(i)]->idField()));
+        ids.append(QString::number(Get(i)->idField()));
     return ids.join(QLatin1Char(','));
 }
 
@@ -214,8 +191,7 @@ void TBaseFieldList::DeleteOneField(int32_t idField, bool DeleteInDB, bool InTra
     if (Get(index)->IsBuiltIn())
         return;
     if (DeleteInDB)
-        FDB->ExecSQLBatch(1, QStringLiteral("delete from %1 where idField=:P0").arg(DeleteTable),
-                          QString::number(idField), InTransaction);
+        FDB->ExecSQLBatch(1, Row().DeleteSQL(), QString::number(idField), InTransaction);
     Delete(index);
 }
 
@@ -227,30 +203,10 @@ void TBaseFieldList::DeleteField(int32_t idField, bool DeleteInDB, bool InTransa
 
 void TBaseFieldList::Store(bool InTransaction) {
     TOwnTransaction transaction(*FDB, InTransaction);
-    for (const auto& field : FFields)
+    for (const auto& field : Entries())
         if (!IsNoteField(*field))
             field->Store(/*InTransaction=*/true);
     transaction.commit();
-}
-
-void TBaseFieldList::StoreToStream(QDataStream& stream) const {
-    stream << qint32(Count());
-    for (const auto& field : FFields)
-        field->StoreToStream(stream);
-}
-
-void TBaseFieldList::LoadFromStream(QDataStream& stream) {
-    Clear();
-    qint32 count = 0;
-    stream >> count;
-    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-        TBaseField* field = Append(CreateField());
-        field->LoadFromStream(stream);
-        if (field->IsEnabled()) {
-            Move(Count() - 1, FEnabledCount);
-            ++FEnabledCount;
-        }
-    }
 }
 
 }  // namespace kivo

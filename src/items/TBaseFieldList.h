@@ -16,13 +16,12 @@
 // Ownership: the list owns its definitions; Delete, DeleteField and Clear free them. `DB` and
 // `Rights` outlive the list. Errors: EDatabaseError from the SQL. Thread: the TDB's thread only.
 
+#include "items/OwningList.h"
 #include "items/TBaseField.h"
 
 #include <QString>
 #include <memory>
 #include <vector>
-
-class QDataStream;
 
 namespace kivo {
 
@@ -30,7 +29,7 @@ class TDB;
 class TSQL;
 struct TUserRights;
 
-class TBaseFieldList {
+class TBaseFieldList : public OwningList<TBaseField> {
 public:
     TBaseFieldList(TDB& db, const TUserRights& rights);
     virtual ~TBaseFieldList();
@@ -43,14 +42,10 @@ public:
     bool CanEdit() const;
 
     // ---- The owning list ----
-    int Count() const { return int(FFields.size()); }
-    TBaseField* Get(int index) const { return FFields.at(size_t(index)).get(); }
-    TBaseField* operator[](int index) const { return Get(index); }
     int EnabledCount() const { return FEnabledCount; }
-    int IndexOf(const TBaseField* field) const;
     // Removes and frees the entry, keeping EnabledCount true.
-    void Delete(int AIndex);
-    virtual void Clear();
+    void Delete(int AIndex) override;
+    void Clear() override;
 
     // ---- Loading ----
     // Clears and reads every definition (LoadSQL), enabled ones first, then adds the notes
@@ -79,7 +74,6 @@ public:
     virtual int IndexOfField(const QString& Name, TFieldType FieldType, bool EnabledOnly) const;
     // The IDs of the enabled definitions in decimal, joined by ",".
     QString GetEnabledID() const;
-    int32_t idNoteField() const { return FidNoteField; }
     bool IsNoteField(const TBaseField& field) const { return FidNoteField != 0 && field.idField() == FidNoteField; }
 
     // ---- Changing the definitions ----
@@ -102,37 +96,29 @@ public:
     // write transaction 1 (unless InTransaction).
     void Store(bool InTransaction);
 
-    // A binary snapshot of every definition (count, then each field's StoreToStream). Reading
-    // back replaces the definitions.
-    virtual void StoreToStream(QDataStream& stream) const;
-    virtual void LoadFromStream(QDataStream& stream);
-
     // ---- Kind settings (set by the kind's constructor before Initialize) ----
     QString LoadTable;
-    QString LoadFields;
     QString SelectStr;
     QString LoadSQL;
-    QString UpdateSQL;
-    QString InsertSQL;
-    QString UserDataTable;
-    QString DeleteTable;
+
+    // The declaration of the kind's definition rows: the columns read (its select list), the
+    // definition's statements and the per-user position's (FieldIndex in the per-user view).
+    const FieldRow& Row() const { return *FRow; }
 
 protected:
+    // The kind's declaration (a function-local static of the kind), before Initialize.
+    void SetRow(const FieldRow& row) { FRow = &row; }
     // A new definition object of the list's kind, not yet in the list.
     virtual std::unique_ptr<TBaseField> CreateField() = 0;
     // Completes LoadSQL from the kind settings when the kind left it empty, and loads.
     void Initialize();
     void SetNoteField(int32_t id) { FidNoteField = id; }
-    // Appends a definition made by CreateField; returns it.
-    TBaseField* Append(std::unique_ptr<TBaseField> field);
     // Enables the definition at `index` (stamped) and moves it to the end of the enabled part;
     // its new position. An enabled one stays where it is.
     int EnableAt(int index);
     // Disables the enabled definition at `index` (stamped) and moves it to the new end of the
     // enabled part; its new position.
     int DisableAt(int index);
-    // Moves the entry at `from` to position `to`.
-    void Move(int from, int to);
     // The shared part of DeleteField for one definition.
     void DeleteOneField(int32_t idField, bool DeleteInDB, bool InTransaction);
 
@@ -140,7 +126,7 @@ private:
     friend class TBaseField;
     TDB* FDB;
     const TUserRights* FRights;
-    std::vector<std::unique_ptr<TBaseField>> FFields;
+    const FieldRow* FRow = nullptr;
     int FEnabledCount = 0;
     int32_t FidNoteField = 0;
 };

@@ -1,6 +1,5 @@
 #include "items/TBaseTask.h"
 
-#include "db/NamedColumns.h"
 #include "db/TSQL.h"
 #include "items/FieldDataColumns.h"
 #include "items/FieldValueForms.h"
@@ -14,7 +13,6 @@
 #include "items/TextTags.h"
 #include "shell/Settings.h"
 
-#include <QDataStream>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -102,66 +100,42 @@ QString TBaseTask::GetShortText() const {
 // ---- Setters ----
 
 void TBaseTask::SetStartTime(double value) {
-    if (NetworkReadOnly() || value == FStartTime)
-        return;
-    DoBeforeChange();
-    FStartTime = value;
-    if (FEndTime != 0 && FEndTime < FStartTime)
+    if (ChangeContent(FStartTime, value) && FEndTime != 0 && FEndTime < FStartTime)
         FEndTime = FStartTime;
-    MarkChanged();
 }
 
 void TBaseTask::SetEndTime(double value) {
-    if (NetworkReadOnly() || value == FEndTime)
-        return;
-    DoBeforeChange();
-    FEndTime = value;
-    if (value != 0 && value < FStartTime)
+    if (ChangeContent(FEndTime, value) && value != 0 && value < FStartTime)
         FStartTime = value;
-    MarkChanged();
 }
 
 void TBaseTask::SetTitle(const QString& value) {
     const QString title = WithoutControls(value);
-    if (NetworkReadOnly() || title == FSubject)
-        return;
-    DoBeforeChange();
-    FSubject = title;
-    FSubjectHTML = TextToHTML(title);
-    FSubjectHTMLLinksLoaded = true;
-    MarkChanged();
+    if (ChangeContent(FSubject, title, FSubjectHTML, [&title] { return TextToHTML(title); }))
+        FSubjectHTMLLinksLoaded = true;
 }
 
 void TBaseTask::SetTitleHTML(const QString& value) {
-    if (NetworkReadOnly() || value == SubjectHTML())
+    if (!AcceptsChange())
         return;
-    DoBeforeChange();
-    FSubjectHTML = value;
-    FSubject = TagTextToText(value);
-    FSubjectHTMLLinksLoaded = true;
-    MarkChanged();
+    SubjectHTML();  // compared with the title as the user sees it (full links)
+    if (ChangeContent(FSubjectHTML, value, FSubject, [&value] { return TagTextToText(value); }))
+        FSubjectHTMLLinksLoaded = true;
 }
 
 void TBaseTask::SetText(const QString& value) {
-    if (NetworkReadOnly() || value == FText)
-        return;
-    DoBeforeChange();
-    FText = value;
-    FTextHTML = TextToHTML(value);
-    FTextHTMLLinksLoaded = true;
-    MarkChanged();
+    if (ChangeContent(FText, value, FTextHTML, [&value] { return TextToHTML(value); }))
+        FTextHTMLLinksLoaded = true;
 }
 
 void TBaseTask::SetTextHTML(const QString& value) {
+    if (!AcceptsChange())
+        return;
     // Compared with the text as the user sees it (full links), so an unchanged text with links
     // is not taken for a change.
-    if (NetworkReadOnly() || value == TextHTML())
-        return;
-    DoBeforeChange();
-    FTextHTML = value;
-    FText = TagTextToText(value);
-    FTextHTMLLinksLoaded = true;
-    MarkChanged();
+    TextHTML();
+    if (ChangeContent(FTextHTML, value, FText, [&value] { return TagTextToText(value); }))
+        FTextHTMLLinksLoaded = true;
 }
 
 void TBaseTask::SetLocation(const QString& value) {
@@ -370,17 +344,52 @@ void TBaseTask::AssignFieldValues(const TBaseTask& task) {
 
 // ---- Rows ----
 
-void TBaseTask::ReadTexts(const NamedRow& row) {
-    FSubjectHTML = WithoutControls(row.AsUTF8String(u"Title"));
-    FSubject = TagTextToText(FSubjectHTML);
-    FTextHTML = QString::fromUtf8(row.AsRawBytes(u"Text") + row.AsRawBytes(u"Text2"));
-    FText = TagTextToText(FTextHTML);
-    FSubjectHTMLLinksLoaded = false;
-    FTextHTMLLinksLoaded = false;
+ItemRowPart TBaseTask::SharedTaskColumns() {
+    const auto readTexts = [](TBaseTask& task, ItemColumn::Cells cells) {
+        task.FSubjectHTML = WithoutControls(cells[0].AsUTF8String());
+        task.FSubject = TagTextToText(task.FSubjectHTML);
+        task.FTextHTML = QString::fromUtf8(cells[1].AsRawBytes() + cells[2].AsRawBytes());
+        task.FText = TagTextToText(task.FTextHTML);
+        task.FSubjectHTMLLinksLoaded = false;
+        task.FTextHTMLLinksLoaded = false;
+    };
+    const auto writeTexts = [](TBaseTask& task, ItemColumn::Values values) {
+        // Read both texts with full links first: the link table is rebuilt from them.
+        const QString title = task.SubjectHTML();
+        const QString text = task.TextHTML();
+        task.LinksTable().Clear();
+        values[0].SetUTF8String(task.CollapseHTMLLinks(title));
+        const QByteArray bytes = task.CollapseHTMLLinks(text).toUtf8();
+        values[1].SetRawBytes(bytes.left(kTextColumnBytes));
+        if (bytes.size() > kTextColumnBytes)
+            values[2].SetRawBytes(bytes.mid(kTextColumnBytes));
+        else
+            values[2].SetNull();
+    };
+    return {
+        ItemColumn::DateTime("StartTime", &TBaseTask::FStartTime),
+        ItemColumn::DateTime("EndTime", &TBaseTask::FEndTime),
+        ItemColumn::Custom<TBaseTask>({"Title", "Text", "Text2"}, RowRole::Stored, readTexts, writeTexts),
+        ItemColumn::Utf8("Location", &TBaseTask::FLocation),
+        ItemColumn::Int16("Priority", &TBaseTask::FPriority),
+        ItemColumn::Int16("Completion", &TBaseTask::FCompletion),
+        ItemColumn::DateTime("Completed", &TBaseTask::FCompleted),
+        ItemColumn::Custom<TBaseTask>(
+            {"Category"}, RowRole::Stored,
+            [](TBaseTask& task, ItemColumn::Cells cells) { task.FCategory->SetidCategoryPlain(cells[0].AsInteger()); },
+            [](TBaseTask& task, ItemColumn::Values values) { values[0].SetInteger(task.FCategory->idCategory()); }),
+        FieldDataEntry<TKivoItem, TBaseTask>(
+            kTaskFieldsDataBytes, [](TBaseTask& task, const QByteArray& data) { task.ReadFieldsData(data); },
+            [](TBaseTask& task) { return task.FieldDataToWrite(); }),
+        ItemColumn::Custom<TBaseTask>(TReminder::DeclaredRow().LoadedColumns(), RowRole::ReadOnly,
+                                      [](TBaseTask& task, ItemColumn::Cells cells) {
+                                          task.FReminder->ReadRow(cells[0].Query(), cells[0].Column());
+                                      },
+                                      {}),
+    };
 }
 
-void TBaseTask::ReadFieldsData(const NamedRow& row) {
-    const QByteArray data = ReadFieldDataColumns(row);
+void TBaseTask::ReadFieldsData(const QByteArray& data) {
     // Another program's row whose ID names another kind: its values are not read with this
     // kind's definitions, and go back as they came.
     if (GetItemType(FidItem) != TableKind())
@@ -389,24 +398,8 @@ void TBaseTask::ReadFieldsData(const NamedRow& row) {
         static_cast<void>(FFields.Read(data));  // a damaged end is left out; the records before it stay
 }
 
-void TBaseTask::BindTexts(NamedRecord& record) {
-    // Read both texts with full links first: the link table is rebuilt from them.
-    const QString title = SubjectHTML();
-    const QString text = TextHTML();
-    LinksTable().Clear();
-    record.SetUTF8String(u"Title", CollapseHTMLLinks(title));
-    const QByteArray bytes = CollapseHTMLLinks(text).toUtf8();
-    record.SetRawBytes(u"Text", bytes.left(kTextColumnBytes));
-    if (bytes.size() > kTextColumnBytes)
-        record.SetRawBytes(u"Text2", bytes.mid(kTextColumnBytes));
-    else
-        record.SetNull(u"Text2");
-}
-
-void TBaseTask::BindFieldsData(NamedRecord& record) const {
-    const QByteArray data =
-        FFields.IsEmpty() && !FFields.Unparsed() ? QByteArray() : FFields.Write(FieldList(), DescribeForError());
-    BindFieldData(record, data, kTaskFieldsDataBytes);
+QByteArray TBaseTask::FieldDataToWrite() const {
+    return FFields.IsEmpty() && !FFields.Unparsed() ? QByteArray() : FFields.Write(FieldList(), DescribeForError());
 }
 
 bool TBaseTask::HasKindChanges() const {
@@ -420,35 +413,6 @@ void TBaseTask::StoreDependents(bool InTransaction) {
         FReminders->Store(/*InTransaction=*/true);
     else
         FReminder->Store(/*InTransaction=*/true);
-}
-
-// ---- Streams ----
-
-void TBaseTask::StoreToStream(QDataStream& stream) const {
-    TKivoItem::StoreToStream(stream);
-    stream << FStartTime << FEndTime << FText << FTextHTML << FLocation << qint8(FPriority) << qint8(FCompletion)
-           << FCompleted << qint32(FCategory->idCategory()) << qint32(FFields.Count());
-    for (int32_t id : FFields.IDs())
-        stream << qint32(id) << FFields.GetBytes(id);
-}
-
-void TBaseTask::LoadFromStream(QDataStream& stream) {
-    TKivoItem::LoadFromStream(stream);
-    qint8 priority = 0, completion = -1;
-    qint32 category = 0, fieldCount = 0;
-    stream >> FStartTime >> FEndTime >> FText >> FTextHTML >> FLocation >> priority >> completion >> FCompleted >>
-        category >> fieldCount;
-    FFields.Clear();
-    for (qint32 i = 0; i < fieldCount && stream.status() == QDataStream::Ok; ++i) {
-        qint32 id = 0;
-        QByteArray value;
-        stream >> id >> value;
-        FFields.Set(id, QString::fromUtf8(value));
-    }
-    FPriority = priority;
-    FCompletion = completion;
-    FCategory->SetidCategoryPlain(category);
-    FTextHTMLLinksLoaded = false;
 }
 
 }  // namespace kivo

@@ -87,8 +87,6 @@ public:
     virtual void Assign(const TBaseTask& task, bool FullCopy);
 
     QString GetShortText() const override;
-    void LoadFromStream(QDataStream& stream) override;
-    void StoreToStream(QDataStream& stream) const override;
 
     // ---- Properties ----
     TBaseTaskList& List() const;
@@ -144,25 +142,19 @@ public:
     int DroppedFieldValues() const { return FDroppedFieldValues; }
 
 protected:
-    // Read the columns tasks and to-dos share, by name: the formatted title ("Title"), the
-    // formatted text (bytes of "Text" followed by "Text2") and the field data ("FieldsData"
-    // followed by "FieldsData2"). The kinds read the rest, the reminder's columns included
-    // (TReminder::LoadRow).
-    void ReadTexts(const NamedRow& row);
-    void ReadFieldsData(const NamedRow& row);
+    // The columns tasks and to-dos share, for their row declarations: start and end, the
+    // formatted title ("Title") and the formatted text split over "Text" and its blob "Text2"
+    // (links held as link IDs; the item's link table is rebuilt from both texts when they are
+    // written), location, priority, completion, the category's ID, the field data ("FieldsData"
+    // and "FieldsData2"; EFieldValueTooLong, naming the item and the field, for a value longer
+    // than a record holds, before anything is written) and, read only, the columns of the
+    // reminder read with the row (TReminder).
+    static ItemRowPart SharedTaskColumns();
     // Takes the field values of `task` (of this or another database): each value goes to the
     // definition of this item's table with the same name and type, which is taken over from the
     // source when missing (needs the right to edit definitions; a refused definition drops its
     // value and is counted in DroppedFieldValues). Stamps when the values change.
     virtual void AssignFieldValues(const TBaseTask& task);
-    // Binds the formatted title (links collapsed, UTF-8), and the formatted text split over the
-    // two text columns. The item's link table is rebuilt from the two texts.
-    // ("Title", "Text", "Text2").
-    void BindTexts(NamedRecord& record);
-    // Binds the field data split over its two columns; EFieldValueTooLong (naming the item and the
-    // field) for a value longer than a record holds, before anything is written.
-    // ("FieldsData", "FieldsData2").
-    void BindFieldsData(NamedRecord& record) const;
     // The category's pending change is written with the record; the reminders after it.
     bool HasKindChanges() const override;
     void StoreDependents(bool InTransaction) override;
@@ -186,6 +178,9 @@ protected:
     bool FNoStoredReminders = false;  // read for the whole list: no rows (FReminders not made yet)
 
 private:
+    // The field data as read (both columns joined) and as written.
+    void ReadFieldsData(const QByteArray& data);
+    QByteArray FieldDataToWrite() const;
     void ChangeField(int32_t idField, const QString& stored);
     // The reminder read with the row goes into the set when it was changed here or belongs to a
     // new task.

@@ -1,6 +1,5 @@
 #include "items/TBaseTaskList.h"
 
-#include "db/NamedColumns.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/IdList.h"
@@ -108,22 +107,18 @@ void TBaseTaskList::LoadReminders() {
         return;
     // The rows of the reminder view (the per-user state the full view joins is not read).
     std::unordered_map<int64_t, std::unique_ptr<TReminderList>> sets;
-    TSQL* query = DB().PrepareReadSQL(QStringLiteral(
-        "select idTask,idReminder,ShowTime as RemShowTime,SoundType,SoundFile,MessageType,MessageText,RunProgram "
-        "from ReminderEditView order by idTask,ShowTime"));
+    TSQL* query = DB().PrepareReadSQL(QStringLiteral("select idTask,%1 from ReminderEditView order by idTask,ShowTime")
+                                          .arg(TReminder::DeclaredRow().SelectList()));
     TSQLCloser closer(query);
     query->ExecQuery();
-    if (!query->Eof()) {
-        const ColumnNames columns(*query);
-        for (; !query->Eof(); query->Next()) {
-            const auto task = waiting.find(query->AsInt64(0));
-            if (task == waiting.end())
-                continue;
-            std::unique_ptr<TReminderList>& set = sets[task->first];
-            if (!set)
-                set = std::make_unique<TReminderList>(task->second);
-            set->AddNew()->LoadRow(NamedRow(*query, columns));
-        }
+    for (; !query->Eof(); query->Next()) {
+        const auto task = waiting.find(query->AsInt64(0));
+        if (task == waiting.end())
+            continue;
+        std::unique_ptr<TReminderList>& set = sets[task->first];
+        if (!set)
+            set = std::make_unique<TReminderList>(task->second);
+        set->AddNew()->ReadRow(*query, /*firstColumn=*/1);
     }
     query->Close();
     for (auto& [id, task] : waiting) {
@@ -143,7 +138,7 @@ void TBaseTaskList::LoadByIDs(const QString& sql, const QString& ID, TItemType k
 }
 
 void TBaseTaskList::Load(const QString& ID) {
-    const QString sql = QStringLiteral("select %1 from %2").arg(LoadFields, LoadTable) +
+    const QString sql = QStringLiteral("select %1 from %2").arg(LoadFields(), LoadTable) +
                         WhereClause({SelectStr, KindInfo().IdColumn + QStringLiteral("=:P0")});
     LoadByIDs(sql, ID, ItemType());
     LoadCategories();
@@ -153,13 +148,13 @@ void TBaseTaskList::Load(const QString& ID, TItemTypes kinds) {
     [[maybe_unused]] const std::vector<int64_t> ids = ParseIdList(ID);  // refuse a bad list before anything is read
     if (kinds.Contains(itTask)) {
         const TItemKindInfo& tasks = ItemKindInfo(itTask);
-        LoadByIDs(QStringLiteral("select %1 from %2").arg(tasks.LoadFields, tasks.FullView) +
+        LoadByIDs(QStringLiteral("select %1 from %2").arg(TTask::DeclaredRow().SelectList(), tasks.FullView) +
                       WhereClause({SelectStr, tasks.IdColumn + QStringLiteral("=:P0")}),
                   ID, itTask);
     }
     if (kinds.Contains(itToDo)) {
         const TItemKindInfo& toDos = ItemKindInfo(itToDo);
-        LoadByIDs(QStringLiteral("select %1 from %2").arg(toDos.LoadFields, toDos.FullView) +
+        LoadByIDs(QStringLiteral("select %1 from %2").arg(TToDo::DeclaredRow().SelectList(), toDos.FullView) +
                       WhereClause({SelectStr, toDos.IdColumn + QStringLiteral("=:P0"), QStringLiteral("ShowInSch=1")}),
                   ID, itToDo);
     }
@@ -173,7 +168,7 @@ void TBaseTaskList::LoadTimeInterval(double FromTime, double ToTime, TItemTypes 
         TSQL* query = DB().PrepareReadSQL(
             QStringLiteral("select %1 from %2 where (EndTime>:P0 or EndTime=:P1 and EndTime=StartTime) and "
                            "StartTime<:P2 and Status=0")
-                .arg(tasks.LoadFields, tasks.FullView));
+                .arg(TTask::DeclaredRow().SelectList(), tasks.FullView));
         TSQLCloser closer(query);
         query->SetDateTime(0, FromTime);
         query->SetDateTime(1, FromTime);
@@ -186,7 +181,7 @@ void TBaseTaskList::LoadTimeInterval(double FromTime, double ToTime, TItemTypes 
         TSQL* query = DB().PrepareReadSQL(
             QStringLiteral("select %1 from %2 where (EndTime>=:P0 or EndTime=:P1) and StartTime<:P2 and Status=0 "
                            "and ShowInSch=1")
-                .arg(toDos.LoadFields, toDos.FullView));
+                .arg(TToDo::DeclaredRow().SelectList(), toDos.FullView));
         TSQLCloser closer(query);
         query->SetDateTime(0, FromTime);
         query->SetDateTime(1, 0);
@@ -208,12 +203,13 @@ void TBaseTaskList::LoadCategories() {
     }
     if (byCategory.empty())
         return;
-    TSQL* query =
-        DB().PrepareReadSQL(QStringLiteral("select idCategory,LastChanged,Name,Color,CategoryIndex from Categories"));
+    const auto& row = TCategory::DeclaredRow();
+    TSQL* query = DB().PrepareReadSQL(QStringLiteral("select %1 from Categories").arg(row.SelectList()));
     TSQLCloser closer(query);
     query->ExecQuery();
+    const int idColumn = row.SelectPositionOf(u"idCategory");
     for (; !query->Eof(); query->Next()) {
-        const auto tasks = byCategory.find(query->AsInteger(0));
+        const auto tasks = byCategory.find(query->AsInteger(idColumn));
         if (tasks == byCategory.end())
             continue;
         for (TBaseTask* task : tasks->second)

@@ -15,11 +15,6 @@ namespace {
 
 constexpr int32_t kFirstUserCategory = 100;
 
-const QString kUpdateCategory =
-    QStringLiteral("update Categories set LastChanged=:P0,Name=:P1,Color=:P2,CategoryIndex=:P3 where idCategory=:P4");
-const QString kInsertCategory = QStringLiteral(
-    "insert into Categories (LastChanged,Name,Color,CategoryIndex,idCategory) values(:P0,:P1,:P2,:P3,:P4)");
-
 }  // namespace
 
 TCategory::TCategory(TCategoryList* list) : FList(list) {
@@ -72,15 +67,26 @@ void TCategory::Assign(const TCategory& category, bool FullCopy) {
     }
 }
 
+const RowDeclaration<TCategory>& TCategory::DeclaredRow() {
+    using Column = RowColumns<TCategory>;
+    static const RowDeclaration<TCategory> row(
+        &TCategory::FRowNulls, {.Table = QStringLiteral("Categories")},
+        {{Column::Int32("idCategory", &TCategory::FidCategory, RowRole::Key),
+          Column::DateTime("LastChanged", &TCategory::FLastChanged), Column::Utf8("Name", &TCategory::FName),
+          Column::Int32("Color", &TCategory::FColor), Column::Int16("CategoryIndex", &TCategory::FIndex)}});
+    return row;
+}
+
 void TCategory::LoadFromQuery(TSQL& query) {
-    FidCategory = query.AsInteger(0);
+    const double lastChanged = FLastChanged;
+    const QString name = FName;
+    const int32_t index = FIndex;
+    DeclaredRow().Read(*this, query);
     if (FidCategory == 0) {
+        FLastChanged = lastChanged;
+        FName = name;
+        FIndex = index;
         FColor = clWindow;
-    } else {
-        FLastChanged = query.IsNull(1) ? 0 : query.AsDateTime(1);
-        FName = query.AsUTF8String(2);
-        FColor = query.AsInteger(3);
-        FIndex = query.AsInteger(4);
     }
     FModified = false;
 }
@@ -90,13 +96,10 @@ void TCategory::Store(bool InTransaction) {
         return;
     TDB& db = FList->DB();
     TOwnTransaction transaction(db, InTransaction);
-    auto run = [&](const QString& sql) {
-        StatementHold statement = db.PrepareWriteSQL(1, sql);
-        statement->SetDateTime(0, FLastChanged);
-        statement->SetUTF8String(1, FName);
-        statement->SetInteger(2, FColor);
-        statement->SetInteger(3, FIndex);
-        statement->SetInteger(4, FidCategory);
+    const RowDeclaration<TCategory>& row = DeclaredRow();
+    auto run = [&](RowStatement which) {
+        StatementHold statement = db.PrepareWriteSQL(1, row.SQL(which));
+        row.Write(*this, *statement, which);
         try {
             statement->ExecQuery();
         } catch (const EDatabaseError& error) {
@@ -106,8 +109,8 @@ void TCategory::Store(bool InTransaction) {
         FModified = false;
         return statement->RowsAffected();
     };
-    if (run(kUpdateCategory) == 0)
-        run(kInsertCategory);
+    if (run(RowStatement::Update) == 0)
+        run(RowStatement::Insert);
     transaction.commit();
 }
 

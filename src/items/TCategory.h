@@ -6,6 +6,7 @@
 // Ownership: belongs to its TCategoryList, or to nobody (a task's category object). Errors:
 // EDatabaseError from the SQL. Thread: the list's TDB thread.
 
+#include "db/RowDeclaration.h"
 #include "items/ChangeTracked.h"
 
 #include <QString>
@@ -63,8 +64,13 @@ public:
     // started and committed here unless InTransaction.
     void Store(bool InTransaction);
 
-    // Reads a row of idCategory, LastChanged, Name, Color, CategoryIndex without stamping.
+    // Reads a row of a query over DeclaredRow's select list without stamping. A row of category
+    // 0 names no category: only its ID is taken (and the window colour).
     void LoadFromQuery(TSQL& query);
+
+    // The declaration of the rows of "Categories": the ID (the key), the change time, the name,
+    // the colour and the display position.
+    static const RowDeclaration<TCategory>& DeclaredRow();
 
 private:
     friend class TCategoryList;
@@ -79,6 +85,7 @@ private:
     QString FName;
     int32_t FColor = clWindow;
     int32_t FIndex = -1;
+    RowNulls FRowNulls;  // the columns that were NULL when the category was loaded
 };
 
 }  // namespace kivo

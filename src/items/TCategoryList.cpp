@@ -35,29 +35,21 @@ TCategory* TCategoryList::AddNew() {
     while (IndexOfCategory(id) >= 0)
         id = CreateID(kFirstUserCategory);
     category->SetidCategory(id);
-    if (!FCategories.empty())
-        category->SetIndex(FCategories.back()->Index() + 1);
-    FCategories.push_back(std::move(category));
-    return FCategories.back().get();
+    if (!Empty())
+        category->SetIndex(Get(Count() - 1)->Index() + 1);
+    return Add(std::move(category));
 }
 
 int TCategoryList::IndexOfCategory(int32_t ID) const {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (FCategories[size_t(i)]->idCategory() == ID)
-            return i;
-    return -1;
+    return LastIndexWhere([ID](const TCategory& category) { return category.idCategory() == ID; });
 }
 
 int TCategoryList::IndexOfCategory(const QString& name) const {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (FCategories[size_t(i)]->Name() == name)
-            return i;
-    return -1;
+    return LastIndexWhere([&name](const TCategory& category) { return category.Name() == name; });
 }
 
 TCategory* TCategoryList::FindCategory(int32_t ID) const {
-    const int index = IndexOfCategory(ID);
-    return index >= 0 ? Get(index) : nullptr;
+    return FindLast([ID](const TCategory& category) { return category.idCategory() == ID; });
 }
 
 int32_t TCategoryList::FindCategory(const QString& name, bool AllowAdd) {
@@ -86,53 +78,47 @@ void TCategoryList::AddCategory(const TCategory& category) {
 void TCategoryList::DeleteCategory(int32_t idCategory, bool InTransaction) {
     if (!CanEdit())
         return;
-    FDB->ExecSQLBatch(1, QStringLiteral("delete from Categories where idCategory=:P0"), QString::number(idCategory),
-                      InTransaction);
+    FDB->ExecSQLBatch(1, TCategory::DeclaredRow().DeleteSQL(), QString::number(idCategory), InTransaction);
     const int index = IndexOfCategory(idCategory);
     if (index >= 0)
-        FCategories.erase(FCategories.begin() + index);
+        Delete(index);
 }
 
 void TCategoryList::DeleteCategories(const std::vector<int32_t>& ids, bool InTransaction) {
     if (!CanEdit() || ids.empty())
         return;
     TOwnTransaction transaction(*FDB, InTransaction);
-    StatementHold statement = FDB->PrepareWriteSQL(1, QStringLiteral("delete from Categories where idCategory=:P0"));
+    StatementHold statement = FDB->PrepareWriteSQL(1, TCategory::DeclaredRow().DeleteSQL());
     for (int32_t id : ids) {
         statement->SetInteger(0, id);
         statement->ExecQuery();
     }
     transaction.commit();
     const std::unordered_set<int32_t> gone(ids.begin(), ids.end());
-    std::erase_if(FCategories, [&gone](const std::unique_ptr<TCategory>& category) {
-        return gone.count(category->idCategory()) != 0;
-    });
+    RemoveWhere([&gone](const TCategory& category) { return gone.count(category.idCategory()) != 0; });
 }
 
 void TCategoryList::Load() {
     Clear();
-    TSQL* query = FDB->PrepareReadSQL(QStringLiteral(
-        "select idCategory,LastChanged,Name,Color,CategoryIndex from Categories order by CategoryIndex"));
+    TSQL* query = FDB->PrepareReadSQL(
+        QStringLiteral("select %1 from Categories order by CategoryIndex").arg(TCategory::DeclaredRow().SelectList()));
     TSQLCloser closer(query);
     query->ExecQuery();
-    for (; !query->Eof(); query->Next()) {
-        auto category = std::make_unique<TCategory>(this);
-        category->LoadFromQuery(*query);
-        FCategories.push_back(std::move(category));
-    }
+    for (; !query->Eof(); query->Next())
+        Add(std::make_unique<TCategory>(this))->LoadFromQuery(*query);
     // Display order without ties from the second category on. Renumbering is not a change of the
     // categories: nothing is stamped or marked for storing.
     for (int i = 2; i < Count(); ++i) {
-        TCategory* category = FCategories[size_t(i)].get();
-        category->FIndex = std::max(category->FIndex, FCategories[size_t(i - 1)]->FIndex + 1);
+        TCategory* category = Get(i);
+        category->FIndex = std::max(category->FIndex, Get(i - 1)->FIndex + 1);
     }
 }
 
 void TCategoryList::Store(bool InTransaction) {
-    if (FCategories.empty())
+    if (Empty())
         return;
     TOwnTransaction transaction(*FDB, InTransaction);
-    for (const auto& category : FCategories)
+    for (const auto& category : Entries())
         category->Store(/*InTransaction=*/true);
     transaction.commit();
 }

@@ -5,6 +5,7 @@
 // the list. Without the right to edit categories, Store, AddCategory, DeleteCategory and the
 // adding branch of FindCategory do nothing. Errors: EDatabaseError. Thread: the TDB's thread.
 
+#include "items/OwningList.h"
 #include "items/TCategory.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ namespace kivo {
 class TDB;
 struct TUserRights;
 
-class TCategoryList {
+class TCategoryList : public OwningList<TCategory> {
 public:
     TCategoryList(TDB& db, const TUserRights& rights);
     ~TCategoryList();
@@ -28,11 +29,6 @@ public:
     const TUserRights& Rights() const { return *FRights; }
     // The connected user may edit categories.
     bool CanEdit() const;
-
-    int Count() const { return int(FCategories.size()); }
-    TCategory* Get(int index) const { return FCategories.at(size_t(index)).get(); }
-    TCategory* operator[](int index) const { return Get(index); }
-    void Clear() { FCategories.clear(); }
 
     // A new category with a random ID of at least 100 that no category of the list has and, when
     // the list is not empty, the last category's Index + 1; appended.
@@ -61,7 +57,6 @@ public:
 private:
     TDB* FDB;
     const TUserRights* FRights;
-    std::vector<std::unique_ptr<TCategory>> FCategories;
 };
 
 }  // namespace kivo

@@ -39,10 +39,21 @@ std::vector<TAnniversaryReminder> AnniversaryReminders(double date, int daysBefo
 TContFieldReminder::TContFieldReminder(TDB& db, int64_t idContact, int32_t idField)
     : TReminder(nullptr), FDB(&db), FidContact(idContact), FidField(idField) {}
 
+const ReminderRow& TContFieldReminder::Row() const {
+    using Column = RowColumns<TReminder>;
+    static const ReminderRow row(
+        &TContFieldReminder::FRowNulls, {.Table = QStringLiteral("ReminderEditView")},
+        {ReminderColumns(),
+         {Column::Custom<TContFieldReminder>(
+             {"idField"}, RowRole::Stored, {},
+             [](TContFieldReminder& reminder, Column::Values values) { values[0].SetInteger(reminder.FidField); })}});
+    return row;
+}
+
 void TContFieldReminder::Load() {
     TSQL* query = FDB->PrepareReadSQL(
-        QStringLiteral("select idReminder,ShowTime,SoundType,SoundFile,MessageType,MessageText,RunProgram from "
-                       "ReminderEditView where idTask=:P0 and idField=:P1 order by ShowTime"));
+        QStringLiteral("select %1 from ReminderEditView where idTask=:P0 and idField=:P1 order by ShowTime")
+            .arg(Row().SelectList()));
     TSQLCloser closer(query);
     query->SetInt64(0, FidContact);
     query->SetInteger(1, FidField);
@@ -68,12 +79,7 @@ void TContFieldReminder::StoreAt(int Days, bool CheckModified, bool InTransactio
     remove->ExecQuery();
     if (FTime != 0) {
         const bool generated = FMessageText.isEmpty() || FMessageText.startsWith(QLatin1Char('!'));
-        // The parameters are the reminder's written columns and key (BindValues), then the field.
-        StatementHold insert = FDB->PrepareWriteSQL(
-            1,
-            QStringLiteral("insert into ReminderEditView (idTask,ShowTime,SoundType,SoundFile,MessageType,"
-                           "MessageText,RunProgram,idReminder,idField) values(:P0,:P1,:P2,:P3,:P4,:P5,:P6,:P7,:P8)"));
-        constexpr int kFieldParameter = 8;
+        StatementHold insert = FDB->PrepareWriteSQL(1, Row().InsertSQL());
         // The object keeps the date and the user's message; each row gets its own time and text.
         const double date = FTime;
         const QString message = FMessageText;
@@ -82,8 +88,7 @@ void TContFieldReminder::StoreAt(int Days, bool CheckModified, bool InTransactio
                 FTime = reminder.ShowTime;
                 FidReminder = GetRandInt64();
                 FMessageText = generated ? reminder.GeneratedText : message;
-                BindValues(*insert);
-                insert->SetInteger(kFieldParameter, FidField);
+                Row().Write(*this, *insert, RowStatement::Insert);
                 insert->ExecQuery();
             }
         } catch (...) {

@@ -46,6 +46,8 @@ public:
 
     TDB& DB() const override { return *FDB; }
     int64_t idOwner() const override { return FidContact; }
+    // The reminder's row with its field ("idField", written only).
+    const ReminderRow& Row() const override;
 
 private:
     using TReminder::Store;

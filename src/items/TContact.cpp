@@ -1,6 +1,5 @@
 #include "items/TContact.h"
 
-#include "db/NamedColumns.h"
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -12,7 +11,6 @@
 #include "items/TContactList.h"
 #include "items/TextTags.h"
 
-#include <QDataStream>
 #include <QLocale>
 
 namespace kivo {
@@ -78,16 +76,53 @@ void TContact::LoadFromQuery(TSQL& query) {
     FIsStored = true;  // read from its table
 }
 
-void TContact::LoadRow(const NamedRow& row) {
-    TKivoItem::LoadRow(row);
-    FSubject = row.AsUTF8String(u"Subject");
-    // A damaged end of the field data is left out; the records before it stay.
-    static_cast<void>(FFields.Read(ReadFieldDataColumns(row)));
-    // The notes travel inside the field data as formatted text; they are held apart.
-    FNotesHTML = FFields.Get(kContactNotesField);
-    FFields.Set(kContactNotesField, QString());
-    FNotesHTMLLinksLoaded = false;
-    FHasPicture = !row.IsNull(u"Picture");
+ItemRowPart TContact::ContactColumns() {
+    return {
+        CreatedColumn(),
+        LastChangedColumn(),
+        ItemColumn::Custom<TContact>(
+            {"Subject"}, RowRole::Stored,
+            [](TContact& contact, ItemColumn::Cells cells) { contact.FSubject = cells[0].AsUTF8String(); },
+            [](TContact& contact, ItemColumn::Values values) {
+                // The column holds 200 bytes; the name fields keep the whole name.
+                values[0].SetUTF8String(QString::fromUtf8(Utf8Prefix(contact.FSubject, kSubjectBytes)));
+            }),
+        FieldDataEntry<TKivoItem, TContact>(
+            kContactFieldsDataBytes,
+            [](TContact& contact, const QByteArray& data) {
+                // A damaged end of the field data is left out; the records before it stay.
+                static_cast<void>(contact.FFields.Read(data));
+                // The notes travel inside the field data as formatted text; they are held apart.
+                contact.FNotesHTML = contact.FFields.Get(kContactNotesField);
+                contact.FFields.Set(kContactNotesField, QString());
+                contact.FNotesHTMLLinksLoaded = false;
+            },
+            [](TContact& contact) { return contact.FieldDataToWrite(); }),
+        // Read for whether there is one; written only with its change time (WritePicture).
+        ItemColumn::Custom<TContact>(
+            {"Picture"}, RowRole::ReadOnly,
+            [](TContact& contact, ItemColumn::Cells cells) { contact.FHasPicture = !cells[0].IsNull(); },
+            [](TContact& contact, ItemColumn::Values values) {
+                if (contact.FWrittenPicture && !contact.FWrittenPicture->Bytes.isEmpty())
+                    values[0].SetRawBytes(contact.FWrittenPicture->Bytes);
+                else
+                    values[0].SetNull();
+            }),
+        EditorColumn(),
+        TagsColumn(),
+    };
+}
+
+ItemRowEntry TContact::CollectedColumn() {
+    return ItemColumn::Custom<TContact>({"CollAdr"}, RowRole::Stored, {},
+                                        [](TContact&, ItemColumn::Values values) { values[0].SetInteger(1); });
+}
+
+const ItemRow& TContact::DeclaredRow(bool CollectedAdr) {
+    static const ItemRow contacts = DeclareRow(itContact, QString(), {ContactColumns(), AccessColumns()});
+    static const ItemRow collected =
+        DeclareRow(itContact, QString(), {ContactColumns(), AccessColumns(), {CollectedColumn()}});
+    return CollectedAdr ? collected : contacts;
 }
 
 QByteArray TContact::FieldDataToWrite() {
@@ -100,13 +135,7 @@ QByteArray TContact::FieldDataToWrite() {
     return values.Write(FieldList(), DescribeForError());
 }
 
-void TContact::WriteRecord(NamedRecord& record, bool isNew) {
-    TKivoItem::WriteRecord(record, isNew);  // Created, LastChanged, masks, Tags (and a group's parent)
-    // The column holds 200 bytes; the name fields keep the whole name.
-    record.SetUTF8String(u"Subject", QString::fromUtf8(Utf8Prefix(FSubject, kSubjectBytes)));
-    BindFieldData(record, FieldDataToWrite(), kContactFieldsDataBytes);
-    if (record.Has(u"CollAdr"))
-        record.SetInteger(u"CollAdr", 1);
+void TContact::OnRecordWritten(bool isNew) {
     FRecordWritten = true;
     FRecordInserted = isNew;
 }
@@ -198,23 +227,17 @@ void TContact::SetPicture(const QByteArray& value) {
 }
 
 void TContact::WritePicture() {
-    TStoredPicture stored = PictureToStore(Picture());
-    const QString view = ItemKindInfo(TableKind()).EditView;
-    if (stored.Bytes.isEmpty()) {
-        StatementHold update = DB().PrepareWriteSQL(
-            1, QStringLiteral("update %1 set LastChanged=:P0,Picture=null where idContact=:P1").arg(view));
-        update->SetDateTime(0, FLastChanged);
-        update->SetInt64(1, FidItem);
+    // The picture goes with its change time (the record may not be written by this store).
+    static const QStringList columns{QStringLiteral("LastChanged"), QStringLiteral("Picture")};
+    FWrittenPicture = PictureToStore(Picture());  // what the Picture column's writer binds
+    try {
+        StatementHold update = DB().PrepareWriteSQL(1, Row().UpdateColumnsSQL(columns));
+        Row().WriteColumns(*this, *update, columns);
         ExecuteNamingItem(*update);
-    } else {
-        StatementHold update = DB().PrepareWriteSQL(
-            1, QStringLiteral("update %1 set LastChanged=:P0,Picture=:P1 where idContact=:P2").arg(view));
-        update->SetDateTime(0, FLastChanged);
-        update->SetRawBytes(1, stored.Bytes);
-        update->SetInt64(2, FidItem);
-        ExecuteNamingItem(*update);
+    } catch (...) {
+        FWrittenPicture.reset();
+        throw;
     }
-    FWrittenPicture = std::move(stored);
 }
 
 void TContact::TakeWrittenPicture() {
@@ -361,11 +384,10 @@ QString TContact::NotesHTML() {
 }
 
 void TContact::SetNotesHTML(const QString& value) {
-    if (!AcceptsChange() || value == NotesHTML())
+    if (!AcceptsChange())
         return;
-    DoBeforeChange();
-    FNotesHTML = value;
-    MarkChanged();
+    NotesHTML();  // compared with the notes as the user sees them (full links)
+    ChangeContent(FNotesHTML, value);
 }
 
 // ---- Comparing and copying ----
@@ -498,42 +520,6 @@ void TContact::UpdateGroupNames() {
     for (; !query->Eof(); query->Next())
         names.append(query->AsUTF8String(0));
     FGroupNames = names.join(QStringLiteral(", "));
-}
-
-// ---- Streams ----
-
-void TContact::StoreToStream(QDataStream& stream) const {
-    TKivoItem::StoreToStream(stream);
-    const std::vector<int32_t> ids = FFields.IDs();
-    stream << qint32(ids.size());
-    for (int32_t id : ids)
-        stream << qint32(id) << FFields.GetBytes(id);
-    stream << FNotesHTML << FHasPicture << FPictureLoaded << FPicture << FPictureChanged << FGroupNames
-           << FSubjectChanged << qint32(FDateFieldChanged.size());
-    for (int32_t id : FDateFieldChanged)
-        stream << qint32(id);
-}
-
-void TContact::LoadFromStream(QDataStream& stream) {
-    TKivoItem::LoadFromStream(stream);
-    FFields.Clear();
-    qint32 count = 0;
-    stream >> count;
-    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-        qint32 id = 0;
-        QByteArray value;
-        stream >> id >> value;
-        FFields.Set(id, QString::fromUtf8(value));
-    }
-    stream >> FNotesHTML >> FHasPicture >> FPictureLoaded >> FPicture >> FPictureChanged >> FGroupNames >>
-        FSubjectChanged >> count;
-    FNotesHTMLLinksLoaded = false;
-    FDateFieldChanged.clear();
-    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-        qint32 id = 0;
-        stream >> id;
-        FDateFieldChanged.insert(id);
-    }
 }
 
 }  // namespace kivo

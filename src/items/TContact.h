@@ -60,8 +60,6 @@ public:
     void LoadFromQuery(TSQL& query) override;
     // Every enabled value in definition order, one per line; an address as its non-empty lines.
     QString GetFullText() const override;
-    void LoadFromStream(QDataStream& stream) override;
-    void StoreToStream(QDataStream& stream) const override;
     // The item store protocol (record, links, user data, picture, attachments, and a group's
     // members), then the anniversary tasks of the date fields that need it, all in one write
     // transaction 1 (unless InTransaction).
@@ -138,16 +136,27 @@ public:
     // The date fields whose value changed since the last store.
     const std::set<int32_t>& DateFieldChanged() const { return FDateFieldChanged; }
 
+    // The declaration of contact rows; those of collected addresses also write "CollAdr" 1 (an
+    // update of an address-book row leaves the flag).
+    static const ItemRow& DeclaredRow(bool CollectedAdr);
+
 protected:
     // Groups: the kind of their table.
     TContact(TContactList& list, TItemType tableKind);
 
-    void LoadRow(const NamedRow& row) override;
-    void WriteRecord(NamedRecord& record, bool isNew) override;
+    // The columns contacts and groups share besides the access masks: Created, LastChanged, the
+    // subject (the column holds 200 bytes: it is cut there at a character boundary), the field
+    // data with the notes in it, whether there is a picture (the picture itself is read on first
+    // use and written with its change time alone), the editor and the tags.
+    static ItemRowPart ContactColumns();
+    // "CollAdr" 1, written by the lists of collected addresses.
+    static ItemRowEntry CollectedColumn();
+
+    void OnRecordWritten(bool isNew) override;
     bool HasKindChanges() const override;
     void StoreDependents(bool InTransaction) override;
 
-    // Whether the record was written by the store running now (set by WriteRecord).
+    // Whether the record was written by the store running now (set by OnRecordWritten).
     bool RecordWritten() const { return FRecordWritten; }
     // Derives the subject from the name fields (SubjectChanged when it differs).
     virtual void UpdateSubject();

@@ -7,7 +7,6 @@
 #include "shell/LangStr.h"
 #include "shell/LangTexts.h"
 
-#include <QDataStream>
 #include <algorithm>
 
 namespace kivo {
@@ -23,9 +22,6 @@ template <size_t N>
 bool contains(const int32_t (&ids)[N], int32_t id) {
     return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
-
-const QString kContactFieldColumns = QStringLiteral(
-    "idField,LastChanged,Enabled,Name,GrIndex,FieldType,TaskCategory,ShowAtBottom,FieldIndex,FieldValues");
 
 }  // namespace
 
@@ -143,39 +139,26 @@ void TContactField::SetName(const QString& value) {
     TBaseField::SetName(name);
 }
 
-void TContactField::LoadFromQuery(TSQL& query) {
-    ReadCommon(query.AsInteger(0), query.AsDateTime(1), int8_t(std::clamp(query.AsInteger(2), -128, 127)),
-               query.AsUTF8String(3), query.AsInteger(8), TFieldType(query.AsInteger(5)), query.AsUTF8String(9));
-    FTaskCategory = query.IsNull(6) ? -1 : query.AsInteger(6);
-    FShowAtBottom = query.AsInteger(7) == 1;
-}
-
-void TContactField::WriteRecord(TSQL& statement) {
-    statement.SetDateTime(0, FLastChanged);
-    statement.SetInteger(1, FEnabled);
-    statement.SetUTF8String(2, FName);
-    statement.SetInteger(3, ContactList().Group() ? -1 : 0);
-    statement.SetInteger(4, FType);
-    statement.SetInteger(5, FTaskCategory);
-    statement.SetBoolean(6, FShowAtBottom);
-    statement.SetUTF8String(7, ValuesText());
-    statement.SetInteger(8, idField());
-    ExecuteNamingField(statement);
-    FModified = false;
-}
-
-void TContactField::LoadFromStream(QDataStream& stream) {
-    TBaseField::LoadFromStream(stream);
-    qint32 category = -1;
-    bool bottom = false;
-    stream >> category >> bottom;
-    FTaskCategory = category;
-    FShowAtBottom = bottom;
-}
-
-void TContactField::StoreToStream(QDataStream& stream) const {
-    TBaseField::StoreToStream(stream);
-    stream << qint32(FTaskCategory) << FShowAtBottom;
+const FieldRow& TContactField::DeclaredRow() {
+    static const FieldRow row(
+        &TContactField::FRowNulls,
+        {.Table = QStringLiteral("ContactFields"), .UserDataTable = QStringLiteral("ContactFieldUserDataView")},
+        {{KeyColumn(), LastChangedColumn(), EnabledColumn(), NameColumn(),
+          FieldColumn::Custom<TContactField>({"GrIndex"}, RowRole::Stored, {},
+                                             [](TContactField& field, FieldColumn::Values values) {
+                                                 values[0].SetInteger(field.ContactList().Group() ? -1 : 0);
+                                             }),
+          TypeColumn(),
+          FieldColumn::Custom<TContactField>(
+              {"TaskCategory"}, RowRole::Stored,
+              [](TContactField& field, FieldColumn::Cells cells) {
+                  field.FTaskCategory = cells[0].IsNull() ? -1 : cells[0].AsInteger();
+              },
+              [](TContactField& field, FieldColumn::Values values) {
+                  values[0].SetInteger(field.FTaskCategory, /*nullReadsAs=*/-1);
+              }),
+          FieldColumn::Boolean("ShowAtBottom", &TContactField::FShowAtBottom), IndexColumn(), ValuesColumn()}});
+    return row;
 }
 
 void TContactField::Assign(const TBaseField& field) {
@@ -191,16 +174,8 @@ void TContactField::Assign(const TBaseField& field) {
 TContactFieldList::TContactFieldList(TDB& db, const TUserRights& rights, bool Group)
     : TBaseFieldList(db, rights), FGroup(Group) {
     LoadTable = QStringLiteral("ContactFieldFullView");
-    LoadFields = kContactFieldColumns;
     SelectStr = Group ? QStringLiteral("GrIndex<0") : QStringLiteral("GrIndex>=0");
-    UserDataTable = QStringLiteral("ContactFieldUserDataView");
-    UpdateSQL = QStringLiteral(
-        "update ContactFields set LastChanged=:P0,Enabled=:P1,Name=:P2,GrIndex=:P3,FieldType=:P4,TaskCategory=:P5,"
-        "ShowAtBottom=:P6,FieldValues=:P7 where idField=:P8");
-    InsertSQL = QStringLiteral(
-        "insert into ContactFields (LastChanged,Enabled,Name,GrIndex,FieldType,TaskCategory,ShowAtBottom,"
-        "FieldValues,idField) values(:P0,:P1,:P2,:P3,:P4,:P5,:P6,:P7,:P8)");
-    DeleteTable = QStringLiteral("ContactFields");
+    SetRow(TContactField::DeclaredRow());
     SetNoteField(kContactNotesField);
     Initialize();
 }

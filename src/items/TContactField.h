@@ -41,10 +41,6 @@ public:
     // For an address the address name is taken out of the value first, and the default
     // component name is stored as an empty name.
     void SetName(const QString& value) override;
-    void LoadFromQuery(TSQL& query) override;
-    void WriteRecord(TSQL& statement) override;
-    void LoadFromStream(QDataStream& stream) override;
-    void StoreToStream(QDataStream& stream) const override;
     // Also the anniversary category and the bottom flag of another contact field.
     void Assign(const TBaseField& field) override;
 
@@ -63,6 +59,11 @@ public:
     void SetTaskCategory(int32_t value) { ChangeContent(FTaskCategory, value); }
     bool ShowAtBottom() const { return FShowAtBottom; }
     void SetShowAtBottom(bool value) { ChangeContent(FShowAtBottom, value); }
+
+    // The declaration of the rows of "ContactFields" (the positions in
+    // "ContactFieldUserDataView"): the shared columns, GrIndex (-1 for the definitions of groups,
+    // written only), the type, the anniversary category (NULL reads as -1) and the bottom flag.
+    static const FieldRow& DeclaredRow();
 
 private:
     TContactFieldList& ContactList() const;

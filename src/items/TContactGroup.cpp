@@ -1,6 +1,5 @@
 #include "items/TContactGroup.h"
 
-#include "db/NamedColumns.h"
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -10,7 +9,6 @@
 #include "items/TContactField.h"
 #include "items/TContactList.h"
 
-#include <QDataStream>
 #include <algorithm>
 
 namespace kivo {
@@ -46,15 +44,20 @@ void TContactGroup::LoadFromQuery(TSQL& query) {
     FContactsModified = false;
 }
 
-void TContactGroup::LoadRow(const NamedRow& row) {
-    TContact::LoadRow(row);  // and the parent
-    FIndex = row.AsInteger(u"GroupIndex");
-    FExpanded = row.AsInteger(u"Expanded") == 1;
-}
-
-void TContactGroup::BindUserData(NamedRecord& record) {
-    record.SetInteger(u"GroupIndex", StoredIndex());
-    record.SetBoolean(u"Expanded", FExpanded);
+const ItemRow& TContactGroup::DeclaredRow(bool CollectedAdr) {
+    const auto declare = [](ItemRowPart collected) {
+        return DeclareRow(
+            itContGroup, QStringLiteral("GroupUserDataView"),
+            {ContactColumns(),
+             AccessColumns(),
+             {ParentColumn(itContGroup),
+              ItemColumn::Int16("GroupIndex", &TContactGroup::FIndex, &TKivoItem::StoredIndex, RowRole::UserData),
+              ItemColumn::Boolean("Expanded", &TContactGroup::FExpanded, RowRole::UserData)},
+             collected});
+    };
+    static const ItemRow groups = declare({});
+    static const ItemRow collected = declare({CollectedColumn()});
+    return CollectedAdr ? collected : groups;
 }
 
 void TContactGroup::UpdateSubject() {
@@ -157,14 +160,16 @@ void TContactGroup::StoreDependents(bool InTransaction) {
         return;
     StoreAssignees(DB(), FidItem, FLoadedContacts, FContacts, /*InTransaction=*/true);
     // The change time goes with the members unless the group's row was just written with it.
-    if (!RecordWritten()) {
-        StatementHold update =
-            DB().PrepareWriteSQL(1, QStringLiteral("update GroupEditView set LastChanged=:P0 where idContact=:P1"));
-        update->SetDateTime(0, FLastChanged);
-        update->SetInt64(1, FidItem);
-        ExecuteNamingItem(*update);
-    }
+    if (!RecordWritten())
+        StoreChangeTime();
     FMembersWritten = true;
+}
+
+void TContactGroup::StoreChangeTime() {
+    static const QStringList columns{QStringLiteral("LastChanged")};
+    StatementHold update = DB().PrepareWriteSQL(1, Row().UpdateColumnsSQL(columns));
+    Row().WriteColumns(*this, *update, columns);
+    ExecuteNamingItem(*update);
 }
 
 void TContactGroup::Store(bool InTransaction) {
@@ -182,11 +187,7 @@ void TContactGroup::StoreContacts(bool InTransaction) {
         return;
     TOwnTransaction transaction(DB(), InTransaction);
     StoreAssignees(DB(), FidItem, FLoadedContacts, FContacts, /*InTransaction=*/true);
-    StatementHold update =
-        DB().PrepareWriteSQL(1, QStringLiteral("update GroupEditView set LastChanged=:P0 where idContact=:P1"));
-    update->SetDateTime(0, FLastChanged);
-    update->SetInt64(1, FidItem);
-    ExecuteNamingItem(*update);
+    StoreChangeTime();
     transaction.commit();
     FLoadedContacts = FContacts;
     FContactsModified = false;
@@ -203,18 +204,6 @@ void TContactGroup::Assign(const TContact& contact, bool FullCopy) {
     TContact::Assign(contact, FullCopy);
     if (FullCopy && group)
         FContactsModified = group->FContactsModified;
-}
-
-// ---- Streams ----
-
-void TContactGroup::StoreToStream(QDataStream& stream) const {
-    TContact::StoreToStream(stream);
-    stream << FExpanded << FContactsLoaded << FContacts << FLoadedContacts << FContactsModified;
-}
-
-void TContactGroup::LoadFromStream(QDataStream& stream) {
-    TContact::LoadFromStream(stream);
-    stream >> FExpanded >> FContactsLoaded >> FContacts >> FLoadedContacts >> FContactsModified;
 }
 
 }  // namespace kivo

@@ -32,8 +32,6 @@ public:
     // members themselves are not copied.
     void Assign(const TContact& contact, bool FullCopy) override;
     void LoadFromQuery(TSQL& query) override;
-    void LoadFromStream(QDataStream& stream) override;
-    void StoreToStream(QDataStream& stream) const override;
     // The contact's store, with the members in the same transaction.
     void Store(bool InTransaction) override;
 
@@ -64,9 +62,12 @@ public:
     bool Expanded() const { return FExpanded; }
     void SetExpanded(bool value) { ChangeUserData(FExpanded, value); }
 
+    // The declaration of group rows: the columns of contacts, the parent, and the connected
+    // user's position and outline state ("GroupUserDataView"); with CollectedAdr those of a group
+    // of collected addresses.
+    static const ItemRow& DeclaredRow(bool CollectedAdr);
+
 protected:
-    void LoadRow(const NamedRow& row) override;
-    void BindUserData(NamedRecord& record) override;
     bool HasKindChanges() const override;
     void StoreDependents(bool InTransaction) override;
     // A group's subject is its name (field 80).
@@ -74,6 +75,8 @@ protected:
 
 private:
     void EnsureContacts();
+    // Writes the group's change time alone (its members changed).
+    void StoreChangeTime();
     void ChangeContacts(const QStringList& IDs);
 
     bool FExpanded = false;

@@ -9,7 +9,6 @@
 #include "shell/LangTexts.h"
 #include "shell/Status.h"
 
-#include <QDataStream>
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -69,17 +68,7 @@ TContactList::TContactList(TDB& db, const TUserRights& rights, bool Group, bool 
       FCollectedAdr(CollectedAdr),
       FFields(std::make_unique<TContactFieldList>(db, rights, Group)) {
     SelectStr = QStringLiteral("Status=%1 and CollAdr=%2").arg(Deleted ? 1 : 0).arg(CollectedAdr ? 1 : 0);
-    ItemColumns columns{.Stored = {"Created", "LastChanged", "Subject", "FieldsData", "FieldsData2", "ReadAccess",
-                                   "WriteAccess", "Tags"}};
-    if (Group) {
-        columns.Stored.append("idParent");
-        columns.UserDataView = "GroupUserDataView";
-        columns.UserData = {"GroupIndex", "Expanded"};
-    }
-    // Collected addresses are written as such; an update of an address-book row leaves the flag.
-    if (CollectedAdr)
-        columns.Stored.append("CollAdr");
-    SetColumns(columns);
+    SetRow(Group ? TContactGroup::DeclaredRow(CollectedAdr) : TContact::DeclaredRow(CollectedAdr));
 }
 
 TContactList::~TContactList() = default;
@@ -119,7 +108,7 @@ void TContactList::LoadGroups(const QString& ID) {
     TSQL* query = DB().PrepareReadSQL(
         QStringLiteral(
             "select %1 from %2 where %3 and C.idContact in(select idContact from Assignees where idTask in(%4))")
-            .arg(LoadFields, LoadTable, SelectStr, ids));
+            .arg(LoadFields(), LoadTable, SelectStr, ids));
     TSQLCloser closer(query);
     query->ExecQuery();
     LoadFromQuery(*query);
@@ -224,18 +213,6 @@ void TContactList::Store(bool InTransaction) {
         StatusProgress(i, Count() - 1);
     }
     transaction.commit();
-}
-
-// ---- Streams ----
-
-void TContactList::StoreToStream(QDataStream& stream) const {
-    FFields->StoreToStream(stream);
-    TKivoItemList::StoreToStream(stream);
-}
-
-void TContactList::LoadFromStream(QDataStream& stream) {
-    FFields->LoadFromStream(stream);
-    TKivoItemList::LoadFromStream(stream);
 }
 
 }  // namespace kivo

@@ -70,10 +70,6 @@ public:
     // transaction 1 (unless InTransaction), reporting "Saving contacts..." and the progress.
     void Store(bool InTransaction) override;
 
-    // The definitions, then the items.
-    void StoreToStream(QDataStream& stream) const override;
-    void LoadFromStream(QDataStream& stream) override;
-
 private:
     bool FGroup;
     bool FCollectedAdr;

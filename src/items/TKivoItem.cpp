@@ -2,7 +2,6 @@
 
 #include "db/AnsiCodec.h"
 #include "db/DatabaseError.h"
-#include "db/NamedColumns.h"
 #include "db/OwnTransaction.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
@@ -12,7 +11,6 @@
 #include "items/TKivoItemList.h"
 #include "items/TagTextLinks.h"
 
-#include <QDataStream>
 #include <vector>
 
 namespace kivo {
@@ -268,7 +266,6 @@ void TKivoItem::Assign(const TKivoItem& item, bool FullCopy) {
     if (FullCopy) {
         SetidItem(item.idItem());
         FidParent = item.GetidParent();
-        FTag = item.FTag;
         FIndex = item.FIndex;
         FAttachmentNames = const_cast<TKivoItem&>(item).AttachmentNames();
         FAttNamesLoaded = item.FAttNamesLoaded;
@@ -362,20 +359,14 @@ void TKivoItem::StoreLinks(bool isNew) {
     // stored rows stay, so formatted texts keep resolving their link IDs.
     if (!FLinks)
         return;
-    if (!isNew)
-        DB().ExecSQLBatch(1, QStringLiteral("delete from Links where idItem=:P0"), QString::number(FidItem),
-                          /*inTransaction=*/true);
-    if (FLinks->Empty())
-        return;
-    NoteLinkIDsInUse(DB(), *FLinks);
-    StatementHold insert =
-        DB().PrepareWriteSQL(1, QStringLiteral("insert into Links (idLink,idItem,Link) values(:P0,:P1,:P2)"));
     const QString dbName = DB().DatabaseName();
-    for (const TItemLink& link : FLinks->Links()) {
-        insert->SetInteger(0, link.idLink);
-        insert->SetInt64(1, FidItem);
-        insert->SetString(2, ShortLinkForDB(link.Link, dbName));
-        ExecuteNamingItem(*insert);
+    TLinkTable stored;
+    for (const TItemLink& link : FLinks->Links())
+        stored.Add(ShortLinkForDB(link.Link, dbName), link.idLink);
+    try {
+        WriteLinkRows(DB(), stored, FidItem, /*replace=*/!isNew);
+    } catch (const EDatabaseError& error) {
+        throw namingItem(error);
     }
 }
 
@@ -463,73 +454,79 @@ QString TKivoItem::DescribeForError() const {
     return text;
 }
 
+EDatabaseError TKivoItem::namingItem(const EDatabaseError& error) const {
+    return error.withMessage(error.message() + QStringLiteral("\nItem: ") + DescribeForError());
+}
+
 void TKivoItem::ExecuteNamingItem(TSQL& statement) {
     try {
         statement.ExecQuery();
     } catch (const EDatabaseError& error) {
-        throw error.withMessage(error.message() + QStringLiteral("\nItem: ") + DescribeForError());
+        throw namingItem(error);
     }
 }
 
+const ItemRow& TKivoItem::Row() const {
+    return FList->Row();
+}
+
 void TKivoItem::LoadFromQuery(TSQL& query) {
-    // A list may hold rows of another table than its own (a calendar list shows to-dos): such a
-    // row has the columns of its own table.
-    if (FTableKind == FList->ItemType()) {
-        LoadRow(NamedRow(query, FList->LoadColumns()));
-    } else {
-        static thread_local ColumnNames columnsOfKind[kItemTypeCount];
-        ColumnNames& columns = columnsOfKind[FTableKind];
-        if (columns.Count() == 0)
-            columns = ColumnNames(ItemKindInfo(FTableKind).LoadFields);
-        LoadRow(NamedRow(query, columns));
-    }
+    Row().Read(*this, query);
     FModified = false;
     FUserDataModified = false;
 }
 
-void TKivoItem::LoadRow(const NamedRow& row) {
-    const TItemKindInfo& kind = ItemKindInfo(FTableKind);
-    if (row.Has(kind.IdColumn))
-        SetidItem(row.AsInt64(kind.IdColumn));
-    if (row.Has("Created"))
-        FCreated = row.AsDateTime("Created");
-    if (row.Has("LastChanged"))
-        FLastChanged = row.AsDateTime("LastChanged");
-    if (row.Has("idEditor"))
-        FidEditor = row.AsInteger("idEditor");
-    if (row.Has("ReadAccess"))
-        FReadAccess = TAccessMask(row.AsInt64("ReadAccess"));
-    if (row.Has("WriteAccess"))
-        FWriteAccess = TAccessMask(row.AsInt64("WriteAccess"));
-    if (row.Has("Tags"))
-        FTags = row.AsUTF8String("Tags");
-    if (!kind.ParentColumn.isEmpty() && row.Has(kind.ParentColumn))
-        FidParent = row.AsInt64(kind.ParentColumn);
+// ---- The shared columns ----
+
+ItemRow TKivoItem::DeclareRow(TItemType kind, const QString& userDataView, std::initializer_list<ItemRowPart> parts) {
+    const TItemKindInfo& names = ItemKindInfo(kind);
+    ItemRowEntry key = ItemColumn::Custom<TKivoItem>(
+        {names.IdColumn}, RowRole::Key,
+        [](TKivoItem& item, ItemColumn::Cells cells) { item.SetidItem(cells[0].AsInt64()); },
+        [](TKivoItem& item, ItemColumn::Values values) { values[0].SetInt64(item.FidItem); });
+    // A load table with an alias ("ContactFullView C") names the ID column through it.
+    const QString alias = names.FullView.section(QLatin1Char(' '), 1, 1);
+    if (!alias.isEmpty())
+        key.SelectAs = alias + QLatin1Char('.') + names.IdColumn;
+    ItemRowPart joined{std::move(key)};
+    for (const ItemRowPart& part : parts)
+        joined.insert(joined.end(), part.begin(), part.end());
+    return ItemRow(&TKivoItem::FRowNulls, {.Table = names.EditView, .UserDataTable = userDataView}, {joined});
 }
 
-void TKivoItem::WriteRecord(NamedRecord& record, bool) {
-    if (record.Has("Created"))
-        record.SetDateTime("Created", FCreated);
-    if (record.Has("LastChanged"))
-        record.SetDateTime("LastChanged", FLastChanged);
-    if (record.Has("ReadAccess"))
-        record.SetInt64("ReadAccess", int64_t(FReadAccess));
-    if (record.Has("WriteAccess"))
-        record.SetInt64("WriteAccess", int64_t(FWriteAccess));
-    if (record.Has("Tags"))
-        record.SetUTF8String("Tags", FTags);
-    const QString& parentColumn = ItemKindInfo(FTableKind).ParentColumn;
-    if (!parentColumn.isEmpty() && record.Has(parentColumn))
-        record.SetInt64(parentColumn, FidParent);
+ItemRowEntry TKivoItem::CreatedColumn() {
+    return ItemColumn::DateTime("Created", &TKivoItem::FCreated);
 }
 
-void TKivoItem::BindUserData(NamedRecord&) {}
+ItemRowEntry TKivoItem::LastChangedColumn() {
+    return ItemColumn::DateTime("LastChanged", &TKivoItem::FLastChanged);
+}
 
-void TKivoItem::bindUserData(TSQL& statement) {
-    NamedRecord record(statement, FList->Columns().UserData);
-    BindUserData(record);
-    record.CheckComplete();
-    statement.SetInt64(record.KeyParameter(), FidItem);
+ItemRowEntry TKivoItem::EditorColumn() {
+    return ItemColumn::Int16("idEditor", &TKivoItem::FidEditor, RowRole::ReadOnly);
+}
+
+ItemRowPart TKivoItem::AccessColumns() {
+    return {ItemColumn::AccessMask("ReadAccess", &TKivoItem::FReadAccess),
+            ItemColumn::AccessMask("WriteAccess", &TKivoItem::FWriteAccess)};
+}
+
+ItemRowEntry TKivoItem::TagsColumn() {
+    return ItemColumn::Utf8("Tags", &TKivoItem::FTags);
+}
+
+ItemRowEntry TKivoItem::ParentColumn(TItemType kind) {
+    ItemRowEntry entry = ItemColumn::Int64("idParent", &TKivoItem::FidParent);
+    entry.Columns = QStringList{ItemKindInfo(kind).ParentColumn};
+    return entry;
+}
+
+void TKivoItem::storeUserData(RowStatement which) {
+    StatementHold statement = DB().PrepareWriteSQL(1, Row().SQL(which));
+    Row().Write(*this, *statement, which);
+    ExecuteNamingItem(*statement);
+    if (which == RowStatement::UserDataUpdate && statement->RowsAffected() == 0 && !Row().UserDataInsertSQL().isEmpty())
+        storeUserData(RowStatement::UserDataInsert);
 }
 
 void TKivoItem::StoreDependents(bool InTransaction) {
@@ -550,37 +547,26 @@ void TKivoItem::Store(bool InTransaction) {
     DoStore();
     try {
         TOwnTransaction transaction(DB(), InTransaction);
+        const ItemRow& row = Row();
         if (FModified) {
-            const QString& sqlText = isNew ? FList->StoreNewSQL() : FList->StoreUpdSQL();
+            const QString& sqlText = isNew ? row.InsertSQL() : row.UpdateSQL();
             if (sqlText.isEmpty())
                 throw EKivoError(
                     QStringLiteral("Storing a %1 is not supported here").arg(ItemTypeName(FList->ItemType())));
             StatementHold statement = DB().PrepareWriteSQL(1, sqlText);
-            NamedRecord record(*statement, FList->Columns().Stored);
-            WriteRecord(record, isNew);
-            record.CheckComplete();
-            statement->SetInt64(record.KeyParameter(), FidItem);
+            row.Write(*this, *statement, isNew ? RowStatement::Insert : RowStatement::Update);
             ExecuteNamingItem(*statement);
+            OnRecordWritten(isNew);
             StoreLinks(isNew);
             FModified = false;
         }
         if (FUserDataModified) {
             // A row just inserted under the ID drawn for this item has no per-user row yet.
             const bool freshRow = isNew && HoldsDrawnID();
-            if (freshRow && !FList->UserDataNewSQL().isEmpty()) {
-                StatementHold insert = DB().PrepareWriteSQL(1, FList->UserDataNewSQL());
-                bindUserData(*insert);
-                ExecuteNamingItem(*insert);
-            } else if (!FList->UserDataUpdSQL().isEmpty()) {
-                StatementHold update = DB().PrepareWriteSQL(1, FList->UserDataUpdSQL());
-                bindUserData(*update);
-                ExecuteNamingItem(*update);
-                if (update->RowsAffected() == 0 && !FList->UserDataNewSQL().isEmpty()) {
-                    StatementHold insert = DB().PrepareWriteSQL(1, FList->UserDataNewSQL());
-                    bindUserData(*insert);
-                    ExecuteNamingItem(*insert);
-                }
-            }
+            if (freshRow && !row.UserDataInsertSQL().isEmpty())
+                storeUserData(RowStatement::UserDataInsert);
+            else if (!row.UserDataUpdateSQL().isEmpty())
+                storeUserData(RowStatement::UserDataUpdate);
             FUserDataModified = false;
         }
         StoreDependents(/*InTransaction=*/true);
@@ -592,33 +578,6 @@ void TKivoItem::Store(bool InTransaction) {
         FUserDataModified = wasUserDataModified;
         throw;
     }
-}
-
-// ---- Streams ----
-
-void TKivoItem::StoreToStream(QDataStream& stream) const {
-    stream << qint64(FidItem) << qint32(FidEditor) << quint64(FReadAccess) << quint64(FWriteAccess) << qint64(FidParent)
-           << FCreated << FLastChanged << FSubject << FSubjectHTML << qint32(FIndex) << FTags << FModified
-           << FUserDataModified;
-}
-
-void TKivoItem::LoadFromStream(QDataStream& stream) {
-    qint64 id = 0, parent = 0;
-    qint32 editor = 0, index = 0;
-    quint64 readAccess = 0, writeAccess = 0;
-    stream >> id >> editor >> readAccess >> writeAccess >> parent >> FCreated >> FLastChanged >> FSubject >>
-        FSubjectHTML >> index >> FTags >> FModified >> FUserDataModified;
-    SetidItem(id);
-    FidEditor = editor;
-    FReadAccess = readAccess;
-    FWriteAccess = writeAccess;
-    FidParent = parent;
-    FIndex = index;
-    FSubjectHTMLLinksLoaded = false;
-}
-
-void TKivoItem::StoreLinkToStream(QDataStream& stream) const {
-    stream << Link();
 }
 
 }  // namespace kivo

@@ -23,6 +23,7 @@
 // leaves; a transaction of the caller is left to the caller. A store that fails leaves the change
 // flags as they were, so that a later store writes everything again. Thread: the list's TDB thread only.
 
+#include "db/RowDeclaration.h"
 #include "items/ChangeTracked.h"
 #include "items/ItemAttachments.h"
 #include "items/ItemLinks.h"
@@ -34,16 +35,21 @@
 #include <cstdint>
 #include <memory>
 
-class QDataStream;
-
 namespace kivo {
 
-class NamedRecord;
-class NamedRow;
+class EDatabaseError;
 class TDB;
 class TSQL;
+class TKivoItem;
 class TKivoItemList;
 struct TUserRights;
+
+// The row declarations of items (db/RowDeclaration.h): every item kind declares its columns once,
+// over TKivoItem.
+using ItemRow = RowDeclaration<TKivoItem>;
+using ItemRowPart = RowPart<TKivoItem>;
+using ItemRowEntry = RowEntry<TKivoItem>;
+using ItemColumn = RowColumns<TKivoItem>;
 
 class TKivoItem : public ChangeTracked<TKivoItem> {
 public:
@@ -64,10 +70,13 @@ public:
     virtual void SetidItem(int64_t value);
     // isPrivate: read mask 0; isPublic: all bits; isCustom: nothing. Write mask untouched.
     virtual void SetStatus(TItemStatus value);
-    // Fills the item from the current row of a query over the kind's load columns (the list's
-    // LoadFields) and clears the change flags. The default reads the row by column name through
-    // LoadRow.
+    // Fills the item from the current row of a query over its row's select list (Row) and clears
+    // the change flags; the columns that were NULL are remembered, so that a store writes them as
+    // NULL again while they still hold what NULL reads as.
     virtual void LoadFromQuery(TSQL& query);
+    // The declaration of the item's row: its list's (TKivoItemList::Row), unless the item's class
+    // declares its own (a to-do read into a list of calendar tasks).
+    virtual const ItemRow& Row() const;
     // "\" for a root; the parent's path + the parent's subject + "\"; "" when the parent is not loaded.
     virtual QString GetPath() const;
     // All searchable text of the item.
@@ -80,21 +89,16 @@ public:
     // Calls the list's OnStore hook; a modified item counts as stored from here on.
     virtual void DoStore();
     virtual void DoDelete();
-    // A binary snapshot of the shared fields (kinds append theirs). Nothing in the synchroniser
-    // depends on it; it serves debugging and tests.
-    virtual void LoadFromStream(QDataStream& stream);
-    virtual void StoreToStream(QDataStream& stream) const;
-    virtual void StoreLinkToStream(QDataStream& stream) const;
     // Writes the item when one of its change flags is set, in write transaction 1 (started and
     // committed here unless InTransaction). The base runs the shared protocol:
     //   1. nothing unless Modified, UserDataModified or HasKindChanges();
     //   2. when Modified, decide insert (not IsStored) or update, before DoStore sets the flag;
     //   3. DoStore;  4. start transaction 1 unless InTransaction;
-    //   5. when Modified: prepare the list's StoreNewSQL or StoreUpdSQL, WriteRecord binds the
-    //      declared columns by name, a column left unbound is refused (EKivoError), the ID is
-    //      bound last; execute, StoreLinks(new), Modified := false;
-    //   6. when UserDataModified: the list's UserDataUpdSQL, and UserDataNewSQL when no row was
-    //      touched, both bound by BindUserData in the same way; UserDataModified := false;
+    //   5. when Modified: the row's InsertSQL or UpdateSQL, every declared column bound by the
+    //      declaration (Row), the ID last; execute, OnRecordWritten, StoreLinks(new),
+    //      Modified := false;
+    //   6. when UserDataModified: the row's UserDataUpdateSQL, and UserDataInsertSQL when no row
+    //      was touched; UserDataModified := false;
     //   7. StoreDependents (attachments, then the kind's own);  8. commit unless InTransaction.
     // Kinds with a different flow override it.
     virtual void Store(bool InTransaction);
@@ -108,7 +112,7 @@ public:
     // caller: the item never reads settings) or the item is not private.
     bool CanExport(bool IncludePrivate) const;
     // Copies the shared part of `item` (masks, attachments, tags; with FullCopy also ID, parent,
-    // Tag, Index, attachment names, Created, LastChanged, editor and the change flags). Kinds call
+    // Index, attachment names, Created, LastChanged, editor and the change flags). Kinds call
     // it at the end of their own Assign. Does nothing on a network-read-only item unless FullCopy.
     void Assign(const TKivoItem& item, bool FullCopy);
     // Reads the comma-joined attachment file names from the database.
@@ -138,7 +142,6 @@ public:
     int32_t idEditor() const { return FidEditor; }
     void SetidEditor(int32_t value) { FidEditor = value; }  // plain, as loads and copies need
 
-    TAccessMask Access() const { return FReadAccess; }
     TAccessMask ReadAccess() const { return FReadAccess; }
     TAccessMask WriteAccess() const { return FWriteAccess; }
     // Gives the item this read mask, and the same write mask unless it is status read-only.
@@ -180,9 +183,6 @@ public:
     // This item's link text (Part of the link format: "kivo://" + database name + kind + ID).
     QString Link() const;
 
-    intptr_t Tag() const { return FTag; }
-    void SetTag(intptr_t value) { FTag = value; }
-
     int32_t Index() const { return FIndex; }
     // The display index as its column (SMALLINT) holds it: a list longer than the column can
     // count puts its later new items at the last index the column holds, after the others.
@@ -200,12 +200,9 @@ public:
     static QString NormalizeTags(const QString& value);
 
     QString AttachmentNames();
-    bool AttNamesLoaded() const { return FAttNamesLoaded; }
     void SetAttNamesLoaded(bool value) { FAttNamesLoaded = value; }
     // The attachment list, created on first use through the list; nothing for kinds without one.
     TItemAttachments* Attachments();
-    // The attachment list when it was created, else nothing.
-    TItemAttachments* AttachmentsIfCreated() const { return FAttachments.get(); }
 
     // The kind of the table the item is read from and written to (given at creation). The kind
     // in the top byte of the ID is not used for that: rows of other programs may carry any.
@@ -215,7 +212,6 @@ public:
     // item that still has the ID drawn for it when it was made has no row unless it wrote one
     // itself (IDs are random 56-bit numbers): no query is needed for it.
     bool IsStored();
-    void SetIsStored(bool value) { FIsStored = value; }
     // Known to exist (read from its table or written by a store), without asking the database.
     bool KnownStored() const { return FIsStored; }
     // The item still has the ID drawn for it when it was made (no row of another item, no task,
@@ -231,23 +227,16 @@ public:
     // "<kind> <ID> "<subject>"", for messages that must say which item failed.
     QString DescribeForError() const;
 
+    // Takes the NULL columns of `source`'s content (an item of the same class, of this database or
+    // another): a copy carries a NULL of its source as NULL. The item's per-user columns keep their own.
+    void CopyNullsFrom(const TKivoItem& source) { Row().CopyNulls(source, *this); }
+
 protected:
     // ---- Hooks of the load and store protocols ----
-    // Reads the columns every kind shares, where the load columns hold them: the kind's ID
-    // column, Created, LastChanged, idEditor, ReadAccess, WriteAccess, Tags and the kind's parent
-    // column. A kind overrides it, calls it first and reads its own columns by name.
-    virtual void LoadRow(const NamedRow& row);
     // The kind's own change flags (a changed picture, members, reminders).
     virtual bool HasKindChanges() const { return false; }
-    // Binds the item's values to the columns the list declared (ItemColumns::Stored), by name.
-    // The base binds the shared ones the kind declares (Created, LastChanged, ReadAccess,
-    // WriteAccess, Tags and the kind's parent column) as held; a kind overrides it, calls it
-    // first and binds its own columns (binding a shared one again replaces the value). The base
-    // binds the ID and executes the statement afterwards.
-    virtual void WriteRecord(NamedRecord& record, bool isNew);
-    // Binds the per-user values to the columns the list declared (ItemColumns::UserData), by
-    // name; the same for the update and the insert. The base binds nothing.
-    virtual void BindUserData(NamedRecord& record);
+    // The item's record was just written (inserted when isNew) by the store running now.
+    virtual void OnRecordWritten(bool /*isNew*/) {}
     // Attachments (when the list was created), then the kind's own dependent objects.
     virtual void StoreDependents(bool InTransaction);
 
@@ -261,6 +250,20 @@ protected:
         FUserDataModified = true;
         return true;
     }
+
+    // ---- The columns every kind shares, for the kinds' row declarations ----
+    // The declaration of the rows of `kind`: the kind's edit view and `userDataView`, its ID
+    // column as the key (read into the item's ID, first in the select list), then `parts`.
+    static ItemRow DeclareRow(TItemType kind, const QString& userDataView, std::initializer_list<ItemRowPart> parts);
+    static ItemRowEntry CreatedColumn();
+    static ItemRowEntry LastChangedColumn();
+    // Stamped by the database: read only.
+    static ItemRowEntry EditorColumn();
+    // ReadAccess and WriteAccess.
+    static ItemRowPart AccessColumns();
+    static ItemRowEntry TagsColumn();
+    // The parent column of `kind` (idParent).
+    static ItemRowEntry ParentColumn(TItemType kind);
 
     // Replaces every "kivo://" link target of a formatted text by its link ID (adding the links).
     QString CollapseHTMLLinks(const QString& html);
@@ -277,7 +280,6 @@ protected:
     int32_t FidEditor = 0;
     TAccessMask FReadAccess = kAllAccess;
     TAccessMask FWriteAccess = kAllAccess;
-    intptr_t FTag = 0;
     std::unique_ptr<TLinkTable> FLinks;
     bool FAttNamesLoaded = false;
     TKivoItemList* FList;
@@ -294,6 +296,7 @@ protected:
     QString FAttachmentNames;
     QString FTags;
     bool FIsStored = false;
+    RowNulls FRowNulls;  // the columns that were NULL when the item was loaded
 
 private:
     friend class TKivoItemList;
@@ -301,8 +304,10 @@ private:
     int64_t FDrawnID = 0;  // the ID drawn for this item when it was made
     // The kind of the table the item belongs to: its existence query asks that table.
     TItemType FTableKind;
-    // Binds the per-user values (BindUserData) and the ID to a per-user statement.
-    void bindUserData(TSQL& statement);
+    // Runs a per-user statement of the item's row.
+    void storeUserData(RowStatement which);
+    // The error with the item named in its message.
+    EDatabaseError namingItem(const EDatabaseError& error) const;
 };
 
 }  // namespace kivo

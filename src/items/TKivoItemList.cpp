@@ -1,12 +1,13 @@
 #include "items/TKivoItemList.h"
 
+#include "items/ItemTime.h"
+
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/IdList.h"
 #include "shell/KivoError.h"
 
-#include <QDataStream>
 #include <QStringList>
 #include <algorithm>
 #include <unordered_map>
@@ -25,10 +26,19 @@ int CompareItemLevel(const TKivoItem* item1, const TKivoItem* item2) {
     return difference < 0 ? -1 : difference > 0 ? 1 : 0;
 }
 
+namespace {
+
+// The row of a list whose kind set none: nothing to read or write.
+const ItemRow& noRow() {
+    static const ItemRow row(nullptr, {}, {});
+    return row;
+}
+
+}  // namespace
+
 TKivoItemList::TKivoItemList(TDB& db, const TUserRights& rights, TItemType itemType)
-    : FItemType(itemType), FDB(&db), FRights(&rights) {
+    : FItemType(itemType), FRow(&noRow()), FDB(&db), FRights(&rights) {
     LoadTable = KindInfo().FullView;
-    LoadFields = KindInfo().LoadFields;
 }
 
 TKivoItemList::~TKivoItemList() {
@@ -204,7 +214,7 @@ TKivoItem* TKivoItemList::FindItem(const QString& subject) const {
 
 void TKivoItemList::LoadAll() {
     Clear();
-    QString sql = QStringLiteral("select %1 from %2").arg(LoadFields, LoadTable);
+    QString sql = QStringLiteral("select %1 from %2").arg(LoadFields(), LoadTable);
     if (!SelectStr.isEmpty())
         sql += QStringLiteral(" where ") + SelectStr;
     TSQL* query = DB().PrepareReadSQL(sql);
@@ -216,7 +226,7 @@ void TKivoItemList::LoadAll() {
 void TKivoItemList::Load(const QString& ID) {
     const std::vector<int64_t> ids = ParseIdList(ID);  // refuses anything but integers before any SQL
     Clear();
-    QString sql = QStringLiteral("select %1 from %2 where ").arg(LoadFields, LoadTable);
+    QString sql = QStringLiteral("select %1 from %2 where ").arg(LoadFields(), LoadTable);
     if (!SelectStr.isEmpty())
         sql += SelectStr + QStringLiteral(" and ");
     sql += KindInfo().IdColumn + QStringLiteral("=:P0");
@@ -230,30 +240,13 @@ void TKivoItemList::Load(const QString& ID) {
 }
 
 void TKivoItemList::LoadFromQuery(TSQL& query) {
-    const int readAccess = LoadColumns().IndexOf("ReadAccess");
+    const int readAccess = Row().SelectPositionOf(u"ReadAccess");
     for (; !query.Eof(); query.Next()) {
         if (!LoadPrivate && readAccess >= 0 && query.AsInt64(readAccess) == 0)
             continue;
         AddNew()->LoadFromQuery(query);
     }
     query.Close();
-}
-
-const ColumnNames& TKivoItemList::LoadColumns() const {
-    if (FLoadColumnsOf != LoadFields || FLoadColumns.Count() == 0) {
-        FLoadColumns = ColumnNames(LoadFields);
-        FLoadColumnsOf = LoadFields;
-    }
-    return FLoadColumns;
-}
-
-void TKivoItemList::SetColumns(const ItemColumns& columns) {
-    FColumns = columns;
-    const TItemKindInfo& kind = KindInfo();
-    FStoreNewSQL = InsertStatement(kind.EditView, columns.Stored, kind.IdColumn);
-    FStoreUpdSQL = UpdateStatement(kind.EditView, columns.Stored, kind.IdColumn);
-    FUserDataNewSQL = InsertStatement(columns.UserDataView, columns.UserData, kind.IdColumn);
-    FUserDataUpdSQL = UpdateStatement(columns.UserDataView, columns.UserData, kind.IdColumn);
 }
 
 void TKivoItemList::LoadAttachments(bool LoadData) {
@@ -283,12 +276,10 @@ std::unique_ptr<TItemAttachments> TKivoItemList::CreateAttachmentList(TKivoItem&
 // ---- Deleting ----
 
 QString TKivoItemList::TrashSQL() const {
-    return QStringLiteral("update %1 set Status=1,Deleted=current_time,Path=:P0 where %2=:P1")
+    // The moment of the deletion from the item clock, as every change time: a deletion and a change
+    // made elsewhere are compared by these times.
+    return QStringLiteral("update %1 set Status=1,Path=:P0,Deleted=:P1 where %2=:P2")
         .arg(KindInfo().EditView, KindInfo().IdColumn);
-}
-
-QString TKivoItemList::DeleteSQL() const {
-    return QStringLiteral("delete from %1 where %2=:P0").arg(KindInfo().EditView, KindInfo().IdColumn);
 }
 
 void TKivoItemList::DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction, TSQL* ASQL) {
@@ -343,7 +334,8 @@ std::vector<int64_t> TKivoItemList::DeleteLoadedItems(const std::vector<TKivoIte
     };
 
     TOwnTransaction transaction(DB(), InTransaction);
-    StatementHold own = ASQL ? StatementHold() : DB().PrepareWriteSQL(1, trash ? TrashSQL() : DeleteSQL());
+    const double deletedAt = NowDayCount();
+    StatementHold own = ASQL ? StatementHold() : DB().PrepareWriteSQL(1, trash ? TrashSQL() : Row().DeleteSQL());
     TSQL* statement = ASQL ? ASQL : own.get();
     for (TKivoItem* root : items) {
         if (removed.count(root) || root->ReadOnly())
@@ -372,13 +364,14 @@ std::vector<int64_t> TKivoItemList::DeleteLoadedItems(const std::vector<TKivoIte
                 TKivoItem* item = top.item;
                 stack.pop_back();
                 statement->SetUTF8String(0, item->Path());
-                statement->SetInt64(1, item->idItem());
+                statement->SetDateTime(1, deletedAt);
+                statement->SetInt64(2, item->idItem());
                 item->ExecuteNamingItem(*statement);
                 mark(item);
             }
         } else {
             root->DoDelete();
-            statement->SetInt64(0, root->idItem());
+            root->Row().Write(*root, *statement, RowStatement::Delete);
             root->ExecuteNamingItem(*statement);
             mark(root);
             if (tree) {
@@ -420,21 +413,6 @@ void TKivoItemList::SortByLevel() {
                          return a->Index() < b->Index();
                      });
     DropIndex();  // which of two equal IDs comes last may have changed
-}
-
-// ---- Streams ----
-
-void TKivoItemList::StoreToStream(QDataStream& stream) const {
-    stream << qint32(Count());
-    for (const auto& item : FItems)
-        item->StoreToStream(stream);
-}
-
-void TKivoItemList::LoadFromStream(QDataStream& stream) {
-    qint32 count = 0;
-    stream >> count;
-    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i)
-        AddNew()->LoadFromStream(stream);
 }
 
 }  // namespace kivo

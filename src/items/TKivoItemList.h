@@ -2,23 +2,22 @@
 // TKivoItemList: the owning list of one kind's items of one database. A kind derives from it and
 // supplies only what differs from the shared behaviour:
 //   - AddNew: a new item of the kind's class;
-//   - in its constructor, SelectStr (the row filter) and SetColumns: the columns it writes,
-//     declared once by name (below);
+//   - in its constructor, SelectStr (the row filter) and SetRow: the declaration of its items'
+//     row (db/RowDeclaration.h), made once per kind with TKivoItem::DeclareRow:
+//
+//         DeclareRow(itContGroup, "GroupUserDataView",
+//                    {{CreatedColumn(), LastChangedColumn(), ItemColumn::Utf8("Subject", &TGroup::FSubject),
+//                      TagsColumn(), ParentColumn(itContGroup),
+//                      ItemColumn::Int16("GroupIndex", &TGroup::FIndex, &TKivoItem::StoredIndex,
+//                                        RowRole::UserData)},
+//                     AccessColumns()});
+//
 //   - Load and LoadFromQuery only when its rows are read differently (the defaults below).
 //
-// Columns: the kind table (items/ItemTypes.h) names the view written (EditView), the ID column,
-// the view read (LoadTable) and the columns read (LoadFields). The kind declares the rest once:
-//
-//     SetColumns({.Stored = {"Created", "LastChanged", "Subject", "ReadAccess", "WriteAccess", "Tags",
-//                            "idParent"},
-//                 .UserDataView = "GroupUserDataView",
-//                 .UserData = {"GroupIndex"}});
-//
-// and the statements follow from it: StoreNewSQL "insert into EditView (Stored...,IdColumn)
-// values(:P0,...)", StoreUpdSQL "update EditView set Stored...=:Pn where IdColumn=:Pn", and the
-// same two over UserDataView and UserData. Items bind their values by these names
-// (TKivoItem::WriteRecord, BindUserData) and read their rows by the names of LoadFields
-// (TKivoItem::LoadRow); the ID is bound last by the item base. See db/NamedColumns.h.
+// Columns: the kind table (items/ItemTypes.h) names the view written (EditView), the ID column
+// and the view read (LoadTable); the declaration gives everything else: the columns read
+// (LoadFields, its select list), the record's insert and update, the per-user statements, and how
+// each value is read and bound. Items read and write their rows through it (TKivoItem::Row).
 //
 // Ownership: the list owns its items; Delete, Remove and Clear free them. Pointers to an item
 // stay valid until it is removed from the list.
@@ -33,7 +32,6 @@
 // and committed here unless InTransaction); a failing statement rolls back what the list started
 // and leaves a transaction of the caller to the caller. Thread: the TDB's thread only.
 
-#include "db/NamedColumns.h"
 #include "items/ItemTypes.h"
 #include "items/TKivoItem.h"
 
@@ -42,8 +40,6 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-class QDataStream;
 
 namespace kivo {
 
@@ -55,18 +51,11 @@ struct TUserRights;
 // the difference of the display indexes.
 int CompareItemLevel(const TKivoItem* item1, const TKivoItem* item2);
 
-// The columns a kind writes, declared once by name (see the top of this file).
-struct ItemColumns {
-    QStringList Stored = {};    // content columns of the kind's EditView, in any order
-    QString UserDataView = {};  // the per-user view; empty: the kind has no per-user values
-    QStringList UserData = {};  // per-user columns of UserDataView
-};
-
 class TKivoItemList {
 public:
     using THandler = std::function<void(TKivoItem&)>;
 
-    // Sets LoadTable and LoadFields from the kind's names; LoadPrivate is on.
+    // Sets LoadTable from the kind's names; LoadPrivate is on. The kind sets its row (SetRow).
     TKivoItemList(TDB& db, const TUserRights& rights, TItemType itemType);
     virtual ~TKivoItemList();
     TKivoItemList(const TKivoItemList&) = delete;
@@ -145,11 +134,6 @@ public:
     // Parents before children, siblings in display order.
     virtual void SortByLevel();
 
-    // A binary snapshot of every item (count, then each item's StoreToStream). Reading back
-    // appends items made by AddNew.
-    virtual void StoreToStream(QDataStream& stream) const;
-    virtual void LoadFromStream(QDataStream& stream);
-
     // The attachment list for one of this list's items; kinds with attachments override. The
     // base has none.
     virtual std::unique_ptr<TItemAttachments> CreateAttachmentList(TKivoItem& item);
@@ -162,24 +146,19 @@ public:
     THandler OnStore;
     THandler OnDelete;
     QString LoadTable;
-    QString LoadFields;
     QString SelectStr;
     bool LoadPrivate = true;
 
-    // The columns the kind writes and the statements made from them (empty until SetColumns).
-    const ItemColumns& Columns() const { return FColumns; }
-    const QString& StoreNewSQL() const { return FStoreNewSQL; }
-    const QString& StoreUpdSQL() const { return FStoreUpdSQL; }
-    const QString& UserDataNewSQL() const { return FUserDataNewSQL; }
-    const QString& UserDataUpdSQL() const { return FUserDataUpdSQL; }
-    // The names of LoadFields, as items read them.
-    const ColumnNames& LoadColumns() const;
+    // The declaration of the kind's rows (empty until SetRow: nothing is read or stored).
+    const ItemRow& Row() const { return *FRow; }
+    // The columns read: the row's select list.
+    const QString& LoadFields() const { return FRow->SelectList(); }
 
 protected:
     // The names of the list's kind.
     const TItemKindInfo& KindInfo() const { return ItemKindInfo(FItemType); }
-    // Declares the columns the kind writes and makes its statements from them.
-    void SetColumns(const ItemColumns& columns);
+    // The declaration of the kind's rows; it outlives the list (a kind's function-local static).
+    void SetRow(const ItemRow& row) { FRow = &row; }
 
 private:
     friend class TKivoItem;
@@ -194,7 +173,6 @@ private:
     void DropIndex() const;
     std::unique_ptr<TKivoItem> TakeAt(int index);
     QString TrashSQL() const;
-    QString DeleteSQL() const;
     // The batch behind every deletion: builds the parent → children index once, writes in one
     // transaction 1 (the caller's when InTransaction) and removes the items from the list in one
     // pass after the writes (after the commit when the transaction is its own).
@@ -202,13 +180,7 @@ private:
                                            TSQL* ASQL);
 
     TItemType FItemType;
-    ItemColumns FColumns;
-    QString FStoreNewSQL;
-    QString FStoreUpdSQL;
-    QString FUserDataNewSQL;
-    QString FUserDataUpdSQL;
-    mutable ColumnNames FLoadColumns;
-    mutable QString FLoadColumnsOf;  // the LoadFields text FLoadColumns was made from
+    const ItemRow* FRow;
     TDB* FDB;
     const TUserRights* FRights;
     std::vector<std::unique_ptr<TKivoItem>> FItems;

@@ -4,11 +4,7 @@
 #include "shell/LangStr.h"
 #include "shell/LangTexts.h"
 
-#include <algorithm>
-
 namespace kivo {
-
-namespace {}  // namespace
 
 TPassEntryField::TPassEntryField(TPassEntryFieldList& list) : TBaseField(list) {}
 
@@ -21,27 +17,22 @@ QString TPassEntryField::GetName() const {
 }
 
 void TPassEntryField::LoadFromQuery(TSQL& query) {
-    ReadCommon(query.AsInteger(0), query.AsDateTime(1), int8_t(std::clamp(query.AsInteger(2), -128, 127)),
-               query.AsUTF8String(3), query.AsInteger(4), ftText, QString());
+    TBaseField::LoadFromQuery(query);
+    FType = ftText;
+    FValues.clear();
 }
 
-void TPassEntryField::WriteRecord(TSQL& statement) {
-    statement.SetDateTime(0, FLastChanged);
-    statement.SetInteger(1, FEnabled);
-    statement.SetUTF8String(2, FName);
-    statement.SetInteger(3, idField());
-    ExecuteNamingField(statement);
-    FModified = false;
+const FieldRow& TPassEntryField::DeclaredRow() {
+    static const FieldRow row(
+        &TPassEntryField::FRowNulls,
+        {.Table = QStringLiteral("PassEntryFields"), .UserDataTable = QStringLiteral("PassEntryFieldUserDataView")},
+        {{KeyColumn(), LastChangedColumn(), EnabledColumn(), NameColumn(), IndexColumn()}});
+    return row;
 }
 
 TPassEntryFieldList::TPassEntryFieldList(TDB& db, const TUserRights& rights) : TBaseFieldList(db, rights) {
     LoadTable = QStringLiteral("PassEntryFieldFullView");
-    LoadFields = QStringLiteral("idField,LastChanged,Enabled,Name,FieldIndex");
-    UserDataTable = QStringLiteral("PassEntryFieldUserDataView");
-    UpdateSQL = QStringLiteral("update PassEntryFields set LastChanged=:P0,Enabled=:P1,Name=:P2 where idField=:P3");
-    InsertSQL =
-        QStringLiteral("insert into PassEntryFields (LastChanged,Enabled,Name,idField) values(:P0,:P1,:P2,:P3)");
-    DeleteTable = QStringLiteral("PassEntryFields");
+    SetRow(TPassEntryField::DeclaredRow());
     SetNoteField(kPassEntryNotesField);
     Initialize();
 }

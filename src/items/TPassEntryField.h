@@ -25,10 +25,12 @@ public:
     // 899: the notes name (language text 226); a built-in field without a stored name: language
     // text ID + 6050.
     QString GetName() const override;
-    // Reads idField, LastChanged, Enabled, Name, FieldIndex.
+    // Reads the row; a password field is text and has no choice values.
     void LoadFromQuery(TSQL& query) override;
-    // Binds LastChanged, Enabled, Name and the ID.
-    void WriteRecord(TSQL& statement) override;
+
+    // The declaration of the rows of "PassEntryFields" (the positions in
+    // "PassEntryFieldUserDataView"): the ID, change time, enabled state and name.
+    static const FieldRow& DeclaredRow();
 };
 
 class TPassEntryFieldList : public TBaseFieldList {

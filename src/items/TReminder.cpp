@@ -1,6 +1,5 @@
 #include "items/TReminder.h"
 
-#include "db/NamedColumns.h"
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -12,16 +11,6 @@ namespace kivo {
 
 namespace {
 
-// What a reminder writes, declared once: its item ("idTask") and its values, keyed by
-// "idReminder". Other programs read the same rows.
-const QString kReminderView = QStringLiteral("ReminderEditView");
-const QString kReminderKey = QStringLiteral("idReminder");
-const QStringList kWrittenColumns{QStringLiteral("idTask"),      QStringLiteral("ShowTime"),
-                                  QStringLiteral("SoundType"),   QStringLiteral("SoundFile"),
-                                  QStringLiteral("MessageType"), QStringLiteral("MessageText"),
-                                  QStringLiteral("RunProgram")};
-const QString kUpdateReminder = UpdateStatement(kReminderView, kWrittenColumns, kReminderKey);
-const QString kInsertReminder = InsertStatement(kReminderView, kWrittenColumns, kReminderKey);
 const QString kDeleteItemReminders = QStringLiteral("delete from ReminderEditView where idTask=:P0");
 
 }  // namespace
@@ -56,28 +45,52 @@ void TReminder::Assign(const TReminder& reminder, bool FullCopy) {
     }
 }
 
+RowPart<TReminder> TReminder::ReminderColumns() {
+    using Column = RowColumns<TReminder>;
+    return {
+        // A row without a reminder (a task's row joins none) keeps the ID drawn for this one.
+        Column::Custom<TReminder>(
+            {"idReminder"}, RowRole::Key,
+            [](TReminder& reminder, Column::Cells cells) {
+                if (!cells[0].IsNull())
+                    reminder.FidReminder = cells[0].AsInt64();
+            },
+            [](TReminder& reminder, Column::Values values) { values[0].SetInt64(reminder.FidReminder); }),
+        Column::Custom<TReminder>(
+            {"idTask"}, RowRole::Stored, {},
+            [](TReminder& reminder, Column::Values values) { values[0].SetInt64(reminder.idOwner()); }),
+        Column::DateTime("ShowTime", &TReminder::FTime),
+        Column::Int16("SoundType", &TReminder::FSoundType),
+        Column::Ansi("SoundFile", &TReminder::FSoundFile),
+        Column::Int16("MessageType", &TReminder::FMessageType),
+        Column::Utf8("MessageText", &TReminder::FMessageText),
+        Column::Ansi("RunProgram", &TReminder::FRunProgram),
+    };
+}
+
+const ReminderRow& TReminder::DeclaredRow() {
+    static const ReminderRow row(&TReminder::FRowNulls, {.Table = QStringLiteral("ReminderEditView")},
+                                 {ReminderColumns()});
+    return row;
+}
+
 void TReminder::LoadFromQuery(TSQL& query) {
     if (query.Eof()) {
         Reset();
         FModified = false;
         return;
     }
-    const ColumnNames columns(query);
-    LoadRow(NamedRow(query, columns));
+    ReadRow(query, 0);
 }
 
-void TReminder::LoadRow(const NamedRow& row) {
-    if (!row.Has(u"idReminder") || row.IsNull(u"idReminder")) {
+void TReminder::ReadRow(const TSQL& query, int firstColumn) {
+    const ReminderRow& row = Row();
+    static const int idPosition = DeclaredRow().SelectPositionOf(u"idReminder");
+    if (query.IsNull(firstColumn + idPosition)) {
         Reset();
+        FRowNulls.Clear();
     } else {
-        FidReminder = row.AsInt64(u"idReminder");
-        // The full view calls the reminder's own time RemShowTime: its ShowTime is the user's.
-        FTime = row.AsDateTime(row.Has(u"RemShowTime") ? u"RemShowTime" : u"ShowTime");
-        FSoundType = int8_t(row.AsInteger(u"SoundType"));
-        FSoundFile = row.AsString(u"SoundFile");
-        FMessageType = int8_t(row.AsInteger(u"MessageType"));
-        FMessageText = row.AsUTF8String(u"MessageText");
-        FRunProgram = row.AsString(u"RunProgram");
+        row.Read(*this, query, firstColumn);
     }
     FModified = false;
 }
@@ -92,31 +105,19 @@ int64_t TReminder::idOwner() const {
     return FParentItem ? FParentItem->idItem() : 0;
 }
 
-void TReminder::BindValues(TSQL& statement) const {
-    NamedRecord record(statement, kWrittenColumns);
-    record.SetInt64(u"idTask", idOwner());
-    record.SetDateTime(u"ShowTime", FTime);
-    record.SetInteger(u"SoundType", FSoundType);
-    record.SetString(u"SoundFile", FSoundFile);
-    record.SetInteger(u"MessageType", FMessageType);
-    record.SetUTF8String(u"MessageText", FMessageText);
-    record.SetString(u"RunProgram", FRunProgram);
-    record.CheckComplete();
-    statement.SetInt64(record.KeyParameter(), FidReminder);
-}
-
 void TReminder::Store(bool InTransaction) {
     if (!FModified)
         return;
     TDB& db = DB();
     TOwnTransaction transaction(db, InTransaction);
     if (FTime != 0) {
-        StatementHold update = db.PrepareWriteSQL(1, kUpdateReminder);
-        BindValues(*update);
+        const ReminderRow& row = Row();
+        StatementHold update = db.PrepareWriteSQL(1, row.UpdateSQL());
+        row.Write(*this, *update, RowStatement::Update);
         update->ExecQuery();
         if (update->RowsAffected() == 0) {
-            StatementHold insert = db.PrepareWriteSQL(1, kInsertReminder);
-            BindValues(*insert);
+            StatementHold insert = db.PrepareWriteSQL(1, row.InsertSQL());
+            row.Write(*this, *insert, RowStatement::Insert);
             insert->ExecQuery();
         }
         FModified = false;

@@ -7,6 +7,7 @@
 // owned. A change through a setter is a change of the parent item (its LastChanged is stamped).
 // Errors: EDatabaseError. Thread: the parent item's TDB thread.
 
+#include "db/RowDeclaration.h"
 #include "items/ChangeTracked.h"
 
 #include <QString>
@@ -15,9 +16,12 @@
 namespace kivo {
 
 class TDB;
-class NamedRow;
 class TKivoItem;
 class TSQL;
+class TReminder;
+
+// The row declarations of reminders (db/RowDeclaration.h).
+using ReminderRow = RowDeclaration<TReminder>;
 
 class TReminder : public ChangeTracked<TReminder> {
 public:
@@ -26,7 +30,6 @@ public:
     virtual ~TReminder() = default;
 
     int64_t idReminder() const { return FidReminder; }
-    void SetidReminder(int64_t value) { FidReminder = value; }
     TKivoItem* ParentItem() const { return FParentItem; }
     bool Modified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
@@ -52,12 +55,12 @@ public:
     // The six values through the setters; with FullCopy also the ID and Modified.
     void Assign(const TReminder& reminder, bool FullCopy);
 
-    // Reads the current row by column name: idReminder, ShowTime (RemShowTime in the full view),
-    // SoundType, SoundFile, MessageType, MessageText, RunProgram. At the end of the rows, or
-    // without an ID column or with a null ID: Reset. Clears Modified. LoadRow reads a row whose
-    // names the caller already has (a task's row holds its reminder's columns).
+    // Reads the current row of a query over the reminder's select list (DeclaredRow: idReminder,
+    // ShowTime or in the full view RemShowTime, SoundType, SoundFile, MessageType, MessageText,
+    // RunProgram). At the end of the rows, or with a null ID: Reset. Clears Modified. ReadRow
+    // reads the columns from `firstColumn` on (a task's row holds its reminder's columns).
     void LoadFromQuery(TSQL& query);
-    void LoadRow(const NamedRow& row);
+    void ReadRow(const TSQL& query, int firstColumn);
 
     // A modified reminder with a time is updated (or inserted when no row was touched); one
     // without a time deletes every reminder of its item. Transaction 1 is started and committed
@@ -69,11 +72,16 @@ public:
     // The ID of the owning item in "idTask".
     virtual int64_t idOwner() const;
 
+    // The declaration of reminder rows, written through "ReminderEditView": the ID (the key), the
+    // owning item (idOwner, in "idTask", written only) and the six values. Other programs read
+    // the same rows.
+    static const ReminderRow& DeclaredRow();
+    // The declaration this reminder is written with (a contact field reminder adds its field).
+    virtual const ReminderRow& Row() const { return DeclaredRow(); }
+
 protected:
-    // Binds, by name, the item (idOwner), the six values and the ID (the key, last) of a statement
-    // whose parameters are the reminder's written columns: "idTask", "ShowTime", "SoundType",
-    // "SoundFile", "MessageType", "MessageText", "RunProgram", then "idReminder".
-    void BindValues(TSQL& statement) const;
+    // The columns of every reminder row, for the declarations.
+    static RowPart<TReminder> ReminderColumns();
     // Modified, and the parent item's LastChanged stamped: a reminder is part of its item.
     void MarkChanged();
     friend class ChangeTracked<TReminder>;
@@ -87,6 +95,7 @@ protected:
     int8_t FMessageType = 0;
     QString FMessageText;
     QString FRunProgram;
+    RowNulls FRowNulls;  // the columns that were NULL when the reminder was loaded
 };
 
 }  // namespace kivo

@@ -6,16 +6,14 @@
 // Ownership: owns its reminders; the parent item is not owned. Errors: EDatabaseError.
 // Thread: the parent item's TDB thread.
 
+#include "items/OwningList.h"
 #include "items/TReminder.h"
-
-#include <memory>
-#include <vector>
 
 namespace kivo {
 
 class TKivoItem;
 
-class TReminderList {
+class TReminderList : public OwningList<TReminder> {
 public:
     explicit TReminderList(TKivoItem* parentItem);
     ~TReminderList();
@@ -26,16 +24,11 @@ public:
     bool Modified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
 
-    int Count() const { return int(FReminders.size()); }
-    TReminder* Get(int index) const { return FReminders.at(size_t(index)).get(); }
-    TReminder* operator[](int index) const { return Get(index); }
-
     // A new reminder of the same parent, appended.
     TReminder* AddNew();
-    // These mark the list modified (Clear only when it held something).
-    void Clear();
-    void Delete(int index);
-    int Remove(TReminder* reminder);
+    // These (and Remove) mark the list modified (Clear only when it held something).
+    void Clear() override;
+    void Delete(int index) override;
 
     // Becomes a copy of `reminders` (through the reminders' setters); with FullCopy also Modified.
     void Assign(const TReminderList& reminders, bool FullCopy);
@@ -52,7 +45,6 @@ public:
 private:
     TKivoItem* FParentItem;
     bool FModified = false;
-    std::vector<std::unique_ptr<TReminder>> FReminders;
 };
 
 }  // namespace kivo

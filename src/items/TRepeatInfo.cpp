@@ -1,11 +1,9 @@
 #include "items/TRepeatInfo.h"
 
-#include "db/NamedColumns.h"
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemTime.h"
-#include "items/RepeatRuleColumns.h"
 #include "items/TBaseTask.h"
 #include "shell/KivoError.h"
 #include "shell/Settings.h"
@@ -16,15 +14,6 @@ namespace kivo {
 
 namespace {
 
-const QString kRuleTable = QStringLiteral("RepeatInfo");
-const QString kRuleKey = QStringLiteral("idTask");
-const QString kLoadRule = QStringLiteral("select %1 from RepeatInfo where idTask=:P0").arg(RepeatRuleSelectList());
-const QString kUpdateRule = UpdateStatement(kRuleTable, RepeatRuleColumns(), kRuleKey);
-const QString kInsertRule = InsertStatement(kRuleTable, RepeatRuleColumns(), kRuleKey);
-const QString kDeleteRule = QStringLiteral("delete from RepeatInfo where idTask=:P0");
-// The column of the series start, in the loads that join the owning item.
-constexpr char16_t kSeriesStart[] = u"StartTime";
-
 double wholeDay(double value) {
     return std::floor(value);
 }
@@ -33,8 +22,6 @@ double wholeDay(double value) {
 
 TRepeatInfo::TRepeatInfo(TBaseTask* parent) : FParent(parent) {
     FOccurCount = 10;
-    StoreUpdSQL = kUpdateRule;
-    StoreNewSQL = kInsertRule;
     Reset();
 }
 
@@ -60,69 +47,64 @@ int64_t TRepeatInfo::OwnerID() const {
     return FParent ? FParent->idItem() : 0;
 }
 
-void TRepeatInfo::ReadRow(TSQL& query) {
+const RowDeclaration<TRepeatInfo>& TRepeatInfo::DeclaredRow() {
+    using Column = RowColumns<TRepeatInfo>;
+    static const RowDeclaration<TRepeatInfo> row(
+        &TRepeatInfo::FRowNulls, {.Table = QStringLiteral("RepeatInfo")},
+        {{Column::Int16("RepeatType", &TRepeatInfo::FRepeatType),
+          Column::Int16("RepeatEndType", &TRepeatInfo::FRepeatEndType),
+          Column::Int16("OccurCount", &TRepeatInfo::FOccurCount),
+          Column::Custom<TRepeatInfo>(
+              {"EndDate"}, RowRole::Stored,
+              [](TRepeatInfo& rule, Column::Cells cells) { rule.FEndDate = wholeDay(cells[0].AsDateTime()); },
+              [](TRepeatInfo& rule, Column::Values values) { values[0].SetDateTime(rule.FEndDate); }),
+          Column::Int16("Number", &TRepeatInfo::FNumber), Column::Int16("NDay", &TRepeatInfo::FDay),
+          Column::Int16("WeekMask", &TRepeatInfo::FWeekMask), Column::Int16("WeekNumber", &TRepeatInfo::FWeekNumber),
+          Column::Int16("NWeekDay", &TRepeatInfo::FWeekDay), Column::Int16("NMonth", &TRepeatInfo::FMonth),
+          Column::Int16("Regenerate", &TRepeatInfo::FRegenerate),
+          Column::Custom<TRepeatInfo>({"idTask"}, RowRole::Key, {}, [](TRepeatInfo& rule, Column::Values values) {
+              values[0].SetInt64(rule.OwnerID());
+          })}});
+    return row;
+}
+
+void TRepeatInfo::ReadRow(const TSQL& query, int firstColumn, bool seriesStart) {
     if (query.Eof()) {
         FStartDate = 0;
         return;
     }
-    const ColumnNames columns(query);
-    const NamedRow row(query, columns);
-    const bool hasSeriesStart = row.Has(kSeriesStart);
-    if (hasSeriesStart && row.IsNull(kSeriesStart)) {
+    const int startColumn = firstColumn + DeclaredRow().LoadedCount();
+    if (seriesStart && query.IsNull(startColumn)) {
         FStartDate = 0;
         return;
     }
-    FRepeatType = TRepeatType(row.AsInteger(u"RepeatType"));
-    FRepeatEndType = TRepeatEndType(row.AsInteger(u"RepeatEndType"));
-    FOccurCount = int16_t(row.AsInteger(u"OccurCount"));
-    FEndDate = wholeDay(row.AsDateTime(u"EndDate"));
-    FNumber = int16_t(row.AsInteger(u"Number"));
-    FDay = int16_t(row.AsInteger(u"NDay"));
-    FWeekMask = int16_t(row.AsInteger(u"WeekMask"));
-    FWeekNumber = int16_t(row.AsInteger(u"WeekNumber"));
-    FWeekDay = int16_t(row.AsInteger(u"NWeekDay"));
-    FMonth = int16_t(row.AsInteger(u"NMonth"));
-    FRegenerate = int16_t(row.AsInteger(u"Regenerate"));
-    if (hasSeriesStart)
-        FStartDate = wholeDay(row.AsDateTime(kSeriesStart));
+    DeclaredRow().Read(*this, query, firstColumn);
+    if (seriesStart)
+        FStartDate = wholeDay(query.AsDateTime(startColumn));
     UpdateDates();
 }
 
 void TRepeatInfo::Load() {
-    TSQL* query = OwnerDB().PrepareReadSQL(kLoadRule);
+    static const QString load =
+        QStringLiteral("select %1 from RepeatInfo where idTask=:P0").arg(DeclaredRow().SelectList());
+    TSQL* query = OwnerDB().PrepareReadSQL(load);
     TSQLCloser closer(query);
     query->SetInt64(0, OwnerID());
     query->ExecQuery();
-    ReadRow(*query);
-}
-
-void TRepeatInfo::BindRule(TSQL& statement) const {
-    NamedRecord record(statement, RepeatRuleColumns());
-    record.SetInteger(u"RepeatType", FRepeatType);
-    record.SetInteger(u"RepeatEndType", FRepeatEndType);
-    record.SetInteger(u"OccurCount", FOccurCount);
-    record.SetDateTime(u"EndDate", FEndDate);
-    record.SetInteger(u"Number", FNumber);
-    record.SetInteger(u"NDay", FDay);
-    record.SetInteger(u"WeekMask", FWeekMask);
-    record.SetInteger(u"WeekNumber", FWeekNumber);
-    record.SetInteger(u"NWeekDay", FWeekDay);
-    record.SetInteger(u"NMonth", FMonth);
-    record.SetInteger(u"Regenerate", FRegenerate);
-    record.CheckComplete();
-    statement.SetInt64(record.KeyParameter(), OwnerID());
+    ReadRow(*query, 0, /*seriesStart=*/false);
 }
 
 void TRepeatInfo::StoreInfo() {
     if (FStartDate == 0 || !OwnerKeepsRule())
         return;  // a rule that cannot place a date, or an owner that cannot have one
     TDB& db = OwnerDB();
-    StatementHold update = db.PrepareWriteSQL(1, StoreUpdSQL);
-    BindRule(*update);
+    const RowDeclaration<TRepeatInfo>& row = DeclaredRow();
+    StatementHold update = db.PrepareWriteSQL(1, row.UpdateSQL());
+    row.Write(*this, *update, RowStatement::Update);
     update->ExecQuery();
     if (update->RowsAffected() == 0) {
-        StatementHold insert = db.PrepareWriteSQL(1, StoreNewSQL);
-        BindRule(*insert);
+        StatementHold insert = db.PrepareWriteSQL(1, row.InsertSQL());
+        row.Write(*this, *insert, RowStatement::Insert);
         insert->ExecQuery();
     }
 }
@@ -137,8 +119,8 @@ void TRepeatInfo::Delete(bool InTransaction) {
     if (OwnerID() != 0) {
         TDB& db = OwnerDB();
         TOwnTransaction transaction(db, InTransaction);
-        StatementHold statement = db.PrepareWriteSQL(1, kDeleteRule);
-        statement->SetInt64(0, OwnerID());
+        StatementHold statement = db.PrepareWriteSQL(1, DeclaredRow().DeleteSQL());
+        DeclaredRow().Write(*this, *statement, RowStatement::Delete);
         statement->ExecQuery();
         transaction.commit();
     }

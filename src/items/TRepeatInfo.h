@@ -11,6 +11,7 @@
 // without an item. A transaction started here is rolled back when a statement fails.
 // Thread: the item's TDB thread.
 
+#include "db/RowDeclaration.h"
 #include "items/ItemTypes.h"
 #include "items/TRepeatRule.h"
 
@@ -47,8 +48,10 @@ public:
 
     TBaseTask* Parent() const { return FParent; }
 
-    QString StoreUpdSQL;
-    QString StoreNewSQL;
+    // The declaration of the rows of "RepeatInfo": the rule's fields, keyed by the owning item
+    // ("idTask", written only). Other programs read the same rows: the names are part of the
+    // stored format.
+    static const RowDeclaration<TRepeatInfo>& DeclaredRow();
 
 protected:
     double RuleToday() const override;
@@ -56,10 +59,11 @@ protected:
     // Whether the owning item may have a rule row of its own.
     virtual bool OwnerKeepsRule() const { return true; }
 
-    // Reads a rule row by column name (RepeatRuleColumns.h and, when present, the series start
-    // "StartTime") or, at the end of the rows, marks the rule as not loaded. A series start that
-    // is NULL leaves the rule not loaded: a rule without a start cannot place a date.
-    void ReadRow(TSQL& query);
+    // Reads the rule's columns (DeclaredRow's select list) from `firstColumn` on, and with
+    // `seriesStart` the start of the series from the column after them; at the end of the rows
+    // it marks the rule as not loaded. A series start that is NULL leaves the rule not loaded: a
+    // rule without a start cannot place a date.
+    void ReadRow(const TSQL& query, int firstColumn, bool seriesStart);
     // The database of the owning item; EKivoError without one.
     TDB& OwnerDB() const;
     int64_t OwnerID() const;
@@ -67,7 +71,7 @@ protected:
     TBaseTask* FParent;
 
 private:
-    void BindRule(TSQL& statement) const;
+    RowNulls FRowNulls;  // the columns that were NULL when the rule was loaded
 };
 
 // Whether an item of the table of `kind` repeats: a task asks for its series master (its idParent,

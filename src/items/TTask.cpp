@@ -1,6 +1,5 @@
 #include "items/TTask.h"
 
-#include "db/NamedColumns.h"
 #include "db/TSQL.h"
 #include "items/ItemTime.h"
 #include "items/TBaseTaskList.h"
@@ -10,7 +9,6 @@
 #include "shell/LangStr.h"
 #include "shell/LangTexts.h"
 
-#include <QDataStream>
 #include <algorithm>
 #include <cmath>
 
@@ -23,47 +21,24 @@ TTask::~TTask() = default;
 // ---- Rows ----
 
 void TTask::LoadFromQuery(TSQL& query) {
-    TBaseTask::LoadFromQuery(query);  // the row by name (LoadRow), change flags cleared
+    TBaseTask::LoadFromQuery(query);  // the declared row, change flags cleared
     FreeReminders();
     FAttNamesLoaded = false;
     FIsStored = true;  // read from its table
 }
 
-void TTask::LoadRow(const NamedRow& row) {
-    TBaseTask::LoadRow(row);
-    FStartTime = row.AsDateTime(u"StartTime");
-    FEndTime = row.AsDateTime(u"EndTime");
-    ReadTexts(row);
-    FLocation = row.AsUTF8String(u"Location");
-    FPriority = int8_t(row.AsInteger(u"Priority"));
-    FCompletion = int8_t(row.AsInteger(u"Completion"));
-    FExclusive = row.AsInteger(u"Exclusive") > 0;
-    FRepeating = int8_t(row.AsInteger(u"Repeating"));
-    FAllDay = row.AsInteger(u"AllDay") > 0;
-    FCompleted = row.AsDateTime(u"Completed");
-    FCategory->SetidCategoryPlain(row.AsInteger(u"Category"));
-    FidContact = row.AsInt64(u"idContact");
-    FidField = row.AsInteger(u"idField");
-    ReadFieldsData(row);
-    FReminder->LoadRow(row);
-}
-
-void TTask::WriteRecord(NamedRecord& record, bool isNew) {
-    TBaseTask::WriteRecord(record, isNew);  // Created, LastChanged, access masks, Tags, idParent
-    record.SetDateTime(u"StartTime", FStartTime);
-    record.SetDateTime(u"EndTime", FEndTime);
-    BindTexts(record);
-    record.SetUTF8String(u"Location", FLocation);
-    record.SetInteger(u"Priority", FPriority);
-    record.SetInteger(u"Category", FCategory->idCategory());
-    record.SetInteger(u"Completion", FCompletion);
-    record.SetBoolean(u"Exclusive", FExclusive);
-    record.SetInteger(u"Repeating", FRepeating);
-    record.SetBoolean(u"AllDay", FAllDay);
-    record.SetDateTime(u"Completed", FCompleted);
-    record.SetInt64(u"idContact", FidContact);
-    record.SetInteger(u"idField", FidField);
-    BindFieldsData(record);
+const ItemRow& TTask::DeclaredRow() {
+    // Other programs' rows may hold any positive value in the two flags.
+    static const ItemRow row = DeclareRow(
+        itTask, QString(),
+        {{ParentColumn(itTask), CreatedColumn(), LastChangedColumn(), EditorColumn(), TagsColumn()},
+         AccessColumns(),
+         SharedTaskColumns(),
+         {ItemColumn::Boolean("Exclusive", &TTask::FExclusive, RowRole::Stored, TrueWhen::Positive),
+          ItemColumn::Int16("Repeating", &TTask::FRepeating),
+          ItemColumn::Boolean("AllDay", &TTask::FAllDay, RowRole::Stored, TrueWhen::Positive),
+          ItemColumn::Int64("idContact", &TTask::FidContact), ItemColumn::Int32("idField", &TTask::FidField)}});
+    return row;
 }
 
 void TTask::Store(bool InTransaction) {
@@ -171,9 +146,8 @@ void TTask::SetSeriesParent(int64_t value) {
     ChangeContent(FidParent, value);
 }
 
-void TTask::TakeNewMaster(int64_t idMaster, double stamp) {
+void TTask::TakeNewMaster(int64_t idMaster) {
     FidParent = idMaster;
-    FLastChanged = stamp;
 }
 
 // ---- Copying ----
@@ -225,24 +199,6 @@ QString TTask::GetFullText() const {
         text += GetLangStr(LangText::CategoryLabel) + QStringLiteral(": ") + FCategory->Name() + lineEnd;
     text += FText;
     return text.trimmed();
-}
-
-// ---- Streams ----
-
-void TTask::StoreToStream(QDataStream& stream) const {
-    TBaseTask::StoreToStream(stream);
-    stream << FExclusive << qint8(FRepeating) << FAllDay << qint64(FidContact) << qint32(FidField);
-}
-
-void TTask::LoadFromStream(QDataStream& stream) {
-    TBaseTask::LoadFromStream(stream);
-    qint8 repeating = 0;
-    qint64 contact = 0;
-    qint32 field = 0;
-    stream >> FExclusive >> repeating >> FAllDay >> contact >> field;
-    FRepeating = repeating;
-    FidContact = contact;
-    FidField = field;
 }
 
 }  // namespace kivo

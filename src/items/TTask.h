@@ -37,8 +37,8 @@ public:
     // Reads a row of the task load columns; the task counts as stored.
     void LoadFromQuery(TSQL& query) override;
     QString GetFullText() const override;
-    void LoadFromStream(QDataStream& stream) override;
-    void StoreToStream(QDataStream& stream) const override;
+    // The task's row (DeclaredRow), in whatever list the task is.
+    const ItemRow& Row() const override { return DeclaredRow(); }
     // Writes the task when it, its category or its reminder set changed. A changed category
     // stamps LastChanged with now.
     void Store(bool InTransaction) override;
@@ -78,17 +78,19 @@ public:
     void SetSeriesParent(int64_t value);
 
     // The series was handed to a new master in the database (a delete of its master): the task
-    // takes the new parent and the stamp written with it, without becoming modified.
-    void TakeNewMaster(int64_t idMaster, double stamp);
+    // takes the new parent, without becoming modified and without a new change time (the hand-over
+    // is bookkeeping, not a change of the person's: stamped, the occurrences would win over edits
+    // made to them elsewhere).
+    void TakeNewMaster(int64_t idMaster);
 
     // A series master: its parent is itself.
     bool IsSeriesMaster() const { return FidParent != 0 && FidParent == FidItem; }
     // An occurrence of a series (generated or edited).
     bool IsOccurrence() const { return FidParent != 0 && FidParent != -1 && FidParent != FidItem; }
 
-protected:
-    void LoadRow(const NamedRow& row) override;
-    void WriteRecord(NamedRecord& record, bool isNew) override;
+    // The declaration of task rows: the shared item columns, those of TBaseTask, then the busy
+    // flag, Repeating, all-day and the anniversary's contact and field.
+    static const ItemRow& DeclaredRow();
 
 private:
     // An edit of a generated occurrence makes it an edited one.

@@ -17,10 +17,13 @@ class TTaskField : public TBaseField {
 public:
     explicit TTaskField(TTaskFieldList& list);
 
-    // Reads idField, LastChanged, Name, FieldIndex, FieldType, FieldValues; enabled.
+    // Reads the row; a task field is always enabled.
     void LoadFromQuery(TSQL& query) override;
-    // Binds ItemType, LastChanged, Name, FieldType, FieldValues and the ID.
-    void WriteRecord(TSQL& statement) override;
+
+    // The declaration of the rows of "TaskFields" (the positions in "TaskFieldUserDataView"):
+    // the shared columns but Enabled, the item kind of the list (written only), the type and the
+    // choice values.
+    static const FieldRow& DeclaredRow();
 };
 
 class TTaskFieldList : public TBaseFieldList {

@@ -27,10 +27,7 @@ constexpr size_t kIdsPerInList = 1000;
 
 TTaskList::TTaskList(TDB& db, const TUserRights& rights, bool Deleted) : TBaseTaskList(db, rights, itTask) {
     SelectStr = Deleted ? QStringLiteral("Status=1") : QStringLiteral("Status=0");
-    SetColumns({.Stored = {"idParent",    "Created", "LastChanged", "StartTime",  "EndTime",    "Title",
-                           "Location",    "Text",    "Priority",    "Category",   "Completion", "Exclusive",
-                           "Repeating",   "AllDay",  "Completed",   "idContact",  "idField",    "ReadAccess",
-                           "WriteAccess", "Text2",   "Tags",        "FieldsData", "FieldsData2"}});
+    SetRow(TTask::DeclaredRow());
 }
 
 TTask* TTaskList::AddNew() {
@@ -55,7 +52,7 @@ TTask* TTaskList::FindTask(int64_t ID) const {
 
 void TTaskList::LoadExclusive() {
     Clear();
-    TSQL* query = DB().PrepareReadSQL(QStringLiteral("select %1 from %2").arg(LoadFields, LoadTable) +
+    TSQL* query = DB().PrepareReadSQL(QStringLiteral("select %1 from %2").arg(LoadFields(), LoadTable) +
                                       WhereClause({SelectStr, QStringLiteral("Exclusive>0")}) +
                                       QStringLiteral(" order by StartTime,EndTime"));
     TSQLCloser closer(query);
@@ -66,7 +63,7 @@ void TTaskList::LoadExclusive() {
 void TTaskList::LoadForContactField(int64_t idContact, int32_t idField) {
     Clear();
     TSQL* query =
-        DB().PrepareReadSQL(QStringLiteral("select %1 from %2").arg(LoadFields, LoadTable) +
+        DB().PrepareReadSQL(QStringLiteral("select %1 from %2").arg(LoadFields(), LoadTable) +
                             WhereClause({SelectStr, QStringLiteral("idField=:P0"), QStringLiteral("idContact=:P1")}) +
                             QStringLiteral(" order by StartTime,EndTime"));
     TSQLCloser closer(query);
@@ -91,7 +88,7 @@ void TTaskList::LoadRepeating(bool DeleteChild) {
         const std::vector<int64_t> chunk(masters.begin() + first,
                                          masters.begin() + std::min(masters.size(), first + kIdsPerInList));
         TSQL* query =
-            DB().PrepareReadSQL(QStringLiteral("select %1 from %2").arg(LoadFields, LoadTable) +
+            DB().PrepareReadSQL(QStringLiteral("select %1 from %2").arg(LoadFields(), LoadTable) +
                                 WhereClause({SelectStr, QStringLiteral("idTask in(%1)").arg(FormatIdList(chunk))}));
         TSQLCloser closer(query);
         query->ExecQuery();

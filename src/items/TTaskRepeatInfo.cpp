@@ -4,7 +4,6 @@
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/RecurrenceCalendar.h"
-#include "items/RepeatRuleColumns.h"
 #include "items/TReminderList.h"
 #include "items/TTask.h"
 #include "items/TTaskList.h"
@@ -21,7 +20,7 @@ namespace {
 const QString kLoadSeriesRule =
     QStringLiteral(
         "select %1,StartTime from RepeatInfo R left join TaskEditView T on R.idTask=T.idTask where R.idTask=:P0")
-        .arg(RepeatRuleSelectList());
+        .arg(TRepeatInfo::DeclaredRow().SelectList());
 const QString kDeleteRule = QStringLiteral("delete from RepeatInfo where idTask=:P0");
 const QString kDeleteGenerated =
     QStringLiteral("delete from TaskEditView where idParent=:P0 and idTask<>idParent and Repeating<>2");
@@ -46,7 +45,7 @@ void TTaskRepeatInfo::Load() {
     TSQLCloser closer(query);
     query->SetInt64(0, Task()->idParent());
     query->ExecQuery();
-    ReadRow(*query);
+    ReadRow(*query, 0, /*seriesStart=*/true);
 }
 
 void TTaskRepeatInfo::Delete(bool InTransaction) {

@@ -1,6 +1,5 @@
 #include "items/TToDo.h"
 
-#include "db/NamedColumns.h"
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
@@ -17,7 +16,6 @@
 #include "shell/LangStr.h"
 #include "shell/LangTexts.h"
 
-#include <QDataStream>
 #include <cmath>
 
 namespace kivo {
@@ -47,7 +45,7 @@ TToDo::~TToDo() = default;
 // ---- Rows ----
 
 void TToDo::LoadFromQuery(TSQL& query) {
-    TBaseTask::LoadFromQuery(query);  // the row by name (LoadRow), change flags cleared
+    TBaseTask::LoadFromQuery(query);  // the declared row, change flags cleared
     FreeReminders();
     FRepeatInfo.reset();
     FCompletedChanged = false;
@@ -60,42 +58,17 @@ void TToDo::LoadFromQuery(TSQL& query) {
     FIsStored = true;  // read from its table
 }
 
-void TToDo::LoadRow(const NamedRow& row) {
-    TBaseTask::LoadRow(row);
-    FidList = row.AsInteger(u"idList");
-    ReadTexts(row);
-    FStartTime = row.AsDateTime(u"StartTime");
-    FEndTime = row.AsDateTime(u"EndTime");
-    FLocation = row.AsUTF8String(u"Location");
-    FPriority = int8_t(row.AsInteger(u"Priority"));
-    FCompletion = int8_t(row.AsInteger(u"Completion"));
-    FCompleted = row.AsDateTime(u"Completed");
-    FCategory->SetidCategoryPlain(row.AsInteger(u"Category"));
-    FExpanded = row.AsInteger(u"Expanded") == 1;
-    FIndex = row.AsInteger(u"ToDoIndex");
-    FShowInSchedule = row.AsInteger(u"ShowInSch") == 1;
-    ReadFieldsData(row);
-    FReminder->LoadRow(row);
-}
-
-void TToDo::WriteRecord(NamedRecord& record, bool isNew) {
-    TBaseTask::WriteRecord(record, isNew);  // Created, LastChanged, access masks, Tags, idParent
-    record.SetInteger(u"idList", FidList);
-    BindTexts(record);
-    record.SetDateTime(u"StartTime", FStartTime);
-    record.SetDateTime(u"EndTime", FEndTime);
-    record.SetUTF8String(u"Location", FLocation);
-    record.SetInteger(u"Priority", FPriority);
-    record.SetInteger(u"Completion", FCompletion);
-    record.SetDateTime(u"Completed", FCompleted);
-    record.SetInteger(u"Category", FCategory->idCategory());
-    record.SetBoolean(u"ShowInSch", FShowInSchedule);
-    BindFieldsData(record);
-}
-
-void TToDo::BindUserData(NamedRecord& record) {
-    record.SetBoolean(u"Expanded", FExpanded);
-    record.SetInteger(u"ToDoIndex", StoredIndex());
+const ItemRow& TToDo::DeclaredRow() {
+    static const ItemRow row =
+        DeclareRow(itToDo, QStringLiteral("ToDoUserDataView"),
+                   {{ParentColumn(itToDo), ItemColumn::Int32("idList", &TToDo::FidList), CreatedColumn(),
+                     LastChangedColumn(), EditorColumn(), TagsColumn()},
+                    AccessColumns(),
+                    SharedTaskColumns(),
+                    {ItemColumn::Boolean("ShowInSch", &TToDo::FShowInSchedule),
+                     ItemColumn::Boolean("Expanded", &TToDo::FExpanded, RowRole::UserData),
+                     ItemColumn::Int16("ToDoIndex", &TToDo::FIndex, &TKivoItem::StoredIndex, RowRole::UserData)}});
+    return row;
 }
 
 void TToDo::AssignFieldValues(const TBaseTask& task) {
@@ -417,7 +390,7 @@ TToDoRepeatInfo& TToDo::RepeatInfo() {
     if (!FRepeatInfo) {
         FRepeatInfo = std::make_unique<TToDoRepeatInfo>(this);
         if (FNoRuleRow)
-            FRepeatInfo->LoadFrom(nullptr);
+            FRepeatInfo->LoadFrom(nullptr, 0);
         else if (FIsStored)
             FRepeatInfo->Load();
     }
@@ -527,20 +500,6 @@ QString TToDo::GetFullText() const {
             text += QStringLiteral("\r\n") + fields.Get(i)->GetName() + QStringLiteral(": ") + value;
     }
     return text;
-}
-
-// ---- Streams ----
-
-void TToDo::StoreToStream(QDataStream& stream) const {
-    TBaseTask::StoreToStream(stream);
-    stream << qint32(FidList) << FExpanded << FShowInSchedule << FAssignees << FAssignedNames;
-}
-
-void TToDo::LoadFromStream(QDataStream& stream) {
-    TBaseTask::LoadFromStream(stream);
-    qint32 list = 0;
-    stream >> list >> FExpanded >> FShowInSchedule >> FAssignees >> FAssignedNames;
-    FidList = list;
 }
 
 }  // namespace kivo

@@ -41,8 +41,8 @@ public:
     // Reads a row of the to-do load columns; the to-do counts as stored.
     void LoadFromQuery(TSQL& query) override;
     QString GetFullText() const override;
-    void LoadFromStream(QDataStream& stream) override;
-    void StoreToStream(QDataStream& stream) const override;
+    // The to-do's row (DeclaredRow), in whatever list the to-do is.
+    const ItemRow& Row() const override { return DeclaredRow(); }
     // Writes the to-do when it, its category, its reminders or its assignees changed (see the
     // header comment for the next to-do of a completed repeating one).
     void Store(bool InTransaction) override;
@@ -119,10 +119,11 @@ public:
     // transaction 1.
     TToDo* CreateNextToDo();
 
+    // The declaration of to-do rows: the shared item columns, the list, those of TBaseTask, the
+    // schedule flag, and the connected user's outline state and position.
+    static const ItemRow& DeclaredRow();
+
 protected:
-    void LoadRow(const NamedRow& row) override;
-    void WriteRecord(NamedRecord& record, bool isNew) override;
-    void BindUserData(NamedRecord& record) override;
     // Within one database the values move by field ID; a copy from another database takes none
     // here: the synchroniser sets them through its field records, so that a definition is never
     // taken over by name.

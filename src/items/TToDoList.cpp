@@ -4,7 +4,6 @@
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/IdList.h"
-#include "items/RepeatRuleColumns.h"
 #include "items/TTaskField.h"
 #include "items/TToDoListInfoList.h"
 #include "items/TToDoRepeatInfo.h"
@@ -29,12 +28,7 @@ const QString kAssigneesOfAllToDos = QStringLiteral(
 
 TToDoList::TToDoList(TDB& db, const TUserRights& rights, bool Deleted) : TBaseTaskList(db, rights, itToDo) {
     SelectStr = Deleted ? QStringLiteral("Status=1") : QStringLiteral("Status=0");
-    SetColumns(
-        {.Stored = {"idParent",   "idList",      "Created",  "LastChanged", "Title",      "Text",       "StartTime",
-                    "EndTime",    "Location",    "Priority", "Completion",  "Completed",  "Category",   "ShowInSch",
-                    "ReadAccess", "WriteAccess", "Text2",    "Tags",        "FieldsData", "FieldsData2"},
-         .UserDataView = "ToDoUserDataView",
-         .UserData = {"Expanded", "ToDoIndex"}});
+    SetRow(TToDo::DeclaredRow());
 }
 
 TBaseTask* TToDoList::AddNew(TItemType kind) {
@@ -92,7 +86,8 @@ void TToDoList::LoadRules() {
     }
     if (waiting.empty())
         return;
-    TSQL* query = DB().PrepareReadSQL(QStringLiteral("select idTask,%1 from RepeatInfo").arg(RepeatRuleSelectList()));
+    TSQL* query = DB().PrepareReadSQL(
+        QStringLiteral("select idTask,%1 from RepeatInfo").arg(TRepeatInfo::DeclaredRow().SelectList()));
     TSQLCloser closer(query);
     query->ExecQuery();
     for (; !query->Eof(); query->Next()) {
@@ -100,7 +95,7 @@ void TToDoList::LoadRules() {
         if (toDo == waiting.end())
             continue;
         auto rule = std::make_unique<TToDoRepeatInfo>(toDo->second);
-        rule->LoadFrom(query);
+        rule->LoadFrom(query, /*firstColumn=*/1);
         toDo->second->TakeLoadedRule(std::move(rule));
         waiting.erase(toDo);
     }
@@ -113,7 +108,7 @@ void TToDoList::LoadRules() {
 void TToDoList::LoadRepeat() {
     Clear();
     TSQL* query =
-        DB().PrepareReadSQL(QStringLiteral("select %1 from %2").arg(LoadFields, LoadTable) +
+        DB().PrepareReadSQL(QStringLiteral("select %1 from %2").arg(LoadFields(), LoadTable) +
                             WhereClause({SelectStr, QStringLiteral("idToDo in(select idTask from RepeatInfo)")}));
     TSQLCloser closer(query);
     query->ExecQuery();

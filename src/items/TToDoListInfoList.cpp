@@ -17,6 +17,18 @@ namespace {
 // The to-do view's parameters keep the list selected there.
 constexpr const char* kSelectedList = "select SelectedItem from ViewParamView where idView=3";
 
+TreeInfoNames toDoListNames() {
+    return {.UserDataView = QStringLiteral("ToDoListUserDataView"),
+            .SelectedColumn = QStringLiteral("SelectedToDo"),
+            .IndexColumn = QStringLiteral("ListIndex"),
+            .NewName = GetLangStr(LangText::NewToDoListName) + QLatin1Char(' ')};
+}
+
+const ItemRow& toDoListRow() {
+    static const ItemRow row = TTreeInfo::DeclareTreeRow(itToDoList, toDoListNames());
+    return row;
+}
+
 int32_t defaultListOf(TDB& db, const TToDoListInfoList& lists) {
     if (lists.Empty())
         return 0;
@@ -29,11 +41,7 @@ int32_t defaultListOf(TDB& db, const TToDoListInfoList& lists) {
 }  // namespace
 
 TToDoListInfoList::TToDoListInfoList(TDB& db, const TUserRights& rights)
-    : TTreeInfoList(db, rights, itToDoList,
-                    {.UserDataView = QStringLiteral("ToDoListUserDataView"),
-                     .SelectedColumn = QStringLiteral("SelectedToDo"),
-                     .IndexColumn = QStringLiteral("ListIndex"),
-                     .NewName = GetLangStr(LangText::NewToDoListName) + QLatin1Char(' ')}) {}
+    : TTreeInfoList(db, rights, itToDoList, toDoListNames(), toDoListRow()) {}
 
 void TToDoListInfoList::TrashContent(const std::vector<int32_t>& idTrees) {
     TToDoList toDos(DB(), Rights());

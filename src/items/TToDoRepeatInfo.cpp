@@ -33,13 +33,13 @@ void TToDoRepeatInfo::Load() {
     TRepeatInfo::Load();
 }
 
-void TToDoRepeatInfo::LoadFrom(TSQL* row) {
-    if (!row) {
+void TToDoRepeatInfo::LoadFrom(TSQL* query, int firstColumn) {
+    if (!query) {
         FStartDate = 0;
         return;
     }
     FStartDate = StartDayOf(*static_cast<TToDo*>(FParent));
-    ReadRow(*row);
+    ReadRow(*query, firstColumn, /*seriesStart=*/false);
 }
 
 }  // namespace kivo

@@ -23,8 +23,9 @@ public:
 
     // Reads the to-do's rule row with the to-do's date as StartDate; without a row StartDate := 0.
     void Load() override;
-    // The same from a row read elsewhere (the rule's columns by name), or from none (`row` null).
-    void LoadFrom(TSQL* row);
+    // The same from a row read elsewhere (the rule's columns from `firstColumn` on), or from none
+    // (`query` null).
+    void LoadFrom(TSQL* query, int firstColumn);
 
     // Moves the rule's start to the day of `value` and recomputes the dates, keeping every other
     // field of the rule (also after Delete, which leaves no start).

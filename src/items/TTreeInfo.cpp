@@ -1,15 +1,10 @@
 #include "items/TTreeInfo.h"
 
-#include "db/NamedColumns.h"
 #include "items/TTreeInfoList.h"
 
 namespace kivo {
 
 TTreeInfo::TTreeInfo(TTreeInfoList& list, TItemType itemType) : TKivoItem(list, itemType) {}
-
-TTreeInfoList& TTreeInfo::TreeList() const {
-    return static_cast<TTreeInfoList&>(List());
-}
 
 void TTreeInfo::SetName(const QString& value) {
     ChangeContent(FSubject, value);
@@ -41,23 +36,15 @@ void TTreeInfo::LoadFromQuery(TSQL& query) {
     FIsStored = true;
 }
 
-void TTreeInfo::LoadRow(const NamedRow& row) {
-    TKivoItem::LoadRow(row);
-    FSubject = row.AsUTF8String(u"Name");
-    FColor = row.AsInteger(u"Color");
-    FSelectedItem = row.AsInt64(TreeList().SelectedColumn());
-    FIndex = row.AsInteger(TreeList().IndexColumn());
-}
-
-void TTreeInfo::WriteRecord(NamedRecord& record, bool isNew) {
-    TKivoItem::WriteRecord(record, isNew);  // LastChanged, access masks
-    record.SetUTF8String(u"Name", FSubject);
-    record.SetInteger(u"Color", FColor);
-}
-
-void TTreeInfo::BindUserData(NamedRecord& record) {
-    record.SetInt64(TreeList().SelectedColumn(), FSelectedItem);
-    record.SetInteger(TreeList().IndexColumn(), StoredIndex());
+ItemRow TTreeInfo::DeclareTreeRow(TItemType kind, const TreeInfoNames& names) {
+    return DeclareRow(
+        kind, names.UserDataView,
+        {{LastChangedColumn(), ItemColumn::Utf8("Name", &TTreeInfo::FSubject),
+          ItemColumn::Int32("Color", &TTreeInfo::FColor),
+          ItemColumn::Int64(names.SelectedColumn, &TTreeInfo::FSelectedItem, RowRole::UserData),
+          ItemColumn::Int16(names.IndexColumn, &TTreeInfo::FIndex, &TKivoItem::StoredIndex, RowRole::UserData),
+          EditorColumn()},
+         AccessColumns()});
 }
 
 }  // namespace kivo

@@ -14,6 +14,7 @@
 namespace kivo {
 
 class TTreeInfoList;
+struct TreeInfoNames;
 
 class TTreeInfo : public TKivoItem {
 public:
@@ -39,14 +40,12 @@ public:
     QString GetFullText() const override { return FSubject; }
     void LoadFromQuery(TSQL& query) override;
 
-protected:
-    void LoadRow(const NamedRow& row) override;
-    void WriteRecord(NamedRecord& record, bool isNew) override;
-    void BindUserData(NamedRecord& record) override;
+    // The declaration of the containers of `kind` named by `names`: the shared item columns
+    // (LastChanged, the editor, the access masks), the name and the colour, and the connected
+    // user's selected item and position in the kind's per-user view.
+    static ItemRow DeclareTreeRow(TItemType kind, const TreeInfoNames& names);
 
 private:
-    TTreeInfoList& TreeList() const;
-
     int32_t FColor = kNoColor;
     int64_t FSelectedItem = 0;
 };

@@ -20,11 +20,10 @@ double newContainerTime() {
 
 }  // namespace
 
-TTreeInfoList::TTreeInfoList(TDB& db, const TUserRights& rights, TItemType itemType, const TreeInfoNames& names)
+TTreeInfoList::TTreeInfoList(TDB& db, const TUserRights& rights, TItemType itemType, const TreeInfoNames& names,
+                             const ItemRow& row)
     : TKivoItemList(db, rights, itemType), FNames(names) {
-    SetColumns({.Stored = {"LastChanged", "Name", "Color", "ReadAccess", "WriteAccess"},
-                .UserDataView = names.UserDataView,
-                .UserData = {names.SelectedColumn, names.IndexColumn}});
+    SetRow(row);
 }
 
 TTreeInfo* TTreeInfoList::AddNew() {
@@ -52,7 +51,7 @@ TTreeInfo* TTreeInfoList::AddNew() {
 void TTreeInfoList::LoadAll() {
     Clear();
     TSQL* query = DB().PrepareReadSQL(
-        QStringLiteral("select %1 from %2 order by %3").arg(LoadFields, LoadTable, FNames.IndexColumn));
+        QStringLiteral("select %1 from %2 order by %3").arg(LoadFields(), LoadTable, FNames.IndexColumn));
     TSQLCloser closer(query);
     query->ExecQuery();
     LoadFromQuery(*query);
@@ -62,7 +61,7 @@ void TTreeInfoList::Load(const QString& ID) {
     const QString ids = SqlIdList(ID);  // refuses anything but integers before any SQL
     Clear();
     TSQL* query = DB().PrepareReadSQL(
-        QStringLiteral("select %1 from %2 where %3 in(%4)").arg(LoadFields, LoadTable, KindInfo().IdColumn, ids));
+        QStringLiteral("select %1 from %2 where %3 in(%4)").arg(LoadFields(), LoadTable, KindInfo().IdColumn, ids));
     TSQLCloser closer(query);
     query->ExecQuery();
     LoadFromQuery(*query);

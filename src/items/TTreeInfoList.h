@@ -30,7 +30,9 @@ struct TreeInfoNames {
 
 class TTreeInfoList : public TKivoItemList {
 public:
-    TTreeInfoList(TDB& db, const TUserRights& rights, TItemType itemType, const TreeInfoNames& names);
+    // `row`: the kind's declaration (TTreeInfo::DeclareTreeRow), which outlives the list.
+    TTreeInfoList(TDB& db, const TUserRights& rights, TItemType itemType, const TreeInfoNames& names,
+                  const ItemRow& row);
 
     TTreeInfo* Get(int index) const { return static_cast<TTreeInfo*>(TKivoItemList::Get(index)); }
     TTreeInfo* FindTree(int64_t ID) const { return static_cast<TTreeInfo*>(FindItem(ID)); }
@@ -50,10 +52,6 @@ public:
     using TKivoItemList::DeleteItem;
     void DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction, TSQL* ASQL = nullptr) override;
     std::vector<int64_t> DeleteItems(const QString& ID, bool ToTrash, bool InTransaction) override;
-
-    const QString& SelectedColumn() const { return FNames.SelectedColumn; }
-    const QString& IndexColumn() const { return FNames.IndexColumn; }
-    const QString& NewName() const { return FNames.NewName; }
 
 protected:
     // Moves the live content of these containers to the trash, inside write transaction 1 of the

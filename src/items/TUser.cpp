@@ -12,12 +12,6 @@ namespace kivo {
 
 namespace {
 
-const QString kUpdateUser = QStringLiteral(
-    "update Users set LastChanged=:P0,ReadAccessMask=:P1,WriteAccessMask=:P2,Name=:P3,EditCategory=:P4,"
-    "EditContField=:P5,EditNoteIcon=:P6,FullAccess=:P7,UserActive=:P8,FullName=:P9 where idUser=:P10 /*$NoCr*/");
-const QString kInsertUser = QStringLiteral(
-    "insert into Users (LastChanged,ReadAccessMask,WriteAccessMask,Name,EditCategory,EditContField,EditNoteIcon,"
-    "FullAccess,UserActive,FullName,UserMask) values(:P0,:P1,:P2,:P3,:P4,:P5,:P6,:P7,:P8,:P9,:P10) /*$NoCr*/");
 const QString kNewUserID = QStringLiteral("select idUser from Users where Name=:P0 /*$NoCr*/");
 
 }  // namespace
@@ -35,19 +29,24 @@ bool TUser::WouldWrite() const {
     return ReadOnly ? FWriteAccessMask != 0 : FWriteAccessMask != FReadAccessMask;
 }
 
+const RowDeclaration<TUser>& TUser::DeclaredRow() {
+    using Column = RowColumns<TUser>;
+    static const RowDeclaration<TUser> row(
+        &TUser::FRowNulls, {.Table = QStringLiteral("Users"), .Marker = QStringLiteral("/*$NoCr*/")},
+        {{Column::Int32("idUser", &TUser::FidUser, RowRole::GeneratedKey),
+          Column::DateTime("LastChanged", &TUser::FLastChanged),
+          Column::AccessMask("UserMask", &TUser::FMask, RowRole::InsertOnly),
+          Column::AccessMask("ReadAccessMask", &TUser::FReadAccessMask),
+          Column::AccessMask("WriteAccessMask", &TUser::FWriteAccessMask), Column::Ansi("Name", &TUser::FName),
+          Column::Boolean("EditCategory", &TUser::FEditCategory),
+          Column::Boolean("EditContField", &TUser::FEditContField),
+          Column::Boolean("EditNoteIcon", &TUser::FEditNoteIcon), Column::Boolean("FullAccess", &TUser::FFullAccess),
+          Column::Int32("UserActive", &TUser::FActive), Column::Utf8("FullName", &TUser::FFullName)}});
+    return row;
+}
+
 void TUser::LoadFromQuery(TSQL& query) {
-    FidUser = query.AsInteger(0);
-    FLastChanged = query.IsNull(1) ? 0 : query.AsDateTime(1);
-    FMask = TAccessMask(query.AsInt64(2));
-    FReadAccessMask = TAccessMask(query.AsInt64(3));
-    FWriteAccessMask = TAccessMask(query.AsInt64(4));
-    FName = query.AsString(5);
-    FEditCategory = query.AsInteger(6) == 1;
-    FEditContField = query.AsInteger(7) == 1;
-    FEditNoteIcon = query.AsInteger(8) == 1;
-    FFullAccess = query.AsInteger(9) == 1;
-    FActive = query.AsInteger(10);
-    FFullName = query.AsUTF8String(11);
+    DeclaredRow().Read(*this, query);
     FModified = false;
     ReadOnly = FWriteAccessMask == 0;
 }
@@ -71,21 +70,10 @@ void TUser::Store(bool InTransaction) {
     TDB& db = FList->DB();
     TOwnTransaction transaction(db, InTransaction);
     const bool isNew = FidUser == 0;
-    StatementHold statement = db.PrepareWriteSQL(1, isNew ? kInsertUser : kUpdateUser);
-    statement->SetDateTime(0, FLastChanged);
-    statement->SetInt64(1, int64_t(FReadAccessMask));
-    statement->SetInt64(2, int64_t(FWriteAccessMask));
-    statement->SetString(3, FName);
-    statement->SetInteger(4, FEditCategory ? 1 : 0);
-    statement->SetInteger(5, FEditContField ? 1 : 0);
-    statement->SetInteger(6, FEditNoteIcon ? 1 : 0);
-    statement->SetInteger(7, FFullAccess ? 1 : 0);
-    statement->SetInteger(8, FActive);
-    statement->SetUTF8String(9, FFullName);
-    if (isNew)
-        statement->SetInt64(10, int64_t(FMask));
-    else
-        statement->SetInteger(10, FidUser);
+    const RowDeclaration<TUser>& row = DeclaredRow();
+    const RowStatement which = isNew ? RowStatement::Insert : RowStatement::Update;
+    StatementHold statement = db.PrepareWriteSQL(1, row.SQL(which));
+    row.Write(*this, *statement, which);
     try {
         statement->ExecQuery();
     } catch (const EDatabaseError& error) {

@@ -7,6 +7,7 @@
 // refused write); EKivoError when the connected user is not the administrator or no user bit is
 // free. Thread: the list's TDB thread.
 
+#include "db/RowDeclaration.h"
 #include "items/ChangeTracked.h"
 #include "items/ItemTypes.h"
 
@@ -56,6 +57,11 @@ public:
     // Write transaction 1 is started and committed here unless InTransaction.
     void Store(bool InTransaction);
 
+    // The declaration of the rows of "Users" (never enciphered): the ID (given by the database on
+    // insert), the change time, the user's bit (written when the user is made), the masks, the
+    // name, the rights, the active state and the full name.
+    static const RowDeclaration<TUser>& DeclaredRow();
+
     // Plain fields, never loaded or stored here.
     QString FBName;
     QString Password;
@@ -85,6 +91,7 @@ private:
     bool FFullAccess = false;
     int32_t FActive = 0;
     QString FFullName;
+    RowNulls FRowNulls;  // the columns that were NULL when the user was loaded
 };
 
 }  // namespace kivo

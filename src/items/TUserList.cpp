@@ -13,10 +13,6 @@ namespace kivo {
 
 namespace {
 
-const QString kLoadUsers = QStringLiteral(
-    "select idUser,LastChanged,UserMask,ReadAccessMask,WriteAccessMask,Name,EditCategory,EditContField,"
-    "EditNoteIcon,FullAccess,UserActive,FullName from Users /*$NoCr*/");
-
 void requireAdministrator(const TUserRights& rights) {
     if (!rights.isAdministrator())
         throw EKivoError(QStringLiteral("Only the administrator of the database may change its users."));
@@ -29,34 +25,23 @@ TUserList::TUserList(TDB& db, const TUserRights& rights) : FDB(&db), FRights(&ri
 TUserList::~TUserList() = default;
 
 TUser* TUserList::AddNew() {
-    FUsers.push_back(std::make_unique<TUser>(*this));
-    return FUsers.back().get();
+    return Add(std::make_unique<TUser>(*this));
 }
 
 int TUserList::IndexOfUser(int32_t ID) const {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (FUsers[size_t(i)]->idUser() == ID)
-            return i;
-    return -1;
+    return LastIndexWhere([ID](const TUser& user) { return user.idUser() == ID; });
 }
 
 TUser* TUserList::FindUser(int32_t idUser) const {
-    const int index = IndexOfUser(idUser);
-    return index >= 0 ? Get(index) : nullptr;
+    return FindLast([idUser](const TUser& user) { return user.idUser() == idUser; });
 }
 
 TUser* TUserList::FindUser(const QString& name) const {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (FUsers[size_t(i)]->Name() == name)
-            return Get(i);
-    return nullptr;
+    return FindLast([&name](const TUser& user) { return user.Name() == name; });
 }
 
 TUser* TUserList::FindMaskUser(TAccessMask mask) const {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (FUsers[size_t(i)]->Mask() == mask)
-            return Get(i);
-    return nullptr;
+    return FindLast([mask](const TUser& user) { return user.Mask() == mask; });
 }
 
 int TUserList::FreeMaskCount() const {
@@ -76,8 +61,9 @@ TAccessMask TUserList::GetFreeMask() {
 
 void TUserList::Load() {
     FUsedMask = 0;
-    FUsers.clear();
-    TSQL* query = FDB->PrepareReadSQL(kLoadUsers);
+    Clear();
+    static const QString load = QStringLiteral("select %1 from Users /*$NoCr*/").arg(TUser::DeclaredRow().SelectList());
+    TSQL* query = FDB->PrepareReadSQL(load);
     TSQLCloser closer(query);
     query->ExecQuery();
     for (; !query->Eof(); query->Next()) {
@@ -88,11 +74,11 @@ void TUserList::Load() {
 }
 
 void TUserList::Store(bool InTransaction) {
-    if (FUsers.empty())
+    if (Empty())
         return;
     int newUsers = 0;
     bool anyWrite = false;
-    for (const auto& user : FUsers) {
+    for (const auto& user : Entries()) {
         if (user->idUser() == 0)
             ++newUsers;
         anyWrite = anyWrite || user->WouldWrite();
@@ -103,7 +89,7 @@ void TUserList::Store(bool InTransaction) {
     if (newUsers > FreeMaskCount())
         throw EKivoError(QStringLiteral("All 64 user bits of the database are in use: no further user can be added."));
     TOwnTransaction transaction(*FDB, InTransaction);
-    for (const auto& user : FUsers)
+    for (const auto& user : Entries())
         user->Store(/*InTransaction=*/true);
     transaction.commit();
 }
@@ -116,9 +102,9 @@ void TUserList::DeleteUser(int32_t ID, bool InTransaction) {
         return;
     requireAdministrator(*FRights);
     TOwnTransaction transaction(*FDB, InTransaction);
-    RemoveUserData(*FDB, ID, FUsers[size_t(index)]->Mask());
+    RemoveUserData(*FDB, ID, Get(index)->Mask());
     transaction.commit();
-    FUsers.erase(FUsers.begin() + index);
+    Delete(index);
 }
 
 }  // namespace kivo

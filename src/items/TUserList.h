@@ -6,6 +6,7 @@
 // (user 1); otherwise EKivoError before any SQL. Thread: the TDB's thread.
 
 #include "items/ItemTypes.h"
+#include "items/OwningList.h"
 #include "items/TUser.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ namespace kivo {
 class TDB;
 struct TUserRights;
 
-class TUserList {
+class TUserList : public OwningList<TUser> {
 public:
     TUserList(TDB& db, const TUserRights& rights);
     ~TUserList();
@@ -27,10 +28,6 @@ public:
 
     TDB& DB() const { return *FDB; }
     const TUserRights& Rights() const { return *FRights; }
-
-    int Count() const { return int(FUsers.size()); }
-    TUser* Get(int index) const { return FUsers.at(size_t(index)).get(); }
-    TUser* operator[](int index) const { return Get(index); }
 
     // Appends a new empty user (ID 0, masks 0, flags off, inactive).
     TUser* AddNew();
@@ -64,7 +61,6 @@ private:
     friend class TUser;
     TDB* FDB;
     const TUserRights* FRights;
-    std::vector<std::unique_ptr<TUser>> FUsers;
     TAccessMask FUsedMask = 0;
 };
 

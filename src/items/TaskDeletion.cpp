@@ -16,15 +16,16 @@ namespace {
 const QString kNextOccurrence = QStringLiteral(
     "select first 1 idTask from TaskEditView where idParent=:P0 and Status=0 and idTask<>idParent order by "
     "StartTime");
-// The stamp is bound (not the server's clock) so that the loaded tasks can take the same value.
-const QString kRepointSeries =
-    QStringLiteral("update TaskEditView set idParent=:P0,LastChanged=:P1 where idParent=:P2");
+// The hand-over keeps every occurrence's change time: it is bookkeeping, not a change of the person's.
+const QString kRepointSeries = QStringLiteral("update TaskEditView set idParent=:P0 where idParent=:P1");
 const QString kMoveRule = QStringLiteral("update RepeatInfo set idTask=:P0 where idTask=:P1");
 
-const QString kTrashSeries = QStringLiteral("update TaskEditView set Status=1,Deleted=current_time where idParent=:P0");
+// Deleted: the moment from the item clock, as every change time (a deletion and a change made
+// elsewhere are compared by these times).
+const QString kTrashSeries = QStringLiteral("update TaskEditView set Status=1,Deleted=:P0 where idParent=:P1");
 const QString kTrashFollowing =
-    QStringLiteral("update TaskEditView set Status=1,Deleted=current_time where idParent=:P0 and StartTime>=:P1");
-const QString kTrashTask = QStringLiteral("update TaskEditView set Status=1,Deleted=current_time where idTask=:P0");
+    QStringLiteral("update TaskEditView set Status=1,Deleted=:P0 where idParent=:P1 and StartTime>=:P2");
+const QString kTrashTask = QStringLiteral("update TaskEditView set Status=1,Deleted=:P0 where idTask=:P1");
 const QString kDeleteSeries = QStringLiteral("delete from TaskEditView where idParent=:P0");
 const QString kDeleteFollowing = QStringLiteral("delete from TaskEditView where idParent=:P0 and StartTime>=:P1");
 const QString kDeleteTask = QStringLiteral("delete from TaskEditView where idTask=:P0");
@@ -45,11 +46,9 @@ void handOverSeries(TTask& master) {
     }
     if (newMaster == 0)
         return;
-    const double stamp = NowDayCount();
     StatementHold repoint = db.PrepareWriteSQL(1, kRepointSeries);
     repoint->SetInt64(0, newMaster);
-    repoint->SetDateTime(1, stamp);
-    repoint->SetInt64(2, oldMaster);
+    repoint->SetInt64(1, oldMaster);
     repoint->ExecQuery();
     StatementHold moveRule = db.PrepareWriteSQL(1, kMoveRule);
     moveRule->SetInt64(0, newMaster);
@@ -60,13 +59,18 @@ void handOverSeries(TTask& master) {
     for (int i = 0; i < list.Count(); ++i) {
         TTask* task = dynamic_cast<TTask*>(list.Get(i));
         if (task && task->idParent() == oldMaster)
-            task->TakeNewMaster(newMaster, stamp);
+            task->TakeNewMaster(newMaster);
     }
 }
 
-void runWithID(TDB& db, const QString& sql, int64_t id) {
+// Runs `sql` for the task or series `id`; a statement that moves to the trash takes the moment
+// first.
+void runWithID(TDB& db, const QString& sql, int64_t id, bool toTrash) {
     StatementHold statement = db.PrepareWriteSQL(1, sql);
-    statement->SetInt64(0, id);
+    int param = 0;
+    if (toTrash)
+        statement->SetDateTime(param++, NowDayCount());
+    statement->SetInt64(param, id);
     statement->ExecQuery();
 }
 
@@ -98,14 +102,17 @@ void DeleteTask(TTask* Item, TDeleteTaskMode Mode, bool ToTrash, bool InTransact
         handOverSeries(*Item);
 
     if (Mode == dtmWholeSeries && series != 0) {
-        runWithID(db, ToTrash ? kTrashSeries : kDeleteSeries, series);
+        runWithID(db, ToTrash ? kTrashSeries : kDeleteSeries, series, ToTrash);
     } else if (Mode == dtmThisAndFollowing && series != 0) {
         StatementHold statement = db.PrepareWriteSQL(1, ToTrash ? kTrashFollowing : kDeleteFollowing);
-        statement->SetInt64(0, series);
-        statement->SetDateTime(1, start);
+        int param = 0;
+        if (ToTrash)
+            statement->SetDateTime(param++, NowDayCount());
+        statement->SetInt64(param++, series);
+        statement->SetDateTime(param, start);
         statement->ExecQuery();
     } else {
-        runWithID(db, ToTrash ? kTrashTask : kDeleteTask, Item->idItem());
+        runWithID(db, ToTrash ? kTrashTask : kDeleteTask, Item->idItem(), ToTrash);
     }
     transaction.commit();
 }

@@ -1,12 +1,13 @@
 #include "sync/CategorySync.h"
 
+#include "items/TBaseTask.h"
+#include "items/TCategory.h"
 #include "items/TCategoryList.h"
+#include "sync/ListSyncKind.h"
 #include "sync/MergeSkeleton.h"
 #include "sync/SyncRun.h"
 #include "sync/SyncTypes.h"
 #include "sync/TSyncInfoList.h"
-
-#include <unordered_set>
 
 namespace kivo {
 
@@ -32,26 +33,11 @@ void CopyCategory(const TCategory& source, TCategory& dest) {
 
 namespace {
 
-class CategorySyncKind final : public TSyncKind<TCategory> {
+class CategorySyncKind final : public TListSyncKind<TCategory, TCategoryList> {
 public:
     explicit CategorySyncKind(TSyncRun& run)
-        : run_(run),
-          lists_{std::make_unique<TCategoryList>(run.db(TSyncSide::DB1), run.rights(TSyncSide::DB1)),
-                 std::make_unique<TCategoryList>(run.db(TSyncSide::DB2), run.rights(TSyncSide::DB2))} {}
-
-    void load() override {
-        list(TSyncSide::DB1).Load();
-        list(TSyncSide::DB2).Load();
-    }
-
-    std::vector<TCategory*> elements(TSyncSide side) const override {
-        const TCategoryList& l = list(side);
-        std::vector<TCategory*> out;
-        out.reserve(size_t(l.Count()));
-        for (int i = 0; i < l.Count(); ++i)
-            out.push_back(l.Get(i));
-        return out;
-    }
+        : TListSyncKind(std::make_unique<TCategoryList>(run.db(TSyncSide::DB1), run.rights(TSyncSide::DB1)),
+                        std::make_unique<TCategoryList>(run.db(TSyncSide::DB2), run.rights(TSyncSide::DB2))) {}
 
     int64_t idOf(const TCategory& c) const override { return c.idCategory(); }
     double lastChanged(const TCategory& c) const override { return c.LastChanged(); }
@@ -93,40 +79,35 @@ public:
         return std::nullopt;
     }
 
-    std::vector<int64_t> deleteElements(TSyncSide side, const std::vector<TCategory*>& victims,
-                                        const TMustStay<TCategory>&) override {
-        TCategoryList& l = list(side);
-        std::vector<int32_t> ids;
-        for (const TCategory* c : victims)
-            ids.push_back(c->idCategory());
-        l.DeleteCategories(ids, /*InTransaction=*/true);
-        // What is still in the list was not deleted (no right).
-        std::unordered_set<int32_t> left;
-        for (int i = 0; i < l.Count(); ++i)
-            left.insert(l.Get(i)->idCategory());
-        std::vector<int64_t> removed;
-        for (int32_t id : ids)
-            if (!left.count(id))
-                removed.push_back(id);
-        return removed;
+protected:
+    void removeFromList(TSyncSide, TCategoryList& l, const std::vector<int64_t>& ids) override {
+        l.DeleteCategories(std::vector<int32_t>(ids.begin(), ids.end()), /*InTransaction=*/true);
     }
-
-    void store(TSyncSide side) override { list(side).Store(/*InTransaction=*/true); }
-
-private:
-    TCategoryList& list(TSyncSide side) const { return *lists_[sideIndex(side)]; }
-
-    TSyncRun& run_;
-    std::unique_ptr<TCategoryList> lists_[2];
 };
 
 }  // namespace
 
-int32_t TranslateCategory(const TSyncInfoList& records, int32_t idCategory, TSyncSide from) {
+std::optional<int32_t> TranslateCategory(const TSyncInfoList& records, int32_t idCategory, TSyncSide from) {
     int64_t partner = 0;
     if (idCategory == 0 || records.FindID(idCategory, from, partner))
         return int32_t(partner);
-    return idCategory < 100 ? idCategory : 0;
+    if (idCategory < firstUserCategory)
+        return idCategory;
+    return std::nullopt;
+}
+
+void CopyItemCategory(const TSyncInfoList& records, const TBaseTask& source, TBaseTask& dest, int32_t destBefore,
+                      TSyncSide from) {
+    const int32_t sourceCategory = source.Category().idCategory();
+    int32_t category = TranslateCategory(records, sourceCategory, from).value_or(dest.KnownStored() ? destBefore : 0);
+    // The source without a category, the destination with one the source's side has no partner
+    // for: the source could never have held it (its copy arrived there without it), so it stays.
+    if (sourceCategory == 0 && destBefore != 0 && !TranslateCategory(records, destBefore, otherSide(from)))
+        category = destBefore;
+    dest.Category().SetidCategoryPlain(category);
+    dest.Category().ClearModified();  // the copy keeps its source's change time
+    if (category != destBefore)
+        dest.SetModified(true);
 }
 
 TStepResult AutoSyncCategories(TSyncRun& run) {

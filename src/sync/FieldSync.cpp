@@ -3,6 +3,7 @@
 #include "items/TContactField.h"
 #include "items/TPassEntryField.h"
 #include "items/TTaskField.h"
+#include "sync/ListSyncKind.h"
 #include "sync/MergeSkeleton.h"
 #include "sync/SyncRun.h"
 #include "sync/SyncTypes.h"
@@ -27,22 +28,10 @@ bool isAddressComponent(const TBaseField& field) {
     return contactField && contactField->GetFieldType() == ftAddress && !contactField->IsAddressHead();
 }
 
-class FieldSyncKind final : public TSyncKind<TBaseField> {
+class FieldSyncKind final : public TListSyncKind<TBaseField, TBaseFieldList> {
 public:
     FieldSyncKind(TBaseFieldList& list1, TBaseFieldList& list2, const TFieldSyncOwner& owner)
-        : lists_{&list1, &list2}, owner_(owner) {}
-
-    // The lists come loaded: the item steps hold them (their items index values by them).
-    void load() override {}
-
-    std::vector<TBaseField*> elements(TSyncSide side) const override {
-        const TBaseFieldList& l = list(side);
-        std::vector<TBaseField*> out;
-        for (int i = 0; i < l.EnabledCount(); ++i)
-            if (!isAddressComponent(*l.Get(i)))  // an address travels with its head
-                out.push_back(l.Get(i));
-        return out;
-    }
+        : TListSyncKind(list1, list2), owner_(owner) {}
 
     int64_t idOf(const TBaseField& field) const override { return field.idField(); }
     double lastChanged(const TBaseField& field) const override { return field.LastChanged(); }
@@ -92,27 +81,18 @@ public:
         return std::nullopt;
     }
 
-    std::vector<int64_t> deleteElements(TSyncSide side, const std::vector<TBaseField*>& victims,
-                                        const TMustStay<TBaseField>&) override {
-        TBaseFieldList& l = list(side);
-        std::vector<int32_t> ids;
-        for (const TBaseField* field : victims)
-            ids.push_back(field->idField());
-        for (int32_t id : ids)
-            l.DeleteField(id, /*DeleteInDB=*/true, /*InTransaction=*/true);
-        // A built-in definition stays in the list disabled: gone from the enabled part is gone.
-        std::vector<int64_t> removed;
-        for (int32_t id : ids)
-            if (l.IndexOfField(id, /*EnabledOnly=*/true) < 0)
-                removed.push_back(id);
-        return removed;
+protected:
+    // The lists come loaded: the item steps hold them (their items index values by them).
+    void loadList(TBaseFieldList&) override {}
+    // The enabled definitions; an address travels with its head.
+    bool takesPart(const TBaseField& field) const override { return field.IsEnabled() && !isAddressComponent(field); }
+    // A built-in definition stays in the list disabled: gone from the elements is gone.
+    void removeFromList(TSyncSide, TBaseFieldList& l, const std::vector<int64_t>& ids) override {
+        for (int64_t id : ids)
+            l.DeleteField(int32_t(id), /*DeleteInDB=*/true, /*InTransaction=*/true);
     }
 
-    void store(TSyncSide side) override { list(side).Store(/*InTransaction=*/true); }
-
 private:
-    TBaseFieldList& list(TSyncSide side) const { return *lists_[sideIndex(side)]; }
-
     TCopyOutcome copyDefinition(const TBaseField& source, TBaseField& dest, TSyncSide to) {
         const bool wasModified = dest.Modified();
         dest.SetModified(false);
@@ -157,7 +137,6 @@ private:
         return changed;
     }
 
-    TBaseFieldList* lists_[2];
     const TFieldSyncOwner& owner_;
 };
 

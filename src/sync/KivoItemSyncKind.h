@@ -6,7 +6,8 @@
 // what the preview and the run log name (the title, and the item's row kind for its stored row).
 //
 // The shared end of every copy, in the one order that works: the kind's own content first
-// (copyContent), then the access mask translated by user name, then the status-read-only flag
+// (copyContent), then the NULL columns of the source's content (they arrive as NULL, not as 0 or
+// an empty text), then the access mask translated by user name, then the status-read-only flag
 // (set earlier, it would make the later setters no-ops), then the creation time, last the source's
 // change time (after every setter has stamped), and the source's ID noted in the run's copied IDs.
 // A copy that changed nothing reports Unchanged.
@@ -126,6 +127,9 @@ public:
 
     // Copies keep their source's ID (see keepSourceID): one ID names one item in every database.
     TIdLineage idLineage() const override { return TIdLineage::SameItem; }
+    // Items name their parents and containers through their records, which must exist from the
+    // first meeting on; the older of the two times keeps the newer side changed for a later run.
+    bool recordsUnsettledFirstPairing() const override { return true; }
 
     // To the trash where the kind has one, in the skeleton's transaction. Descendants that must
     // stay are moved out of the subtree first; the list reports everything that went.
@@ -181,7 +185,7 @@ public:
         List& l = list(side);
         const TItemKindInfo& info = ItemKindInfo(l.ItemType());
         TSQL* query = run_.db(side).PrepareReadSQL(QStringLiteral("select %1 from %2 where %3=:P0 and Status<>0")
-                                                       .arg(l.LoadFields, l.LoadTable, info.IdColumn));
+                                                       .arg(l.LoadFields(), l.LoadTable, info.IdColumn));
         TSQLCloser closer(query);
         query->SetInt64(0, id);
         query->ExecQuery();
@@ -195,6 +199,10 @@ public:
     }
 
     void stampDeletions(TSyncSide side, const std::vector<std::pair<int64_t, double>>& times) override {
+        // A kind without a trash deletes its rows for good: there is no "Deleted" column to stamp
+        // (the skeleton's notes of deletions keep the moment instead).
+        if (!list(side).HasTrash())
+            return;
         const TItemKindInfo& info = ItemKindInfo(list(side).ItemType());
         StatementHold stamp = run_.db(side).PrepareWriteSQL(
             1, QStringLiteral("update %1 set Deleted=:P0 where %2=:P1").arg(info.EditView, info.IdColumn));
@@ -321,6 +329,7 @@ private:
 
     void finishCopy(const Item& source, Item& dest, TSyncSide to) {
         const TSyncSide from = otherSide(to);
+        dest.CopyNullsFrom(source);
         dest.SetAccess(run_.convertAccess(from, source.ReadAccess()));
         // After the access and the content: a destination made read-only first would refuse them.
         dest.SetStatusReadOnly(source.StatusReadOnly());

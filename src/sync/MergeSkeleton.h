@@ -325,6 +325,15 @@ private:
             }
             const TSyncSide side = x1 ? TSyncSide::DB1 : TSyncSide::DB2;
             E* survivor = x1 ? x1 : x2;
+            if (kind_.idLineage() == TIdLineage::SameItem) {
+                if (E* twin = find(otherSide(side), kind_.idOf(*survivor)); twin && !partnerOf_.count(twin)) {
+                    // The other side holds the survivor's own item under its ID: the record names an
+                    // element that was replaced there (a copy of the same item came back), so it is
+                    // stale; the two pair afresh by their ID.
+                    vanished_.push_back({record, side, nullptr, false, true, std::nullopt});
+                    continue;
+                }
+            }
             if (variant_ == TMergeVariant::Item && !exportable(*survivor)) {
                 // A private item neither is deleted nor carries a deletion; its record stays.
                 leftAlone_.insert(survivor);
@@ -660,13 +669,11 @@ private:
             if (!times.empty())
                 kind_.stampDeletions(side, times);
             if (kind_.keepsTombstones() && !removedIds.empty()) {
+                const std::unordered_map<int64_t, double> known(times.begin(), times.end());
                 std::vector<std::pair<int64_t, double>> notes;
                 for (int64_t id : removedIds) {
-                    double at = run_.now();
-                    for (const auto& [timedId, time] : times)
-                        if (timedId == id)
-                            at = time;
-                    notes.emplace_back(id, at);
+                    const auto it = known.find(id);
+                    notes.emplace_back(id, it == known.end() ? run_.now() : it->second);
                 }
                 WriteTombstones(run_.db(side), records_.idDatabase(), notes);
             }

@@ -7,6 +7,7 @@
 #include "items/ItemID.h"
 #include "items/ItemTime.h"
 #include "shell/KivoError.h"
+#include "sync/SyncRecordRow.h"
 #include "sync/SyncTypes.h"
 
 namespace kivo {
@@ -85,15 +86,14 @@ void setSlot(TDB& db, int32_t partner, int64_t slot, int64_t token) {
     remove->ExecQuery();
     if (token == 0)
         return;
-    StatementHold insert = db.PrepareWriteSQL(
-        1, QStringLiteral("insert into SyncInfoView (SyncType,idDevice,idDatabase,idRecord,Hash,idLocalRecord,"
-                          "LastChanged,IDStr) values(%1,:P0,%2,:P1,0,:P2,:P3,'')")
-               .arg(int(stKivo))
-               .arg(kTokenCode));
-    insert->SetInteger(0, partner);
-    insert->SetInt64(1, token);
-    insert->SetInt64(2, slot);
-    insert->SetDateTime(3, NowDayCount());
+    TSyncRecordRow row{.syncType = int32_t(stKivo),
+                       .idDevice = partner,
+                       .idDatabase = kTokenCode,
+                       .idRecord = token,
+                       .idLocalRecord = slot,
+                       .lastChanged = NowDayCount()};
+    StatementHold insert = db.PrepareWriteSQL(1, SyncRecordRow().InsertSQL());
+    SyncRecordRow().Write(row, *insert, RowStatement::Insert);
     insert->ExecQuery();
 }
 

@@ -91,7 +91,6 @@ public:
     // The run-level records of kind `code`, obtained on first use (GetSyncInfo) and kept until
     // released or the run ends.
     TSyncInfoList& records(int code);
-    bool hasRecords(int code) const { return records_.count(code) != 0; }
     void releaseRecords(int code);
 
     // The users of each side, loaded and synchronised by the users step.

@@ -53,6 +53,26 @@ TRunLog::Database TSyncSession::loggedDatabase(TSyncSide side) {
     return TRunLog::Database{opened(side).loggedName(), db.idDB(), db.Enciphered()};
 }
 
+namespace {
+
+// The session's journal, and after it the listener, if any.
+class JournalWithListener final : public TSyncJournal {
+public:
+    JournalWithListener(TSyncJournal& journal, TSyncJournal* listener) : journal_(journal), listener_(listener) {}
+    bool wantsRows() const override { return journal_.wantsRows(); }
+    void record(const TJournalEntry& entry) override {
+        journal_.record(entry);
+        if (listener_)
+            listener_->record(entry);
+    }
+
+private:
+    TSyncJournal& journal_;
+    TSyncJournal* listener_;
+};
+
+}  // namespace
+
 TSyncOutcome TSyncSession::run(TSyncDirection direction, const TSyncOptions& options, bool preview,
                                const QString& statusTitle) {
     summary_ = TSyncSummary();
@@ -67,10 +87,12 @@ TSyncOutcome TSyncSession::run(TSyncDirection direction, const TSyncOptions& opt
     ShowStatus(statusTitle, 0, /*canCancel=*/true);
     try {
         if (preview) {
-            PreviewSynchronization(db1, db2, direction, options, summary_, &items_);
+            JournalWithListener journal(items_, listener_);
+            PreviewSynchronization(db1, db2, direction, options, summary_, &journal);
         } else {
             log_.emplace(loggedDatabase(TSyncSide::DB1), loggedDatabase(TSyncSide::DB2), direction, options);
-            Synchronization(db1, db2, direction, options, summary_, &*log_);
+            JournalWithListener journal(*log_, listener_);
+            Synchronization(db1, db2, direction, options, summary_, &journal);
         }
         cancelPressed_ = StatusCancel();
     } catch (...) {

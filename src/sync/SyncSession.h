@@ -66,6 +66,11 @@ public:
     // Both open connections reach one database; both are then closed.
     [[nodiscard]] bool sameDatabase();
 
+    // Also tells every entry of the coming runs to `listener` (sync --verbose prints them), after
+    // the session's own journal (the log, or the preview's items) has it; nullptr for none. It
+    // must outlive the runs and, like every journal, not throw.
+    void setListener(TSyncJournal* listener) { listener_ = listener; }
+
     // Runs (or previews) the synchronisation of the two open databases; how it ended.
     TSyncOutcome run(TSyncDirection direction, const TSyncOptions& options, bool preview, const QString& statusTitle);
     // Closes both databases and finishes the log with the summary.
@@ -92,6 +97,7 @@ private:
     std::optional<TRunLog> log_;
     bool logFinished_ = false;
     bool cancelPressed_ = false;
+    TSyncJournal* listener_ = nullptr;
 };
 
 }  // namespace kivo

@@ -6,13 +6,13 @@
 namespace kivo {
 
 void TKivoItemInfoList::Clear() {
-    TMemList<TKivoItemInfo>::Clear();
+    OwningList<TKivoItemInfo>::Clear();
     index_.clear();
     indexBuilt_ = false;
 }
 
 void TKivoItemInfoList::Delete(int index) {
-    TMemList<TKivoItemInfo>::Delete(index);
+    OwningList<TKivoItemInfo>::Delete(index);
     index_.clear();
     indexBuilt_ = false;
 }

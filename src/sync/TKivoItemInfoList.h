@@ -7,7 +7,7 @@
 // that has no ID column. Thread: the TDB's thread.
 
 #include "items/ItemTypes.h"
-#include "items/TMemList.h"
+#include "items/OwningList.h"
 
 #include <QString>
 #include <cstdint>
@@ -24,7 +24,7 @@ struct TKivoItemInfo {
     double ReminderTime = 0;
 };
 
-class TKivoItemInfoList : public TMemList<TKivoItemInfo> {
+class TKivoItemInfoList : public OwningList<TKivoItemInfo> {
 public:
     // Clears, then reads one record per row of the kind's edit view (with `fullTable`, its info
     // view, and for tasks and to-dos the reminder time too). `searchStr`, when not empty, is the
@@ -36,7 +36,7 @@ public:
     // Appends a record (the index follows).
     TKivoItemInfo* Add(TKivoItemInfo record) {
         indexBuilt_ = false;
-        return TMemList<TKivoItemInfo>::Add(record);
+        return OwningList<TKivoItemInfo>::Add(std::make_unique<TKivoItemInfo>(record));
     }
     void Clear() override;
     void Delete(int index) override;

@@ -9,6 +9,7 @@
 //
 // Owned by its TSyncInfoList; never created or freed by anyone else. Thread: the run's thread.
 
+#include "db/RowDeclaration.h"
 #include "sync/MergeRule.h"
 #include "sync/SyncDirection.h"
 
@@ -35,7 +36,6 @@ public:
     int64_t id(TSyncSide side) const { return side == TSyncSide::DB1 ? idLocalRecord_ : idRecord_; }
 
     int32_t Hash() const { return hash_; }
-    void SetHash(int32_t value);  // marks Changed when different
     // The record's time (as loaded, or as last stored by this list): the change time both items
     // carried when a run wrote the pair, or, for records of older programs and of kinds whose copies
     // are stamped anew, the moment of that run (see RecordTime).
@@ -46,7 +46,6 @@ public:
     TRecordTime RecordTime() const { return {lastChanged_, hash_ == kPairTimeHash}; }
     static constexpr int32_t kPairTimeHash = 1;
     const QString& IDStr() const { return idStr_; }
-    void SetIDStr(const QString& value) { idStr_ = value; }
 
     // Created in memory and not yet inserted.
     bool IsNew() const { return isNew_; }
@@ -85,6 +84,7 @@ private:
     // after the IDs were changed in memory.
     int64_t storedRecord_ = 0;
     int64_t storedLocalRecord_ = 0;
+    RowNulls nulls_;  // the columns that were NULL when the row was read
     // Position in the list (insertion order) and the chains of the two hash indexes.
     uint64_t seq_ = 0;
     size_t slot_ = 0;  // index in the list's slot vector

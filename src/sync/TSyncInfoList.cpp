@@ -4,6 +4,7 @@
 #include "db/TDB.h"
 #include "items/ItemTime.h"
 #include "shell/Status.h"
+#include "sync/SyncRecordRow.h"
 
 #include <algorithm>
 
@@ -11,25 +12,13 @@ namespace kivo {
 
 namespace {
 
-// Texts of the statements. The partner type and device are formatted in (both are integers of
-// this program); everything else is bound.
 // Rows come in the order they were last written (the database's own row order changes as deleted
 // rows' space is reused), so "the last record of an item" is the one written last, the same in every
-// run; rows written at the same moment follow their item IDs.
+// run; rows written at the same moment follow their item IDs. The partner type and device are
+// formatted in (both are integers of this program).
 const char* const loadSQL =
-    "select idRecord,Hash,idLocalRecord,LastChanged,IDStr from SyncInfoView where SyncType=%1 and idDevice=%2 "
-    "and idDatabase=:P0 order by LastChanged,idLocalRecord,idRecord";
-// Both key columns name the row: the primary key holds idLocalRecord, and the list may hold the
-// rows in either orientation.
-const char* const deleteSQL =
-    "delete from SyncInfoView where SyncType=%1 and idDevice=%2 and idDatabase=:P0 and idRecord=:P1 and "
-    "idLocalRecord=:P2";
-const char* const insertSQL =
-    "insert into SyncInfoView (SyncType,idDevice,idDatabase,idRecord,Hash,idLocalRecord,LastChanged,IDStr) "
-    "values(%1,%2,:P0,:P1,:P2,:P3,:P4,:P5)";
-const char* const updateSQL =
-    "update SyncInfoView set Hash=:P0,idRecord=:P1,idLocalRecord=:P2,LastChanged=:P3,IDStr=:P4 where SyncType=%1 "
-    "and idDevice=:P5 and idDatabase=:P6 and idRecord=:P7 and idLocalRecord=:P8";
+    "select %1 from SyncInfoView where SyncType=%2 and idDevice=%3 and idDatabase=:P0 "
+    "order by LastChanged,idLocalRecord,idRecord";
 
 // A record stored with a pair's change time says so; one stamped with the moment of the run must
 // not keep that mark from an earlier store.
@@ -44,6 +33,23 @@ constexpr size_t compactThreshold = 1024;
 
 }  // namespace
 
+// The row's columns; both item columns are part of the key (the primary key holds
+// idLocalRecord, and a list may hold the rows in either orientation).
+const RowDeclaration<TSyncRecordRow>& SyncRecordRow() {
+    using Column = RowColumns<TSyncRecordRow>;
+    static const RowDeclaration<TSyncRecordRow> row(
+        &TSyncRecordRow::nulls, {.Table = QStringLiteral("SyncInfoView")},
+        {{Column::Int64("idRecord", &TSyncRecordRow::idRecord), Column::Int32("Hash", &TSyncRecordRow::hash),
+          Column::Int64("idLocalRecord", &TSyncRecordRow::idLocalRecord),
+          Column::DateTime("LastChanged", &TSyncRecordRow::lastChanged), Column::Ansi("IDStr", &TSyncRecordRow::idStr),
+          Column::Int16("SyncType", &TSyncRecordRow::syncType, RowRole::Key).WrittenOnly(),
+          Column::Int32("idDevice", &TSyncRecordRow::idDevice, RowRole::Key).WrittenOnly(),
+          Column::Int32("idDatabase", &TSyncRecordRow::idDatabase, RowRole::Key).WrittenOnly(),
+          Column::Int64("idRecord", &TSyncRecordRow::keyRecord, RowRole::Key).WrittenOnly(),
+          Column::Int64("idLocalRecord", &TSyncRecordRow::keyLocalRecord, RowRole::Key).WrittenOnly()}});
+    return row;
+}
+
 // --- TSyncInfo -------------------------------------------------------------------------------
 
 void TSyncInfo::SetidRecord(int64_t value) {
@@ -57,13 +63,6 @@ void TSyncInfo::SetidLocalRecord(int64_t value) {
     if (value == idLocalRecord_)
         return;
     list_->relinkLocal(this, value);
-}
-
-void TSyncInfo::SetHash(int32_t value) {
-    if (value == hash_)
-        return;
-    hash_ = value;
-    changed_ = true;
 }
 
 // --- TSyncInfoList ---------------------------------------------------------------------------
@@ -92,26 +91,44 @@ void TSyncInfoList::Load(int32_t idDevice, int idDatabase) {
     Clear();
     idDevice_ = idDevice;
     idDatabase_ = idDatabase;
-    TSQL* sql = db_.PrepareReadSQL(QString::fromLatin1(loadSQL).arg(int(syncType_)).arg(idDevice));
+    const RowDeclaration<TSyncRecordRow>& declaration = SyncRecordRow();
+    TSQL* sql = db_.PrepareReadSQL(
+        QString::fromLatin1(loadSQL).arg(declaration.SelectList()).arg(int(syncType_)).arg(idDevice));
     TSQLCloser closer(sql);
     sql->SetInteger(0, idDatabase);
     sql->ExecQuery();
-    while (!sql->Eof()) {
-        const int64_t columnRecord = sql->AsInt64(0);
-        const int64_t columnLocal = sql->AsInt64(2);
+    for (; !sql->Eof(); sql->Next()) {
+        TSyncRecordRow row;
+        declaration.Read(row, *sql);
         // Turned round when DB1 holds the rows: its own item is in idRecord there.
-        const int64_t db2Item = holder_ == TSyncSide::DB2 ? columnRecord : columnLocal;
-        const int64_t db1Item = holder_ == TSyncSide::DB2 ? columnLocal : columnRecord;
+        const int64_t db2Item = holder_ == TSyncSide::DB2 ? row.idRecord : row.idLocalRecord;
+        const int64_t db1Item = holder_ == TSyncSide::DB2 ? row.idLocalRecord : row.idRecord;
         TSyncInfo* info = addWith(db2Item, db1Item);
         info->isNew_ = false;
         info->storedRecord_ = db2Item;
         info->storedLocalRecord_ = db1Item;
-        info->hash_ = sql->AsInteger(1);
-        info->lastChanged_ = sql->IsNull(3) ? 0 : sql->AsDateTime(3);
-        info->idStr_ = sql->AsString(4);
+        info->hash_ = row.hash;
+        info->lastChanged_ = row.lastChanged;
+        info->idStr_ = row.idStr;
+        info->nulls_ = row.nulls;
         info->changed_ = false;
-        sql->Next();
     }
+}
+
+TSyncRecordRow TSyncInfoList::rowOf(const TSyncInfo& info, double lastChanged) const {
+    TSyncRecordRow row;
+    row.syncType = int32_t(syncType_);
+    row.idDevice = idDevice_;
+    row.idDatabase = idDatabase_;
+    row.idRecord = columnIdRecord(info.idRecord_, info.idLocalRecord_);
+    row.hash = info.hash_;
+    row.idLocalRecord = columnIdLocalRecord(info.idRecord_, info.idLocalRecord_);
+    row.lastChanged = lastChanged;
+    row.idStr = info.idStr_;
+    row.keyRecord = columnIdRecord(info.storedRecord_, info.storedLocalRecord_);
+    row.keyLocalRecord = columnIdLocalRecord(info.storedRecord_, info.storedLocalRecord_);
+    row.nulls = info.nulls_;
+    return row;
 }
 
 TSyncInfo* TSyncInfoList::AddNew() {
@@ -144,10 +161,10 @@ void TSyncInfoList::Delete(TSyncInfo* info, bool inTransaction) {
         return;
     if (!info->isNew_) {
         TOwnTransaction transaction(db_, inTransaction);
-        StatementHold sql = db_.PrepareWriteSQL(1, QString::fromLatin1(deleteSQL).arg(int(syncType_)).arg(idDevice_));
-        sql->SetInteger(0, idDatabase_);
-        sql->SetInt64(1, columnIdRecord(info->storedRecord_, info->storedLocalRecord_));
-        sql->SetInt64(2, columnIdLocalRecord(info->storedRecord_, info->storedLocalRecord_));
+        const RowDeclaration<TSyncRecordRow>& declaration = SyncRecordRow();
+        TSyncRecordRow row = rowOf(*info, info->lastChanged_);
+        StatementHold sql = db_.PrepareWriteSQL(1, declaration.DeleteSQL());
+        declaration.Write(row, *sql, RowStatement::Delete);
         sql->ExecQuery();
         transaction.commit();
     }
@@ -280,20 +297,17 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
     const int progressMax = 2 * count - 1;
     TOwnTransaction transaction(db_, inTransaction);
 
+    const RowDeclaration<TSyncRecordRow>& declaration = SyncRecordRow();
     int position = 0;
     StatementHold insert;
     for (TSyncInfo* info : records) {
         if (info->isNew_) {
             if (!insert)
-                insert = db_.PrepareWriteSQL(1, QString::fromLatin1(insertSQL).arg(int(syncType_)).arg(idDevice_));
+                insert = db_.PrepareWriteSQL(1, declaration.InsertSQL());
             const double now = info->pinned_ ? info->pinnedTime_ : NowDayCount();
             info->hash_ = storedHash(*info);
-            insert->SetInteger(0, idDatabase_);
-            insert->SetInt64(1, columnIdRecord(info->idRecord_, info->idLocalRecord_));
-            insert->SetInteger(2, info->hash_);
-            insert->SetInt64(3, columnIdLocalRecord(info->idRecord_, info->idLocalRecord_));
-            insert->SetDateTime(4, now);
-            insert->SetString(5, info->idStr_);
+            TSyncRecordRow row = rowOf(*info, now);
+            declaration.Write(row, *insert, RowStatement::Insert);
             insert->ExecQuery();
             info->lastChanged_ = now;
             info->storedRecord_ = info->idRecord_;
@@ -310,18 +324,11 @@ void TSyncInfoList::Store(bool changeStatus, bool inTransaction) {
     for (TSyncInfo* info : records) {
         if (info->changed_) {
             if (!update)
-                update = db_.PrepareWriteSQL(1, QString::fromLatin1(updateSQL).arg(int(syncType_)));
+                update = db_.PrepareWriteSQL(1, declaration.UpdateSQL());
             const double now = info->pinned_ ? info->pinnedTime_ : NowDayCount();
             info->hash_ = storedHash(*info);
-            update->SetInteger(0, info->hash_);
-            update->SetInt64(1, columnIdRecord(info->idRecord_, info->idLocalRecord_));
-            update->SetInt64(2, columnIdLocalRecord(info->idRecord_, info->idLocalRecord_));
-            update->SetDateTime(3, now);
-            update->SetString(4, info->idStr_);
-            update->SetInteger(5, idDevice_);
-            update->SetInteger(6, idDatabase_);
-            update->SetInt64(7, columnIdRecord(info->storedRecord_, info->storedLocalRecord_));
-            update->SetInt64(8, columnIdLocalRecord(info->storedRecord_, info->storedLocalRecord_));
+            TSyncRecordRow row = rowOf(*info, now);
+            declaration.Write(row, *update, RowStatement::Update);
             update->ExecQuery();
             info->lastChanged_ = now;
             info->storedRecord_ = info->idRecord_;

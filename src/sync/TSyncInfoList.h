@@ -30,6 +30,7 @@
 namespace kivo {
 
 class TDB;
+struct TSyncRecordRow;
 
 class TSyncInfoList {
 public:
@@ -88,6 +89,8 @@ private:
     void relinkRecord(TSyncInfo* info, int64_t newId);
     void relinkLocal(TSyncInfo* info, int64_t newId);
     void compact();
+    // The record's row as the holding database stores it, stamped `lastChanged`.
+    TSyncRecordRow rowOf(const TSyncInfo& info, double lastChanged) const;
     // Column values of a record as the holding database stores them.
     int64_t columnIdRecord(int64_t dbRecord, int64_t dbLocal) const;
     int64_t columnIdLocalRecord(int64_t dbRecord, int64_t dbLocal) const;

@@ -14,6 +14,11 @@ namespace kivo {
 
 namespace {
 
+bool hasPartner(const TSyncInfoList& records, int64_t id, TSyncSide side) {
+    int64_t partner = 0;
+    return records.FindID(id, side, partner);
+}
+
 // Later than a time by the database's resolution.
 constexpr double kOneTick = 1.0 / (86400.0 * 10000.0);
 
@@ -44,6 +49,7 @@ std::vector<ListToDo> liveToDos(TDB& db, int64_t idList) {
 bool ToDoListContent::holdsKeptContent(TSyncSide side, int64_t idList) {
     const TSyncSide there = otherSide(side);
     const TSyncInfoList& records = run_.records(SyncCode::ToDos);
+    const TSyncInfoList& lists = run_.records(SyncCode::ToDoLists);
     for (const ListToDo& toDo : liveToDos(run_.db(side), idList)) {
         if (!run_.exportable(toDo.readAccess))
             return true;  // left alone by the run
@@ -55,6 +61,12 @@ bool ToDoListContent::holdsKeptContent(TSyncSide side, int64_t idList) {
             const std::optional<double> deleted = trashedAt(there, record->id(there));
             if (deleted && (toDo.changed > *deleted || ChangedSince(toDo.changed, record->RecordTime())))
                 return true;
+            // A partner in another list there that has no partner here yet (it is copied in this
+            // run): the to-do cannot move into it before the deletion, so the list stays for now.
+            if (!deleted)
+                if (const std::optional<int64_t> listThere = liveListOf(there, record->id(there));
+                    listThere && !hasPartner(lists, *listThere, there))
+                    return true;
         } else {
             const std::optional<double> deleted = trashedAt(there, toDo.id);
             if (!deleted || toDo.changed > *deleted)
@@ -62,6 +74,17 @@ bool ToDoListContent::holdsKeptContent(TSyncSide side, int64_t idList) {
         }
     }
     return false;
+}
+
+std::optional<int64_t> ToDoListContent::liveListOf(TSyncSide side, int64_t idToDo) {
+    TSQL* query =
+        run_.db(side).PrepareReadSQL(QStringLiteral("select idList from ToDoEditView where Status=0 and idToDo=:P0"));
+    TSQLCloser closer(query);
+    query->SetInt64(0, idToDo);
+    query->ExecQuery();
+    if (query->Eof())
+        return std::nullopt;
+    return query->AsInt64(0);
 }
 
 std::optional<double> ToDoListContent::trashedAt(TSyncSide side, int64_t idToDo) {
@@ -90,15 +113,11 @@ void ToDoListContent::moveOutMovedContent(TSyncSide side, int64_t idList) {
         int64_t partner = 0;
         if (!records.FindID(toDo.id, side, partner))
             continue;
-        TSQL* query = run_.db(there).PrepareReadSQL(
-            QStringLiteral("select idList from ToDoEditView where Status=0 and idToDo=:P0"));
-        TSQLCloser closer(query);
-        query->SetInt64(0, partner);
-        query->ExecQuery();
-        if (query->Eof() || query->AsInt64(0) == listThere)
+        const std::optional<int64_t> partnerList = liveListOf(there, partner);
+        if (!partnerList || *partnerList == listThere)
             continue;
         int64_t listHere = 0;
-        if (!lists.FindID(query->AsInt64(0), there, listHere) || listHere == idList)
+        if (!lists.FindID(*partnerList, there, listHere) || listHere == idList)
             continue;
         StatementHold move =
             run_.db(side).PrepareWriteSQL(1, QStringLiteral("update ToDoEditView set idList=:P0 where idToDo=:P1"));

@@ -26,6 +26,8 @@ public:
     void moveOutMovedContent(TSyncSide side, int64_t idList) override;
 
 private:
+    // The list of the live to-do `idToDo` of `side`, or nothing when it is not live.
+    std::optional<int64_t> liveListOf(TSyncSide side, int64_t idToDo);
     // When the to-do `idToDo` of `side` went to the trash, if it lies there (read once per side).
     std::optional<double> trashedAt(TSyncSide side, int64_t idToDo);
 

@@ -2,6 +2,7 @@
 
 #include "db/TDB.h"
 #include "db/TSQL.h"
+#include "sync/SyncRecordRow.h"
 #include "sync/SyncTypes.h"
 
 namespace kivo {
@@ -31,18 +32,17 @@ void WriteTombstones(TDB& db, int code, const std::vector<std::pair<int64_t, dou
                                                                 "idDevice=%2 and idDatabase=:P0 and idLocalRecord=:P1")
                                                      .arg(int(stKivo))
                                                      .arg(kOwnDeletions));
-    StatementHold insert = db.PrepareWriteSQL(
-        1, QStringLiteral("insert into SyncInfoView (SyncType,idDevice,idDatabase,idRecord,Hash,idLocalRecord,"
-                          "LastChanged,IDStr) values(%1,%2,:P0,0,0,:P1,:P2,'')")
-               .arg(int(stKivo))
-               .arg(kOwnDeletions));
+    StatementHold insert = db.PrepareWriteSQL(1, SyncRecordRow().InsertSQL());
     for (const auto& [id, at] : deleted) {
         remove->SetInteger(0, code);
         remove->SetInt64(1, id);
         remove->ExecQuery();
-        insert->SetInteger(0, code);
-        insert->SetInt64(1, id);
-        insert->SetDateTime(2, at);
+        TSyncRecordRow row{.syncType = int32_t(stKivo),
+                           .idDevice = kOwnDeletions,
+                           .idDatabase = code,
+                           .idLocalRecord = id,
+                           .lastChanged = at};
+        SyncRecordRow().Write(row, *insert, RowStatement::Insert);
         insert->ExecQuery();
     }
 }

@@ -13,6 +13,9 @@ namespace {
 // How much later than its record a restamped item is at least: more than the database's time
 // resolution, so the next run cannot read the two times as one.
 constexpr double kStampStep = 1.0 / (24 * 60 * 60 * 1000);  // one millisecond
+// How much earlier than its source a copy without its source's parent is: more than the
+// database's time resolution.
+constexpr double kBehindStep = kStampStep;
 
 }  // namespace
 
@@ -35,12 +38,19 @@ void TTreeParents::Place(const TKivoItem& source, TKivoItem& dest, TSyncSide to)
 }
 
 void TTreeParents::PlaceAgain(TSyncSide side) {
-    for (const auto& [source, dest] : copies_[sideIndex(side)])
+    for (const auto& [source, dest] : copies_[sideIndex(side)]) {
         placeUnderParent(*source, *dest, side);
+        if (withoutParent_.count(dest) && !restamp_.count(dest))
+            dest->SetLastChanged(source->LastChanged() - kBehindStep);
+    }
 }
 
 void TTreeParents::placeUnderParent(const TKivoItem& source, TKivoItem& dest, TSyncSide to) {
     const std::optional<int64_t> partner = ParentPartner(source, to);
+    if (partner)
+        withoutParent_.erase(&dest);
+    else
+        withoutParent_.insert(&dest);
     if (!partner && withoutPartner_ == TWithoutPartner::KeepDestination)
         return;
     const int64_t parent = partner.value_or(0);

@@ -16,6 +16,11 @@
 // instead and is stamped once the run's records are written (Restamp), later than its record, so
 // that the next run finds it changed and makes both trees equal. A cycle is never stored.
 //
+// A parent without a partner: the copy cannot stand where its source stands, so it must not read as
+// agreeing with its source. It keeps a change time a little earlier than its source's (the pair's
+// record holds the source's): the next run finds the source the later version and places the copy
+// again, when the parent may have its partner.
+//
 // Items are held by pointer from their copy to the end of the step: they belong to the kind's
 // lists, which outlive this object, and a copied item is never deleted by the step that copied it.
 // Errors: EDatabaseError from Restamp's stores. Thread: the run's thread.
@@ -69,6 +74,7 @@ private:
     std::unordered_map<int64_t, int64_t> newCopies_[2];
     // Every copy of this run onto a side (source, destination), for the second pass.
     std::vector<std::pair<const TKivoItem*, TKivoItem*>> copies_[2];
+    std::unordered_set<TKivoItem*> withoutParent_;  // copies whose source parent has no partner
     std::unordered_set<TKivoItem*> restamp_;
     std::vector<std::pair<TKivoItem*, TSyncSide>> restampOrder_;
 };

@@ -2,6 +2,7 @@
 
 #include "db/SessionState.h"
 #include "items/TUserList.h"
+#include "sync/ListSyncKind.h"
 #include "sync/MergeSkeleton.h"
 #include "sync/SyncRun.h"
 #include "sync/SyncTypes.h"
@@ -32,23 +33,10 @@ bool CopyLowersRights(const TUser& source, const TUser& dest) {
 
 namespace {
 
-class UserSyncKind final : public TSyncKind<TUser> {
+class UserSyncKind final : public TListSyncKind<TUser, TUserList> {
 public:
-    explicit UserSyncKind(TSyncRun& run) : run_(run) {}
-
-    void load() override {
-        run_.users(TSyncSide::DB1).Load();
-        run_.users(TSyncSide::DB2).Load();
-    }
-
-    std::vector<TUser*> elements(TSyncSide side) const override {
-        const TUserList& list = run_.users(side);
-        std::vector<TUser*> out;
-        out.reserve(size_t(list.Count()));
-        for (int i = 0; i < list.Count(); ++i)
-            out.push_back(list.Get(i));
-        return out;
-    }
+    explicit UserSyncKind(TSyncRun& run)
+        : TListSyncKind(run.users(TSyncSide::DB1), run.users(TSyncSide::DB2)), run_(run) {}
 
     int64_t idOf(const TUser& user) const override { return user.idUser(); }
     double lastChanged(const TUser& user) const override { return user.LastChanged(); }
@@ -61,7 +49,7 @@ public:
     TCopyOutcome copy(const TUser& source, TUser& dest, TSyncSide to) override {
         if (!writable(to))
             return TCopyOutcome::Skipped(TSkipReason::NoRight);
-        if (const TUser* holder = run_.users(to).FindUser(source.Name()); holder && holder != &dest)
+        if (const TUser* holder = list(to).FindUser(source.Name()); holder && holder != &dest)
             return TCopyOutcome::Skipped(TSkipReason::Conflict);
         // The administrator and the connected user keep their rights: lowered, a local file could
         // never be opened again.
@@ -79,13 +67,13 @@ public:
     TCopyOutcome copyToNew(const TUser& source, TSyncSide to, TUser*& created) override {
         if (!writable(to))
             return TCopyOutcome::Skipped(TSkipReason::NoRight);
-        TUserList& list = run_.users(to);
-        if (list.FindUser(source.Name()))
+        TUserList& users = list(to);
+        if (users.FindUser(source.Name()))
             return TCopyOutcome::Skipped(TSkipReason::Conflict);
         // Each new user takes a free bit when stored; a list that has none left gets no more users.
-        if (newUsers_[sideIndex(to)] >= list.FreeMaskCount())
+        if (newUsers_[sideIndex(to)] >= users.FreeMaskCount())
             return TCopyOutcome::Skipped(TSkipReason::Conflict);
-        created = list.AddNew();
+        created = users.AddNew();
         CopyUser(source, *created);
         ++newUsers_[sideIndex(to)];
         modified_[sideIndex(to)] = true;
@@ -100,26 +88,17 @@ public:
         return std::nullopt;
     }
 
-    std::vector<int64_t> deleteElements(TSyncSide side, const std::vector<TUser*>& victims,
-                                        const TMustStay<TUser>&) override {
-        TUserList& list = run_.users(side);
-        std::vector<int32_t> ids;
-        for (const TUser* user : victims)
-            ids.push_back(user->idUser());
-        std::vector<int64_t> removed;
-        for (int32_t id : ids) {
-            list.DeleteUser(id, /*InTransaction=*/true);
-            if (list.IndexOfUser(id) < 0)
-                removed.push_back(id);
-        }
-        return removed;
+protected:
+    void removeFromList(TSyncSide, TUserList& users, const std::vector<int64_t>& ids) override {
+        for (int64_t id : ids)
+            users.DeleteUser(int32_t(id), /*InTransaction=*/true);
     }
 
-    void store(TSyncSide side) override {
+    void storeList(TSyncSide side, TUserList& users) override {
         // Only lists this step changed are stored: storing also normalises write masks, which would
         // stamp users nobody changed.
         if (modified_[sideIndex(side)] && writable(side))
-            run_.users(side).Store(/*InTransaction=*/true);
+            users.Store(/*InTransaction=*/true);
     }
 
 private:

@@ -2,7 +2,6 @@
 
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
-#include "db/TSQL.h"
 #include "items/ItemID.h"
 #include "items/SortFields.h"
 #include "items/TBaseField.h"
@@ -20,61 +19,6 @@ namespace {
 
 // VIEWPARAMS.SORTFIELDS is VARCHAR(60).
 constexpr qsizetype kSortFieldsLength = 60;
-
-struct ColumnRow {
-    int32_t idField = 0;
-    int64_t idParent = 0;
-    std::optional<int32_t> visible, width, fieldIndex;
-};
-
-struct ParamRow {
-    int64_t idParent = 0;
-    std::optional<QString> sortFields;
-    std::optional<int64_t> selectedItem;
-};
-
-std::optional<int32_t> optionalInteger(const TSQL& q, int column) {
-    return q.IsNull(column) ? std::nullopt : std::optional<int32_t>(q.AsInteger(column));
-}
-
-void bindOptional(TSQL& q, int param, const std::optional<int32_t>& value) {
-    if (value)
-        q.SetInteger(param, *value);
-    else
-        q.SetNull(param);
-}
-
-std::vector<ColumnRow> readColumns(TDB& db, int view) {
-    std::vector<ColumnRow> rows;
-    TSQL* q = db.PrepareReadSQL(
-        QStringLiteral("select idField,idParent,Visible,Width,FieldIndex from FieldEditView where idTable=:P0"));
-    TSQLCloser closer(q);
-    q->SetInteger(0, view);
-    q->ExecQuery();
-    for (; !q->Eof(); q->Next())
-        rows.push_back(
-            {q->AsInteger(0), q->AsInt64(1), optionalInteger(*q, 2), optionalInteger(*q, 3), optionalInteger(*q, 4)});
-    return rows;
-}
-
-std::vector<ParamRow> readParams(TDB& db, int view) {
-    std::vector<ParamRow> rows;
-    TSQL* q = db.PrepareReadSQL(
-        QStringLiteral("select idParent,SortFields,SelectedItem from ViewParamView where idView=:P0"));
-    TSQLCloser closer(q);
-    q->SetInteger(0, view);
-    q->ExecQuery();
-    for (; !q->Eof(); q->Next()) {
-        ParamRow row;
-        row.idParent = q->AsInt64(0);
-        if (!q->IsNull(1))
-            row.sortFields = q->AsString(1);
-        if (!q->IsNull(2))
-            row.selectedItem = q->AsInt64(2);
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 // Translates the IDs of one view from `from` into the other side.
 class ViewTranslation {
@@ -132,85 +76,47 @@ private:
 };
 
 void copyColumns(TDB& source, TDB& dest, int view, const ViewTranslation& translate) {
-    const std::vector<ColumnRow> rows = readColumns(source, view);
+    const std::vector<TViewColumn> rows = TViewParams(source, view).LoadColumns();
+    TViewParams into(dest, view);
 
     // The destination's columns: those of its own containers stay, and no row may take the key of
     // one that stays (columns are keyed by field and container, whatever their view).
     std::set<int64_t> replaced;
     std::set<std::pair<int32_t, int64_t>> taken;
-    {
-        TSQL* q = dest.PrepareReadSQL(QStringLiteral("select idField,idParent,idTable from FieldEditView"));
-        TSQLCloser closer(q);
-        q->ExecQuery();
-        for (; !q->Eof(); q->Next()) {
-            const int64_t parent = q->AsInt64(1);
-            if (q->AsInteger(2) == view && translate.replaces(parent))
-                replaced.insert(parent);
-            else
-                taken.insert({q->AsInteger(0), parent});
-        }
+    for (const TViewParams::ColumnKey& key : into.ColumnKeys()) {
+        if (key.idTable == view && translate.replaces(key.idParent))
+            replaced.insert(key.idParent);
+        else
+            taken.insert({key.idField, key.idParent});
     }
-    for (int64_t parent : replaced) {
-        StatementHold del =
-            dest.PrepareWriteSQL(1, QStringLiteral("delete from FieldEditView where idTable=:P0 and idParent=:P1"));
-        del->SetInteger(0, view);
-        del->SetInt64(1, parent);
-        del->ExecQuery();
-    }
-    for (const ColumnRow& row : rows) {
-        const int32_t idField = translate.field(row.idField);
+    for (int64_t parent : replaced)
+        into.DeleteColumns(parent);
+    for (TViewColumn row : rows) {
+        row.idField = translate.field(row.idField);
         const std::optional<int64_t> parent = translate.parent(row.idParent);
-        if (idField == 0 || !parent || !taken.insert({idField, *parent}).second)
+        if (row.idField == 0 || !parent || !taken.insert({row.idField, *parent}).second)
             continue;
-        StatementHold insert = dest.PrepareWriteSQL(
-            1, QStringLiteral("insert into FieldEditView (idField,idParent,Visible,Width,FieldIndex,idTable) "
-                              "values(:P0,:P1,:P2,:P3,:P4,:P5)"));
-        insert->SetInteger(0, idField);
-        insert->SetInt64(1, *parent);
-        bindOptional(*insert, 2, row.visible);
-        bindOptional(*insert, 3, row.width);
-        bindOptional(*insert, 4, row.fieldIndex);
-        insert->SetInteger(5, view);
-        insert->ExecQuery();
+        row.idParent = *parent;
+        into.InsertColumn(row);
     }
 }
 
 void copyParams(TDB& source, TDB& dest, int view, const ViewTranslation& translate) {
-    const std::vector<ParamRow> rows = readParams(source, view);
+    const std::vector<TViewParam> rows = TViewParams(source, view).LoadParams();
+    TViewParams into(dest, view);
     std::set<int64_t> replaced, kept;
-    {
-        TSQL* q = dest.PrepareReadSQL(QStringLiteral("select idParent from ViewParamView where idView=:P0"));
-        TSQLCloser closer(q);
-        q->SetInteger(0, view);
-        q->ExecQuery();
-        for (; !q->Eof(); q->Next())
-            (translate.replaces(q->AsInt64(0)) ? replaced : kept).insert(q->AsInt64(0));
-    }
-    for (int64_t parent : replaced) {
-        StatementHold del =
-            dest.PrepareWriteSQL(1, QStringLiteral("delete from ViewParamView where idView=:P0 and idParent=:P1"));
-        del->SetInteger(0, view);
-        del->SetInt64(1, parent);
-        del->ExecQuery();
-    }
-    for (const ParamRow& row : rows) {
+    for (const TViewParam& row : into.LoadParams())
+        (translate.replaces(row.idParent) ? replaced : kept).insert(row.idParent);
+    for (int64_t parent : replaced)
+        into.DeleteParams(parent);
+    for (TViewParam row : rows) {
         const std::optional<int64_t> parent = translate.parent(row.idParent);
         if (!parent || !kept.insert(*parent).second)
             continue;
-        StatementHold insert = dest.PrepareWriteSQL(
-            1, QStringLiteral("insert into ViewParamView (idParent,SortFields,SelectedItem,idView) "
-                              "values(:P0,:P1,:P2,:P3)"));
-        insert->SetInt64(0, *parent);
-        if (row.sortFields)
-            insert->SetString(1, translate.sortFields(*row.sortFields));
-        else
-            insert->SetNull(1);
-        if (row.selectedItem)
-            insert->SetInt64(2, translate.selectedItem(*row.selectedItem));
-        else
-            insert->SetNull(2);
-        insert->SetInteger(3, view);
-        insert->ExecQuery();
+        row.idParent = *parent;
+        row.SortFields = translate.sortFields(row.SortFields);
+        row.SelectedItem = translate.selectedItem(row.SelectedItem);
+        into.InsertParam(row);
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // View parameters sync: after a one-way run, the destination's list-view settings of one view
-// (which fields are shown per container, in which width and order: "FieldEditView"; the sort
-// fields and the selected item per container: "ViewParamView") become the source's, with every ID
-// translated into the destination's. A two-way run leaves them alone. Nothing else of the
-// synchroniser writes these tables, and no view setting ever filters what a run synchronises.
+// (items/ViewParams.h: which fields are shown per container, in which width and order; the sort
+// fields and the selected item per container) become the source's, with every ID translated into
+// the destination's; every other value is carried as it is, a NULL as NULL. A two-way run leaves them alone. Nothing
+// else of the synchroniser writes these tables, and no view setting ever filters what a run synchronises.
 //
 // Translation (GetID, through the run's records, from the source's side):
 //   - containers (idParent): through the parent records; 0 and negative parents (special views)
@@ -23,6 +23,7 @@
 // Thread: the run's thread.
 
 #include "items/ItemTypes.h"
+#include "items/ViewParams.h"
 #include "sync/SyncDirection.h"
 
 #include <cstdint>
@@ -32,16 +33,6 @@ namespace kivo {
 class TDB;
 class TSyncInfoList;
 class TSyncRun;
-
-// The view numbers of the views whose parameters a one-way run copies.
-namespace ViewId {
-constexpr int Contacts = 1;
-constexpr int Tasks = 2;
-constexpr int ToDos = 3;
-constexpr int Messages = 7;
-constexpr int PassEntries = 8;
-constexpr int PassGroups = 9;
-}  // namespace ViewId
 
 // The records a view's IDs translate through; any may be absent (nullptr).
 struct TViewRecords {

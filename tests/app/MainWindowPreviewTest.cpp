@@ -85,7 +85,7 @@ TEST_F(MainWindowPreviewTest, ThePreviewShowsWhatTheRunWouldWriteAndWritesNothin
     QPushButton* preview = window_.previewButton();
     ASSERT_TRUE(preview->isEnabled());
     ASSERT_TRUE(preview->menu());
-    EXPECT_EQ(preview->text(), "Preview");
+    EXPECT_EQ(withoutMnemonic(preview->text()), "Preview");
     EXPECT_EQ(preview->menu()->actions().size(), 3);
     EXPECT_EQ(window_.previewAction(dirTo2)->text(), "Only into the second database (>>)");
 

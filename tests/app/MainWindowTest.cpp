@@ -6,6 +6,7 @@
 
 #include "app/AboutBox.h"
 #include "app/ExternalLinks.h"
+#include "app/HelpWindow.h"
 #include "app/HistoryComboBox.h"
 #include "app/KivoApplication.h"
 #include "app/LinkLabel.h"
@@ -24,6 +25,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <vector>
@@ -357,10 +359,10 @@ TEST_F(MainWindowTest, ServerButtonOffersTheServerHistory) {
 TEST_F(MainWindowTest, WindowIsTranslatedAndSwitchesLanguageLive) {
     MainWindow window;
     EXPECT_EQ(window.windowTitle(), "Kivo Synchronizer");
-    EXPECT_EQ(window.syncButton()->text(), "Synchronize");
+    EXPECT_EQ(withoutMnemonic(window.syncButton()->text()), "Synchronize");
     EXPECT_EQ(window.oneWayTo2Button()->text(), ">>");
     EXPECT_EQ(window.oneWayTo1Button()->text(), "<<");
-    EXPECT_EQ(control<QRadioButton>(&window, "Local2RB")->text(), "Local file");
+    EXPECT_EQ(withoutMnemonic(control<QRadioButton>(&window, "Local2RB")->text()), "Local file");
     EXPECT_EQ(control<QGroupBox>(&window, "GroupBox4")->title(), "Login data");
     EXPECT_EQ(control<QMenu>(&window, "FileMI")->title(), "&File");
     EXPECT_EQ(control<QAction>(&window, "HelpAboutMI")->text(), "&About...");
@@ -375,24 +377,15 @@ TEST_F(MainWindowTest, WindowIsTranslatedAndSwitchesLanguageLive) {
     german->trigger();
     EXPECT_EQ(CurrentLanguage(), languageIndex("Deutsch"));
     EXPECT_TRUE(german->isChecked());
-    EXPECT_EQ(window.syncButton()->text(), "Synchronisieren");
-    EXPECT_EQ(control<QRadioButton>(&window, "Local1RB")->text(), "Lokale Datei");
-    EXPECT_EQ(control<QRadioButton>(&window, "Net2RB")->text(), "Datenbankserver");
+    EXPECT_EQ(withoutMnemonic(window.syncButton()->text()), "Synchronisieren");
+    EXPECT_EQ(withoutMnemonic(control<QRadioButton>(&window, "Local1RB")->text()), "Lokale Datei");
+    EXPECT_EQ(withoutMnemonic(control<QRadioButton>(&window, "Net2RB")->text()), "Datenbankserver");
     EXPECT_EQ(control<QMenu>(&window, "FileMI")->title(), "&Datei");
     EXPECT_EQ(window.oneWayTo2Button()->text(), ">>");
 
     window.switchLanguage(languageIndex("English"));
-    EXPECT_EQ(window.syncButton()->text(), "Synchronize");
+    EXPECT_EQ(withoutMnemonic(window.syncButton()->text()), "Synchronize");
     EXPECT_EQ(control<QMenu>(&window, "HelpMI")->title(), "&Help");
-}
-
-TEST_F(MainWindowTest, WindowHasAFixedSizeAndExitClosesIt) {
-    MainWindow window;
-    window.show();
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    EXPECT_GE(window.width(), 600);
-    control<QAction>(&window, "FileExitMI")->trigger();
-    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(MainWindowTest, OptionsDialogShowsAndStoresTheRunOptions) {
@@ -478,11 +471,13 @@ TEST_F(MainWindowTest, AboutBoxNamesProgramVersionAndTranslator) {
 TEST_F(MainWindowTest, HelpOpensTheLocalHelpPageAndTheSupportMail) {
     recordOpenedUrls();
     MainWindow window;
+    EXPECT_EQ(control<QAction>(&window, "HelpContMI")->shortcut(), QKeySequence(Qt::Key_F1));
     control<QAction>(&window, "HelpContMI")->trigger();
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_TRUE(opened_[0].isLocalFile());
     EXPECT_EQ(opened_[0].toLocalFile(), helpPagePath());
     EXPECT_TRUE(QFile::exists(helpPagePath())) << "the help page travels with the program";
+    EXPECT_TRUE(window.findChildren<HelpWindow*>().isEmpty()) << "the desktop showed it";
 
     control<QAction>(&window, "HelpEmailMI")->trigger();
     ASSERT_EQ(opened_.size(), 2u);
@@ -490,6 +485,43 @@ TEST_F(MainWindowTest, HelpOpensTheLocalHelpPageAndTheSupportMail) {
     EXPECT_TRUE(opened_[1].toEncoded().endsWith(
         "?subject=KivoSync%20v.%207.2&body=Dear%20Support,%0A%0AProblem%20description:"))
         << opened_[1].toEncoded().constData();
+}
+
+TEST_F(MainWindowTest, WithoutADesktopHandlerTheHelpPageShowsInAWindowOfItsOwn) {
+    std::vector<QUrl> handed;
+    bool desktopOpens = false;
+    setUrlOpener([&](const QUrl& url) {
+        handed.push_back(url);
+        return desktopOpens;
+    });
+    ScriptedUserInterface ui;
+    MainWindow window;
+    control<QAction>(&window, "HelpContMI")->trigger();
+    ASSERT_EQ(handed.size(), 1u) << "the desktop is asked first";
+    EXPECT_TRUE(ui.messages().isEmpty()) << "a page that exists is never reported missing";
+    const QList<HelpWindow*> shown = window.findChildren<HelpWindow*>();
+    ASSERT_EQ(shown.size(), 1);
+    HelpWindow* help = shown.first();
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->isWindow());
+    EXPECT_EQ(help->browser()->source().toLocalFile(), helpPagePath());
+    EXPECT_TRUE(help->windowTitle().startsWith("Kivo Synchronizer")) << help->windowTitle().toStdString();
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Describing the two databases"));
+
+    // Links: web and mail links go to the desktop, files outside the help folder are not followed,
+    // a jump within the page stays on it.
+    handed.clear();
+    desktopOpens = true;
+    help->followLink(QUrl("https://kivosync.example.org/faq"));
+    help->followLink(QUrl("mailto:support@kivosync.example.org"));
+    help->followLink(QUrl::fromLocalFile("/etc/passwd"));
+    help->followLink(QUrl("../Languages/English.lng"));
+    help->followLink(QUrl("#top"));
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[0].host(), "kivosync.example.org");
+    EXPECT_EQ(handed[1].scheme(), "mailto");
+    EXPECT_EQ(help->browser()->source().toLocalFile(), helpPagePath());
+    help->close();
 }
 
 TEST_F(MainWindowTest, OnlyWebAndMailLinksAreHandedToTheDesktop) {

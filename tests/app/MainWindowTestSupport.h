@@ -33,6 +33,14 @@ inline int readInteger(const QString& file, const QString& sql) {
     return value;
 }
 
+// A button's or label's text as it shows: without the mark of its mnemonic.
+inline QString withoutMnemonic(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char('&'))
+            text.remove(i, 1);  // the mark, or the first of a doubled "&"
+    return text;
+}
+
 inline const std::map<int, QString>& englishWindowTexts() {
     static const std::map<int, QString> texts = {
         {10, "OK"},

@@ -3,6 +3,7 @@
 // environment without the caller's credentials and settings, waiting for a prompt on its standard
 // error, and a pseudo-terminal to type into or to read its progress line from.
 
+#include "ProgramRun.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 
@@ -19,11 +20,7 @@
 
 namespace kivo::test {
 
-struct CliRun {
-    int exitCode = -1;  // -1: ended by a signal
-    QString out;
-    QString err;
-};
+using CliRun = ProgramRun;
 
 // The caller's environment without credentials, with settings of its own (an empty folder unless
 // `configHome` names one) and a state folder of its own for the run logs (one for the whole test
@@ -43,15 +40,7 @@ inline QProcessEnvironment cliEnvironment(const QString& configHome = {}, const 
 
 inline CliRun runCliProgram(const QString& program, const QStringList& args,
                             const QProcessEnvironment& env = cliEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    process.waitForFinished(300000);
-    CliRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runProgram(program, args, env);
 }
 
 inline CliRun runCli(const QStringList& args, const QProcessEnvironment& env = cliEnvironment()) {

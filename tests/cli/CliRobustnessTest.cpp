@@ -64,9 +64,14 @@ TEST(CliUsageTest, HelpVersionAndUsageErrors) {
         {"info help", {"info", "-h"}, 0, "Usage: kivosync-cli info"},
         {"sync help", {"sync", "--help"}, 0, "kivosync-cli sync"},
         {"version", {"--version"}, 0, ""},
-        {"nothing", {}, 2, ""},
+        {"help command", {"help"}, 0, "Usage: kivosync-cli COMMAND"},
+        {"help of a command", {"help", "restore-item"}, 0, "Usage: kivosync-cli restore-item"},
+        {"completion for bash", {"completion", "bash"}, 0, "complete -F _kivosync_cli kivosync-cli"},
+        {"completion for zsh", {"completion", "zsh"}, 0, "#compdef kivosync-cli"},
         {"unknown option", {"--frobnicate"}, 2, ""},
         {"unknown command", {"frobnicate"}, 2, ""},
+        {"help of an unknown command", {"help", "frobnicate"}, 2, ""},
+        {"completion for another shell", {"completion", "fish"}, 2, ""},
         {"create without a database", {"create"}, 2, ""},
         {"create with two", {"create", "a.kivo", "b.kivo"}, 2, ""},
         {"create with an unknown cipher", {"create", "a.kivo", "--cipher", "rot13"}, 2, ""},
@@ -102,6 +107,31 @@ TEST(CliUsageTest, HelpVersionAndUsageErrors) {
     }
     // Nothing was created by any of them.
     EXPECT_TRUE(folderContents(folder.path()).isEmpty());
+}
+
+TEST(CliUsageTest, ABareCallShowsTheShortUsageAndMistypesNameTheNearestWord) {
+    CliRun run = runCli({});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.startsWith("Usage: kivosync-cli COMMAND")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("restore-item")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("'kivosync-cli help'")) << run.err.toStdString();
+
+    const struct {
+        QStringList args;
+        const char* said;
+    } mistypes[] = {
+        {{"snyc", "a.kivo", "b.kivo"}, "unknown command 'snyc' (did you mean 'sync'?)"},
+        {{"--verison"}, "unknown option '--verison' (did you mean '--version'?)"},
+        {{"sync", "a.kivo", "b.kivo", "--dryrun"}, "unknown option '--dryrun' (did you mean '--dry-run'?)"},
+        {{"restore-item", "run", "1", "--froce"}, "unknown option '--froce' (did you mean '--force'?)"},
+        {{"help", "inof"}, "unknown command 'inof' (did you mean 'info'?)"},
+    };
+    for (const auto& m : mistypes) {
+        run = runCli(m.args);
+        EXPECT_EQ(run.exitCode, 2) << m.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(m.said)) << run.err.toStdString();
+    }
 }
 
 TEST(CliUsageTest, JsonIsOneObjectAlsoForUsageErrorsAndFailures) {

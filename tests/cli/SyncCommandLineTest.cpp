@@ -78,6 +78,59 @@ TEST(SyncCommandLineTest, SettingsGiveTheDefaultsAndTheCommandLineWins) {
     }
 }
 
+TEST(SyncCommandLineTest, ShortFormsAndTheSwitchesOfWhatIsPrinted) {
+    struct Case {
+        QStringList args;
+        bool dryRun, verbose, quiet, yes;
+    } cases[] = {
+        {{"a", "b"}, false, false, false, false},
+        {{"-n", "a", "b"}, true, false, false, false},
+        {{"a", "b", "--dry-run", "-v"}, true, true, false, false},
+        {{"a", "-nv", "b"}, true, true, false, false},
+        {{"a", "b", "--quiet", "--yes"}, false, false, true, true},
+        {{"-q", "a", "b"}, false, false, true, false},
+        {{"a", "b", "--verbose"}, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SyncCommandLine line;
+        QString error;
+        ASSERT_TRUE(ParseSyncCommandLine(c.args, line, error))
+            << c.args.join(' ').toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(line.dryRun, c.dryRun) << c.args.join(' ').toStdString();
+        EXPECT_EQ(line.verbose, c.verbose) << c.args.join(' ').toStdString();
+        EXPECT_EQ(line.quiet, c.quiet) << c.args.join(' ').toStdString();
+        EXPECT_EQ(line.yes, c.yes) << c.args.join(' ').toStdString();
+        EXPECT_EQ(line.db1, "a");
+        EXPECT_EQ(line.db2, "b");
+    }
+}
+
+TEST(SyncCommandLineTest, AnUnknownOptionNamesTheNearestKnownOne) {
+    const struct {
+        QStringList args;
+        const char* problem;
+    } cases[] = {
+        {{"a", "b", "--dryrun"}, "unknown option '--dryrun' (did you mean '--dry-run'?)"},
+        {{"a", "b", "--kind=notes"}, "unknown option '--kind=notes' (did you mean '--kinds'?)"},
+        {{"a", "b", "--no-privat"}, "unknown option '--no-privat' (did you mean '--no-private'?)"},
+        {{"a", "b", "--password", "x"}, "unknown option '--password'"},
+        {{"a", "b", "-v", "-q"}, "--verbose and --quiet exclude each other"},
+        {{"a", "b", "--json=yes"}, "--json takes no value"},
+        {{"a", "b", "--kinds"}, "--kinds needs a list of kinds"},
+    };
+    for (const auto& c : cases) {
+        SyncCommandLine line;
+        QString error;
+        EXPECT_FALSE(ParseSyncCommandLine(c.args, line, error)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(error, c.problem) << c.args.join(' ').toStdString();
+    }
+    // Help is help, whatever else is wrong.
+    SyncCommandLine line;
+    QString error;
+    ASSERT_TRUE(ParseSyncCommandLine({"--dryrun", "-h"}, line, error)) << error.toStdString();
+    EXPECT_TRUE(line.help);
+}
+
 TEST(SyncCommandLineTest, RefusesWhatIsNotUnderstood) {
     const QStringList bad[] = {
         {},
@@ -90,6 +143,8 @@ TEST(SyncCommandLineTest, RefusesWhatIsNotUnderstood) {
         {"a", "b", "-p"},
         {"a", ""},  // an empty name is no database (found by fuzzing)
         {" ", "b", "--json"},
+        {"a", "b", "-nx"},  // run together, one of them unknown
+        {"a", "b", "-vq"},
     };
     for (const QStringList& args : bad) {
         SyncCommandLine line;

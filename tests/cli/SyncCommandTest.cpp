@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -192,6 +193,63 @@ TEST_F(SyncCommandTest, MassDeletionIsRefusedUnlessForced) {
     EXPECT_EQ(countOn(one, "select count(*) from Categories where idCategory>=100"), 0);
     // The built-in categories, which every database has, stay.
     EXPECT_EQ(countOn(one, "select count(*) from Categories"), countOn(two, "select count(*) from Categories"));
+}
+
+TEST_F(SyncCommandTest, YesAnswersTheMassDeletionQuestion) {
+    threeCategoriesDeletedInTwo(one, two);
+    // Without a terminal the question is answered yes: the deletions are carried over.
+    const CliRun run = runSync({one, two, "--yes", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(summary["refused"].toArray(), QJsonArray());
+    EXPECT_EQ(kindOf(summary, "categories")["db1"].toObject()["deleted"].toInt(), 3);
+    // The question is still shown, with its answer.
+    EXPECT_TRUE(run.err.contains("delete all 3 items of database 1")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("answered yes (--yes)")) << run.err.toStdString();
+    EXPECT_EQ(countOn(one, "select count(*) from Categories where idCategory>=100"), 0);
+}
+
+TEST_F(SyncCommandTest, DryRunVerboseAndQuietDecideWhatIsWrittenAndPrinted) {
+    execOn(one,
+           "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
+           "values(777,'2010-01-01','Errands',5,20)");
+    // -n: a preview; nothing reaches DB2.
+    CliRun run = runSync({"-n", one, two});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("Preview: nothing was written.")) << run.out.toStdString();
+    EXPECT_EQ(countOn(two, "select count(*) from Categories where Name='Errands'"), 0);
+
+    // -v: each write as it happens, one line, before the summary.
+    run = runSync({one, two, "-v"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n');
+    const qsizetype written = lines.indexOf(QRegularExpression("^Categories: .*DB2.*\"Errands\".*"));
+    const qsizetype finished = lines.indexOf("Synchronisation finished.");
+    EXPECT_GE(written, 0) << run.out.toStdString();
+    EXPECT_GT(finished, written) << run.out.toStdString();
+    EXPECT_EQ(countOn(two, "select count(*) from Categories where Name='Errands'"), 1);
+
+    // With --json standard output keeps its one object; the lines go to standard error.
+    execOn(one,
+           "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) "
+           "values(778,'2010-01-01','Garden',6,21)");
+    run = runSync({one, two, "-v", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(run.out.toUtf8()).object()["outcome"].toString(), "finished")
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QRegularExpression("Categories: .*DB2.*\"Garden\""))) << run.err.toStdString();
+
+    // -q: nothing but errors, here none.
+    execOn(one, "update Categories set Name='Shopping', LastChanged=CURRENT_TIMESTAMP + 1 where idCategory=777");
+    run = runSync({one, two, "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_EQ(countOn(two, "select count(*) from Categories where Name='Shopping'"), 1);
+    // And a failure still says why.
+    run = runSync({one, folder.file("missing.kivo"), "-q"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("DB2")) << run.err.toStdString();
 }
 
 TEST_F(SyncCommandTest, HelpDocumentsTheExitStatusOfARefusedKind) {

@@ -71,7 +71,9 @@ TEST(LockFolderTest, FolderSomeoneElseCouldHavePlantedIsRefused) {
          [](const QString& base) {
              QDir().mkpath(base);
              ::chmod(QFile::encodeName(base).constData(), 0700);
-             (void)::chown(QFile::encodeName(base).constData(), 65534, 65534);
+             // Only root may give it away; the case is skipped for anybody else.
+             if (::chown(QFile::encodeName(base).constData(), 65534, 65534) != 0 && ::geteuid() == 0)
+                 ADD_FAILURE() << "root could not give the folder to another user";
          },
          "another user"},
     };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the built programs into a temporary folder (DESTDIR), moves the installed tree somewhere
 # else and runs the installed kivosync-cli from there: the programs find their data relative to
-# their own location, never in the source or build tree. Then makes the Debian package and checks
-# what it holds and what it depends on.
+# their own location, never in the source or build tree. The menu entry and the AppStream file
+# must pass their validators. Then makes the Debian package and checks what it holds, what it
+# depends on, and that lintian finds no error and no warning in it.
 #
 # Usage: install-test.sh BUILD_DIR
 set -euo pipefail
@@ -26,14 +27,43 @@ installed=(
     share/kivosync/help/kivosync.html
     share/applications/kivosync.desktop
     share/icons/hicolor/scalable/apps/kivosync.svg
+    share/metainfo/org.example.kivosync.metainfo.xml
+    share/man/man1/kivosync.1.gz
     share/man/man1/kivosync-cli.1.gz
+    share/bash-completion/completions/kivosync-cli
+    share/zsh/vendor-completions/_kivosync-cli
+    share/doc/kivosync/copyright
+    share/doc/kivosync/changelog.Debian.gz
 )
+for size in 16 22 24 32 48 64 128 256; do
+    installed+=("share/icons/hicolor/${size}x${size}/apps/kivosync.png")
+done
 for file in "${installed[@]}"; do
     [ -f "$work/root/usr/$file" ] || fail "not installed: $file"
 done
-grep -qx 'Exec=kivosync' "$work/root/usr/share/applications/kivosync.desktop" || fail "the menu entry does not start kivosync"
-grep -qx 'Icon=kivosync' "$work/root/usr/share/applications/kivosync.desktop" || fail "the menu entry names another icon"
-gzip -dc "$work/root/usr/share/man/man1/kivosync-cli.1.gz" | grep -q '^\.TH KIVOSYNC-CLI 1' || fail "the manual page is not one"
+desktop="$work/root/usr/share/applications/kivosync.desktop"
+grep -qE '^Exec=kivosync( |$)' "$desktop" || fail "the menu entry does not start kivosync"
+grep -qx 'Icon=kivosync' "$desktop" || fail "the menu entry names another icon"
+for size in 16 48 256; do
+    file --brief "$work/root/usr/share/icons/hicolor/${size}x${size}/apps/kivosync.png" | grep -q "PNG image data, $size x $size" ||
+        fail "the ${size}x${size} icon is no PNG of that size"
+done
+for page in kivosync kivosync-cli; do
+    gzip -dc "$work/root/usr/share/man/man1/$page.1.gz" | grep -qi "^\.TH $page 1" || fail "the manual page of $page is not one"
+done
+gzip -dc "$work/root/usr/share/man/man1/kivosync-cli.1.gz" | grep -q '^\.BR kivosync (1)' || fail "kivosync-cli(1) does not point to kivosync(1)"
+for tool in desktop-file-validate appstreamcli lintian; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it with the test packages)"
+done
+desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 || {
+    cat "$work/desktop.log" >&2
+    fail "the menu entry is not valid"
+}
+appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/org.example.kivosync.metainfo.xml" \
+    >"$work/appstream.log" 2>&1 || {
+    cat "$work/appstream.log" >&2
+    fail "appstreamcli does not accept the metainfo file"
+}
 
 # Anywhere the tree is put, the programs find their data beside it.
 mv "$work/root/usr" "$work/elsewhere"
@@ -42,6 +72,14 @@ export XDG_CONFIG_HOME="$work/config"
 unset KIVOSYNC_LOGIN KIVOSYNC_PASSWORD KIVOSYNC_DATA_PASSWORD
 mkdir "$work/data"
 "$cli" --version | grep -q '^kivosync-cli [0-9]' || fail "--version printed no version"
+# The window program answers --help and --version without a display, and refuses to start
+# without one with a message instead of an abort.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/elsewhere/bin/kivosync" --version | grep -q '^kivosync [0-9]' ||
+    fail "kivosync --version printed no version"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/elsewhere/bin/kivosync" 2>"$work/nodisplay.err" || status=$?
+[ "$status" = 1 ] || fail "kivosync without a display ended with status $status"
+grep -q 'no display' "$work/nodisplay.err" || fail "kivosync without a display said: $(cat "$work/nodisplay.err")"
 "$cli" create "$work/data/new.kivo" >"$work/create.out" 2>&1 || {
     cat "$work/create.out" >&2
     fail "the installed kivosync-cli create failed"
@@ -60,6 +98,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpac
     fail "cpack -G DEB failed"
 }
 deb="$(ls "$work"/package/kivosync_*.deb)"
+[[ "$(dpkg-deb -f "$deb" Version)" == *-[0-9]* ]] || fail "the package version has no Debian revision: $(dpkg-deb -f "$deb" Version)"
 contents="$(dpkg-deb -c "$deb")"
 for file in "${installed[@]}"; do
     grep -q "\./usr/$file\$" <<<"$contents" || fail "the package lacks /usr/$file"
@@ -68,4 +107,10 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for package in libqt6core6 libqt6widgets6 libfbclient2 firebird3.0-server-core; do
     grep -q "$package" <<<"$depends" || fail "the package does not depend on $package: $depends"
 done
+# lintian: no error and no warning (informational tags are not counted; the one overridden tag is
+# explained in packaging/lintian-overrides). Status 1 is what it found, 2 that it could not check.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || {
+    cat "$work/lintian.log" >&2
+    fail "lintian did not pass the package"
+}
 echo "install test: passed"

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 #include <QBuffer>
-#include <QDataStream>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -455,22 +454,6 @@ TEST_P(FieldCopyTest, BuiltInDefinitionsKeepTheirStoredName) {
     EXPECT_EQ(target->TaskCategory(), 2);
     EXPECT_TRUE(target->ShowAtBottom());
     EXPECT_EQ(target->GetFieldType(), ftDate);
-}
-
-TEST_P(FieldDefinitionTest, StreamSnapshotRoundTrip) {
-    TContactFieldList list(db_, rights_, false);
-    list.FindField(19)->SetTaskCategory(4);
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        list.StoreToStream(out);
-    }
-    TContactFieldList copy(db_, rights_, false);
-    QDataStream in(bytes);
-    copy.LoadFromStream(in);
-    EXPECT_EQ(ids(copy), ids(list));
-    EXPECT_EQ(copy.EnabledCount(), list.EnabledCount());
-    EXPECT_EQ(copy.FindField(19)->TaskCategory(), 4);
 }
 
 // The definitions' rules do not depend on the backend.

@@ -288,18 +288,47 @@ struct TFieldDataTable {
     const char* name;
     const char* view;
     const char* idColumn;
-    const char* extraColumns;  // columns the row needs besides ID, masks and field data
-    const char* extraValues;
+    bool inList;  // a row of a to-do list
     int width;
 };
 
 const TFieldDataTable kTables[] = {
-    {"contacts", "ContactEditView", "idContact", "", "", kContactFieldsDataBytes},
-    {"groups", "GroupEditView", "idContact", "", "", kContactFieldsDataBytes},
-    {"tasks", "TaskEditView", "idTask", "", "", kTaskFieldsDataBytes},
-    {"to-dos", "ToDoEditView", "idToDo", ",idList", ",218103809", kTaskFieldsDataBytes},
-    {"password entries", "PassEntryEditView", "idPassEntry", "", "", kPassEntryFieldsDataBytes},
+    {"contacts", "ContactEditView", "idContact", false, kContactFieldsDataBytes},
+    {"groups", "GroupEditView", "idContact", false, kContactFieldsDataBytes},
+    {"tasks", "TaskEditView", "idTask", false, kTaskFieldsDataBytes},
+    {"to-dos", "ToDoEditView", "idToDo", true, kTaskFieldsDataBytes},
+    {"password entries", "PassEntryEditView", "idPassEntry", false, kPassEntryFieldsDataBytes},
 };
+
+constexpr int32_t kToDoList = 218103809;
+
+// A row of one of the tables: its ID, public masks and the field data (and a to-do's list).
+struct TFieldDataRow {
+    int64_t id = 0;
+    QByteArray data;
+    RowNulls nulls;
+};
+
+RowDeclaration<TFieldDataRow> declarationOf(const TFieldDataTable& table) {
+    using Column = RowColumns<TFieldDataRow>;
+    RowPart<TFieldDataRow> list;
+    if (table.inList)
+        list.push_back(Column::Custom<TFieldDataRow>(
+            {"idList"}, RowRole::Stored, {},
+            [](TFieldDataRow&, Column::Values values) { values[0].SetInteger(kToDoList); }));
+    return RowDeclaration<TFieldDataRow>(
+        &TFieldDataRow::nulls, {.Table = QString::fromLatin1(table.view)},
+        {{Column::Int64(QString::fromLatin1(table.idColumn), &TFieldDataRow::id, RowRole::Key),
+          Column::Custom<TFieldDataRow>({"ReadAccess", "WriteAccess"}, RowRole::Stored, {},
+                                        [](TFieldDataRow&, Column::Values values) {
+                                            values[0].SetInt64(-1);
+                                            values[1].SetInt64(-1);
+                                        }),
+          FieldDataEntry<TFieldDataRow, TFieldDataRow>(
+              table.width, [](TFieldDataRow& row, const QByteArray& data) { row.data = data; },
+              [](TFieldDataRow& row) { return row.data; })},
+         list});
+}
 
 class FieldDataColumnsTest : public ItemsDatabaseTest {
 protected:
@@ -307,7 +336,8 @@ protected:
         ItemsDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        exec("insert into ToDoLists (idToDoList,ReadAccess,WriteAccess) values(218103809,-1,-1)");
+        exec(QStringLiteral("insert into ToDoLists (idToDoList,ReadAccess,WriteAccess) values(%1,-1,-1)")
+                 .arg(kToDoList));
     }
     void roundTripLongTexts() {
         for (const TFieldDataTable& table : kTables) {
@@ -335,26 +365,27 @@ protected:
         }
     }
     void store(const TFieldDataTable& table, int64_t id, const QByteArray& data) {
+        const RowDeclaration<TFieldDataRow> declaration = declarationOf(table);
+        TFieldDataRow row{id, data, {}};
         db_.StartTransaction(1);
-        StatementHold insert =
-            db_.PrepareWriteSQL(1, QStringLiteral("insert into %1 (%2,ReadAccess,WriteAccess,FieldsData,"
-                                                  "FieldsData2%3) values(:P0,-1,-1,:P1,:P2%4)")
-                                       .arg(table.view, table.idColumn, table.extraColumns, table.extraValues));
-        insert->SetInt64(0, id);
-        BindFieldData(*insert, 1, 2, data, table.width);
+        StatementHold insert = db_.PrepareWriteSQL(1, declaration.InsertSQL());
+        declaration.Write(row, *insert, RowStatement::Insert);
         insert->ExecQuery();
         db_.CommitTransaction(1);
     }
     QByteArray load(const TFieldDataTable& table, int64_t id, QByteArray* first = nullptr) {
+        const RowDeclaration<TFieldDataRow> declaration = declarationOf(table);
         TSQL* query = db_.PrepareReadSQL(
-            QStringLiteral("select FieldsData,FieldsData2 from %1 where %2=:P0").arg(table.view, table.idColumn));
+            QStringLiteral("select %1 from %2 where %3=:P0").arg(declaration.SelectList(), table.view, table.idColumn));
         TSQLCloser closer(query);
         query->SetInt64(0, id);
         query->ExecQuery();
         EXPECT_FALSE(query->Eof());
         if (first)
-            *first = query->AsRawBytes(0);
-        return ReadFieldDataColumns(*query, 0, 1);
+            *first = query->AsRawBytes(declaration.SelectPositionOf(u"FieldsData"));
+        TFieldDataRow row;
+        declaration.Read(row, *query);
+        return row.data;
     }
 };
 

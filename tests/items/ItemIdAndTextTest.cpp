@@ -5,9 +5,9 @@
 #include "items/ItemID.h"
 #include "items/ItemLinks.h"
 #include "items/ItemTime.h"
+#include "items/OwningList.h"
 #include "items/TContFieldReminder.h"
 #include "items/TKivoItem.h"
-#include "items/TMemList.h"
 #include "items/TagTextLinks.h"
 #include "shell/KivoError.h"
 
@@ -311,21 +311,36 @@ TEST(AnniversaryTest, BoundariesOfTheFirstReminder) {
     EXPECT_EQ(AnniversaryReminders(day(2000, 2, 29), 0, day(2026, 1, 1))[2].Anniversary, day(2028, 2, 29));
 }
 
-TEST(MemListTest, OwnsAndFreesItsRecords) {
+TEST(OwningListTest, FreesWhatItDropsAndFindsFromTheLastEntry) {
+    int alive = 0;
     struct Record {
+        Record(int64_t value, int& counter) : id(value), alive(counter) { ++alive; }
+        ~Record() { --alive; }
         int64_t id;
+        int& alive;
     };
-    TMemList<Record> list;
-    Record* first = list.Add({1});
-    list.Add({2});
-    Record* third = list.Add({3});
-    EXPECT_EQ(list.IndexOf(third), 2);
-    EXPECT_EQ(list.Remove(first), 0);
-    EXPECT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.Get(0)->id, 2);
-    EXPECT_EQ(list.Remove(first), -1);
-    list.Delete(0);
-    EXPECT_EQ(list.Get(0), third);
-    list.Clear();
-    EXPECT_TRUE(list.Empty());
+    {
+        OwningList<Record> list;
+        Record* first = list.Add(std::make_unique<Record>(1, alive));
+        list.Add(std::make_unique<Record>(2, alive));
+        Record* third = list.Add(std::make_unique<Record>(1, alive));
+        list.Add(std::make_unique<Record>(3, alive));
+        EXPECT_EQ(list.IndexOf(third), 2);
+        EXPECT_EQ(list.FindLast([](const Record& r) { return r.id == 1; }), third);
+        EXPECT_EQ(list.LastIndexWhere([](const Record& r) { return r.id == 7; }), -1);
+        EXPECT_EQ(list.Remove(first), 0);
+        EXPECT_EQ(alive, 3);
+        EXPECT_EQ(list.Remove(first), -1);
+        EXPECT_EQ(list.RemoveWhere([](const Record& r) { return r.id != 1; }), 2);
+        EXPECT_EQ(alive, 1);
+        EXPECT_EQ(list.Get(0), third);
+        list.Add(std::make_unique<Record>(4, alive));
+        list.Delete(0);
+        EXPECT_EQ(alive, 1);
+        list.Clear();
+        EXPECT_TRUE(list.Empty());
+        EXPECT_EQ(alive, 0);
+        list.Add(std::make_unique<Record>(5, alive));
+    }
+    EXPECT_EQ(alive, 0) << "the list frees what it still holds";
 }

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <QBuffer>
-#include <QDataStream>
 #include <functional>
 
 using namespace kivo;
@@ -391,24 +390,4 @@ TEST_F(ItemModelTest, DeleteListsAreCheckedBeforeAnyStatement) {
         EXPECT_TRUE(error.message().contains("abc"));
     }
     EXPECT_EQ(list_.Count(), 1);
-}
-
-TEST_F(ItemModelTest, StreamsKeepTheSharedFields) {
-    TTestGroup* group = loadedGroup("streamed");
-    group->SetAccess(12);
-    group->SetTags("x,y");
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        list_.StoreToStream(out);
-    }
-    TTestGroupList copy(db_, rights_);
-    QDataStream in(bytes);
-    copy.LoadFromStream(in);
-    ASSERT_EQ(copy.Count(), 1);
-    EXPECT_EQ(copy.Get(0)->idItem(), group->idItem());
-    EXPECT_EQ(copy.Get(0)->Subject(), "streamed");
-    EXPECT_EQ(copy.Get(0)->ReadAccess(), 12u);
-    EXPECT_EQ(copy.Get(0)->Tags(), "x, y");
-    EXPECT_EQ(copy.FindItem(group->idItem()), copy.Get(0));
 }

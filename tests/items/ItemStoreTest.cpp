@@ -4,7 +4,6 @@
 #include "ItemsDatabase.h"
 #include "TestGroupKind.h"
 #include "db/DatabaseError.h"
-#include "db/NamedColumns.h"
 #include "items/ItemID.h"
 #include "items/ItemLinks.h"
 
@@ -167,16 +166,19 @@ TEST_P(ItemStoreTest, LoadByIdClearsFirstAndSkipsUnknownIds) {
     EXPECT_EQ(some.Count(), 2) << "a refused ID list changes nothing";
 }
 
-// A kind that forgets one of the columns it declared.
+// A kind whose row declares a column that its writer leaves without a value.
 class TForgetfulGroup : public TTestGroup {
 public:
     using TTestGroup::TTestGroup;
 
-protected:
-    void WriteRecord(NamedRecord& record, bool isNew) override {
-        TKivoItem::WriteRecord(record, isNew);
-        record.SetUTF8String("Subject", Subject());
-        record.SetNull("FieldsData2");
+    const ItemRow& Row() const override {
+        static const ItemRow row = DeclareRow(
+            itContGroup, QStringLiteral("GroupUserDataView"),
+            {{CreatedColumn(), LastChangedColumn(), ItemColumn::Utf8("Subject", &TForgetfulGroup::FSubject),
+              ItemColumn::Custom<TKivoItem>({"FieldsData", "FieldsData2"}, RowRole::Stored, {},
+                                            [](TKivoItem&, ItemColumn::Values values) { values[1].SetNull(); })},
+             AccessColumns()});
+        return row;
     }
 };
 

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDataStream>
 #include <QIODevice>
 #include <functional>
 
@@ -371,58 +370,4 @@ TEST_F(TaskModelTest, AssignTakesTheRuleExceptOntoAnOccurrenceOfTheSource) {
     EXPECT_EQ(full->RepeatInfo().DateCount(), 4);
     EXPECT_EQ(full->Repeating(), 1);
     EXPECT_EQ(full->idItem(), master->idItem());
-}
-
-TEST_F(TaskModelTest, AListOfTasksStreamsAndReadsBack) {
-    TTask* task = newTask();
-    task->SetTitleHTML("<b>Review</b> plan");
-    task->SetTextHTML("line one\r\nline <i>two</i>");
-    task->SetAllDay(true);
-    task->SetStartTime(day("2024-09-02") + 0.4);
-    task->SetEndTime(day("2024-09-04"));
-    task->SetLocation("Room 4");
-    task->SetPriority(-2);
-    task->SetCompleted(day("2024-09-03") + 0.5);
-    task->SetExclusive(true);
-    task->SetidContact(0x0100000000000007LL);
-    task->SetidField(12);
-    task->SetidParent(task->idItem());
-    task->SetRepeating(1);
-    task->Category().SetidCategory(5);
-    task->SetStoredField(1001, "yes");
-    task->SetStoredField(1002, "45538");
-    TTask* empty = newTask();
-
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        list_.StoreToStream(out);
-    }
-    TTaskList copy(db_, rights_);
-    QDataStream in(bytes);
-    copy.LoadFromStream(in);
-    ASSERT_EQ(in.status(), QDataStream::Ok);
-    ASSERT_EQ(copy.Count(), 2);
-    const TTask* back = copy.Get(0);
-    EXPECT_EQ(back->idItem(), task->idItem());
-    EXPECT_EQ(back->Subject(), "Review plan");
-    EXPECT_EQ(back->Text(), task->Text());
-    EXPECT_EQ(back->StartTime(), day("2024-09-02"));
-    EXPECT_EQ(back->EndTime(), day("2024-09-04"));
-    EXPECT_TRUE(back->AllDay());
-    EXPECT_EQ(back->Location(), "Room 4");
-    EXPECT_EQ(back->Priority(), -2);
-    EXPECT_EQ(back->Completion(), 100);
-    EXPECT_EQ(back->Completed(), day("2024-09-03") + 0.5);
-    EXPECT_TRUE(back->Exclusive());
-    EXPECT_EQ(back->idContact(), 0x0100000000000007LL);
-    EXPECT_EQ(back->idField(), 12);
-    EXPECT_TRUE(back->IsSeriesMaster());
-    EXPECT_EQ(back->Repeating(), 1);
-    EXPECT_EQ(back->Category().idCategory(), 5);
-    EXPECT_FALSE(back->Category().Modified());
-    EXPECT_EQ(back->FieldValues(), task->FieldValues());
-    EXPECT_EQ(copy.Get(1)->idItem(), empty->idItem());
-    EXPECT_EQ(copy.Get(1)->Completion(), -1);
-    EXPECT_EQ(copy.Get(1)->FieldValues().Count(), 0);
 }

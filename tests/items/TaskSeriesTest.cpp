@@ -405,7 +405,9 @@ TEST_P(TaskDeleteTest, DeletingTheMasterAloneHandsTheSeriesOnInsideTheCallersTra
         EXPECT_EQ(row.idParent, next) << "the earliest remaining occurrence is the master";
     EXPECT_EQ(ruleRow(master->idItem()), "<none>");
     EXPECT_NE(ruleRow(next), "<none>") << "the rule moved with it";
-    EXPECT_EQ(db_.ReadFieldAsDateTime("select min(LastChanged) from Tasks"), day("2024-06-15") + 0.25);
+    // The hand-over is bookkeeping: no occurrence became newer than the person's last change of it
+    // (a stamp would let it win over an edit made to it in another database).
+    EXPECT_LT(db_.ReadFieldAsDateTime("select max(LastChanged) from Tasks"), day("2024-06-15"));
 
     // The loaded list was re-pointed the same way.
     for (int i = 0; i < loaded.Count(); ++i) {
@@ -413,7 +415,7 @@ TEST_P(TaskDeleteTest, DeletingTheMasterAloneHandsTheSeriesOnInsideTheCallersTra
         if (task == master)
             continue;
         EXPECT_EQ(task->idParent(), next);
-        EXPECT_EQ(task->LastChanged(), day("2024-06-15") + 0.25);
+        EXPECT_LT(task->LastChanged(), day("2024-06-15"));
         EXPECT_FALSE(task->Modified());
     }
     EXPECT_TRUE(loaded.FindTask(next)->IsSeriesMaster());

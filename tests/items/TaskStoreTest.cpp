@@ -6,6 +6,7 @@
 #include "db/ConnectedUser.h"
 #include "db/DatabaseError.h"
 #include "items/FieldData.h"
+#include "items/ItemID.h"
 #include "items/ItemTime.h"
 #include "items/TCategory.h"
 #include "items/TReminder.h"
@@ -196,6 +197,45 @@ TEST_P(TaskListTest, ARowIsATaskWhateverKindItsIDNames) {
     twin->Store(false);
     EXPECT_EQ(taskRows(), 1);
     EXPECT_EQ(db_.ReadFieldAsString(QString("select Title from Tasks where idTask=%1").arg(id)), "twin");
+}
+
+// Another program's row with NULL columns, changed in its title here: every column the change did
+// not touch is NULL as before (not 0 or an empty text), and a copy that takes the row's NULLs
+// writes them too.
+TEST_P(TaskListTest, NullColumnsOfAnotherProgramsRowStayNull) {
+    const int64_t id = CreateID(itTask);
+    exec(QString("insert into Tasks (idTask,ReadAccess,WriteAccess,Title) values(%1,-1,-1,'bare')").arg(id));
+    const auto nullColumns = [this](int64_t task) {
+        TSQL* query = db_.PrepareReadSQL(QStringLiteral("select * from Tasks where idTask=:P0"));
+        TSQLCloser closer(query);
+        query->SetInt64(0, task);
+        query->ExecQuery();
+        QStringList names;
+        for (int c = 0; !query->Eof() && c < query->FieldCount(); ++c)
+            if (query->IsNull(c))
+                names << query->FieldName(c);
+        return names;
+    };
+    QStringList before = nullColumns(id);
+    for (const char* column : {"LOCATION", "TEXT", "TEXT2", "IDCONTACT", "FIELDSDATA", "STARTTIME", "COMPLETION"})
+        ASSERT_TRUE(before.contains(QLatin1String(column))) << column;
+
+    TTaskList list(db_, rights_);
+    list.LoadAll();
+    ASSERT_EQ(list.Count(), 1);
+    TTask* task = list.Get(0);
+    task->SetTitle("renamed");
+    task->Store(false);
+    before.removeAll("LASTCHANGED");  // stamped by the change
+    EXPECT_EQ(nullColumns(id).join(','), before.join(','));
+
+    TTaskList other(db_, rights_);
+    TTask* copy = other.AddNew();
+    copy->Assign(*task, /*FullCopy=*/false);
+    copy->CopyNullsFrom(*task);
+    copy->Store(false);
+    before.removeAll("CREATED");  // a copy that is not a full one is made now
+    EXPECT_EQ(nullColumns(copy->idItem()).join(','), before.join(','));
 }
 
 TEST_P(TaskListTest, LoadsOfTheTaskLists) {

@@ -1,7 +1,5 @@
 #include "TestGroupKind.h"
 
-#include "db/NamedColumns.h"
-
 namespace kivo::test {
 
 TTestGroup::TTestGroup(TKivoItemList& list) : TKivoItem(list, itContGroup) {}
@@ -11,36 +9,33 @@ void TTestGroup::SetSubjectHTMLText(const QString& value) {
     ChangeContent(FSubjectHTML, value);
 }
 
-void TTestGroup::LoadRow(const NamedRow& row) {
-    TKivoItem::LoadRow(row);
-    FSubject = row.AsUTF8String("Subject");
-    FSubjectHTML = row.AsUTF8String("FieldsData");
-    FSubjectHTMLLinksLoaded = false;
-    FIndex = row.AsInteger("GroupIndex");
-    FExpanded = row.AsInteger("Expanded") == 1;
-}
-
-void TTestGroup::WriteRecord(NamedRecord& record, bool isNew) {
-    TKivoItem::WriteRecord(record, isNew);
-    // The link table is rebuilt from the text, as the kinds with formatted texts do.
-    const QString html = SubjectHTML();
-    LinksTable().Clear();
-    record.SetUTF8String("Subject", FSubject);
-    record.SetUTF8String("FieldsData", CollapseHTMLLinks(html));
-    record.SetNull("FieldsData2");
-}
-
-void TTestGroup::BindUserData(NamedRecord& record) {
-    record.SetInteger("GroupIndex", FIndex);
-    record.SetInteger("Expanded", FExpanded ? 1 : 0);
+const ItemRow& TTestGroup::DeclaredRow() {
+    static const ItemRow row =
+        DeclareRow(itContGroup, QStringLiteral("GroupUserDataView"),
+                   {{CreatedColumn(), LastChangedColumn(), ItemColumn::Utf8("Subject", &TTestGroup::FSubject),
+                     ItemColumn::Custom<TTestGroup>(
+                         {"FieldsData", "FieldsData2"}, RowRole::Stored,
+                         [](TTestGroup& group, ItemColumn::Cells cells) {
+                             group.FSubjectHTML = cells[0].AsUTF8String();
+                             group.FSubjectHTMLLinksLoaded = false;
+                         },
+                         [](TTestGroup& group, ItemColumn::Values values) {
+                             // The link table is rebuilt from the text, as the kinds with formatted texts do.
+                             const QString html = group.SubjectHTML();
+                             group.LinksTable().Clear();
+                             values[0].SetUTF8String(group.CollapseHTMLLinks(html));
+                             values[1].SetNull();
+                         }),
+                     EditorColumn(), TagsColumn(), ParentColumn(itContGroup),
+                     ItemColumn::Int16("GroupIndex", &TTestGroup::FIndex, &TKivoItem::StoredIndex, RowRole::UserData),
+                     ItemColumn::Boolean("Expanded", &TTestGroup::FExpanded, RowRole::UserData)},
+                    AccessColumns()});
+    return row;
 }
 
 TTestGroupList::TTestGroupList(TDB& db, const TUserRights& rights) : TKivoItemList(db, rights, itContGroup) {
     SelectStr = QStringLiteral("Status=0 and CollAdr=0");
-    SetColumns({.Stored = {"Created", "LastChanged", "Subject", "FieldsData", "FieldsData2", "ReadAccess",
-                           "WriteAccess", "Tags", "idParent"},
-                .UserDataView = "GroupUserDataView",
-                .UserData = {"GroupIndex", "Expanded"}});
+    SetRow(TTestGroup::DeclaredRow());
 }
 
 TTestGroup* TTestGroupList::AddNew() {

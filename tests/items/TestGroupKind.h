@@ -29,10 +29,9 @@ public:
     // The formatted subject as held (collapsed while the links are not expanded).
     const QString& HeldSubjectHTML() const { return FSubjectHTML; }
 
-protected:
-    void LoadRow(const NamedRow& row) override;
-    void WriteRecord(NamedRecord& record, bool isNew) override;
-    void BindUserData(NamedRecord& record) override;
+    // The kind's row: the shared columns, the subject, the formatted subject in FieldsData (its
+    // links collapsed, FieldsData2 NULL), the parent and the per-user index and expanded state.
+    static const ItemRow& DeclaredRow();
 
 private:
     bool FExpanded = false;

@@ -199,7 +199,7 @@ QString PartnerWorld::addTask(int index) {
     task->SetAccess(kAllAccess);
     const QString name = nextName("T");
     task->SetTitle(name);
-    const double start = std::floor(now_) + std::uniform_int_distribution<int>(1, 30)(random_);
+    const double start = std::floor(NowDayCount()) + std::uniform_int_distribution<int>(1, 30)(random_);
     task->SetStartTime(start);
     task->SetEndTime(start + 1.0 / 24);
     tasks.Store(/*InTransaction=*/false);
@@ -212,7 +212,7 @@ QString PartnerWorld::addList(int index) {
     TTreeInfo* list = lists.AddNew();
     const QString name = nextName("L");
     list->SetName(name);
-    list->SetLastChanged(now_);
+    list->SetLastChanged(NowDayCount());
     lists.Store(/*InTransaction=*/false);
     return "added list " + name;
 }
@@ -335,12 +335,12 @@ QString PartnerWorld::restoreItem(int index) {
         UndeleteToDos(db(index), rights(index), QString::number(pick.id), 0);
         if (stamp)
             update(db(index), QStringLiteral("ToDoEditView"), QStringLiteral("idToDo"), QStringLiteral("Status=0"),
-                   pick.id, stamp, now_);
+                   pick.id, stamp, NowDayCount());
     } else {
         const QString table =
             pick.kind == "contact" ? QStringLiteral("ContactEditView") : QStringLiteral("TaskEditView");
         const QString key = pick.kind == "contact" ? QStringLiteral("idContact") : QStringLiteral("idTask");
-        update(db(index), table, key, QStringLiteral("Status=0"), pick.id, stamp, now_);
+        update(db(index), table, key, QStringLiteral("Status=0"), pick.id, stamp, NowDayCount());
     }
     return QStringLiteral("took %1 %2 out of the trash%3").arg(pick.kind, pick.name, stamp ? "" : " (no stamp)");
 }

@@ -1,7 +1,8 @@
 // Three databases kept in step in random order: after any history of edits and runs (in random
-// pairs, orders and directions, with and without deletions), one full round of runs without edits
-// leaves every database with the same items, each once, none lost that nobody deleted, and the
-// round after writes nothing. Both forms: three new databases, and a database with two byte
+// pairs, orders and directions, with and without deletions), two full rounds of runs without edits
+// leave every database with the same items, each once, none lost that nobody deleted, and the
+// round after writes nothing. (One round is not always enough: a deletion that one database learns
+// of at its last run of the round may have been copied out of it into another at an earlier run.) Both forms: three new databases, and a database with two byte
 // copies of it. The seeds stand in the test names; bench/partners-soak runs many more.
 
 #include "PartnerWorld.h"
@@ -19,13 +20,14 @@ struct PartnerCase {
 
 class PartnersTest : public ::testing::TestWithParam<PartnerCase> {};
 
-TEST_P(PartnersTest, ConvergeAfterAFullRound) {
+TEST_P(PartnersTest, ConvergeAfterTwoFullRounds) {
     const PartnerCase c = GetParam();
     PartnerWorld world(3, c.seed, c.byteCopies);
     QStringList history;
     for (int step = 0; step < c.steps; ++step)
         history << (std::uniform_int_distribution<int>(0, 99)(world.random()) < 60 ? world.randomEdit()
                                                                                    : world.randomSync());
+    world.fullRound();
     world.fullRound();
     const QString problems = world.problems();
     EXPECT_TRUE(problems.isEmpty()) << problems.toStdString() << "\nhistory:\n" << history.join('\n').toStdString();

@@ -1,30 +1,22 @@
 #include "SyncTestGroupKind.h"
 
-#include "db/NamedColumns.h"
 #include "sync/TSyncInfoList.h"
 
 namespace kivo::test {
 
-void TSyncTestGroup::LoadRow(const NamedRow& row) {
-    TKivoItem::LoadRow(row);
-    FSubject = row.AsUTF8String("Subject");
-    FIndex = row.AsInteger("GroupIndex");
-}
-
-void TSyncTestGroup::WriteRecord(NamedRecord& record, bool isNew) {
-    TKivoItem::WriteRecord(record, isNew);
-    record.SetUTF8String("Subject", FSubject);
-}
-
-void TSyncTestGroup::BindUserData(NamedRecord& record) {
-    record.SetInteger("GroupIndex", FIndex);
+const ItemRow& TSyncTestGroup::DeclaredRow() {
+    static const ItemRow row = DeclareRow(
+        itContGroup, QStringLiteral("GroupUserDataView"),
+        {{CreatedColumn(), LastChangedColumn(), ItemColumn::Utf8("Subject", &TSyncTestGroup::FSubject), EditorColumn(),
+          TagsColumn(), ParentColumn(itContGroup),
+          ItemColumn::Int16("GroupIndex", &TSyncTestGroup::FIndex, &TKivoItem::StoredIndex, RowRole::UserData)},
+         AccessColumns()});
+    return row;
 }
 
 TSyncTestGroupList::TSyncTestGroupList(TDB& db, const TUserRights& rights) : TKivoItemList(db, rights, itContGroup) {
     SelectStr = QStringLiteral("Status=0 and CollAdr=0");
-    SetColumns({.Stored = {"Created", "LastChanged", "Subject", "ReadAccess", "WriteAccess", "Tags", "idParent"},
-                .UserDataView = "GroupUserDataView",
-                .UserData = {"GroupIndex"}});
+    SetRow(TSyncTestGroup::DeclaredRow());
 }
 
 TSyncTestGroup* TSyncTestGroupList::AddNew() {

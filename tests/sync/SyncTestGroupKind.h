@@ -27,10 +27,8 @@ public:
 
     QString GetFullText() const override { return FSubject; }
 
-protected:
-    void LoadRow(const NamedRow& row) override;
-    void WriteRecord(NamedRecord& record, bool isNew) override;
-    void BindUserData(NamedRecord& record) override;
+    // The kind's row: the shared columns, the subject, the parent and the per-user index.
+    static const ItemRow& DeclaredRow();
 };
 
 class TSyncTestGroupList : public TKivoItemList {

@@ -3,11 +3,14 @@
 // occurrence that waits for its master.
 
 #include "SyncTestDatabases.h"
+#include "db/GrantScript.h"
+#include "items/ItemID.h"
 #include "items/ItemTime.h"
 #include "items/TCategory.h"
 #include "items/TTask.h"
 #include "items/TTaskList.h"
 #include "items/TTaskRepeatInfo.h"
+#include "items/TaskDeletion.h"
 #include "sync/SyncTypes.h"
 
 using namespace kivo;
@@ -143,6 +146,19 @@ TEST_P(TaskSyncTest, TasksPairByTitleAndExactTimes) {
     EXPECT_EQ(SyncRecordCount(db2(), SyncCode::Tasks), 3);
 }
 
+// A task another program wrote with NULL columns arrives with them NULL, not as 0 or an empty text.
+TEST_P(TaskSyncTest, NullColumnsArriveAsNull) {
+    Exec(db1(), QString("insert into Tasks (idTask,ReadAccess,WriteAccess,Title,StartTime,EndTime,Created,LastChanged) "
+                        "values(%1,-1,-1,'bare','2024-07-10 09:00','2024-07-10 10:00','2024-05-01','2024-05-02')")
+                    .arg(CreateID(itTask)));
+    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    const char* bare =
+        "select count(*) from Tasks where Title='bare' and Location is null and Text is null and Text2 is null and "
+        "idContact is null and idField is null and Priority is null and FieldsData is null and Tags is null";
+    EXPECT_EQ(Count(db2(), bare), 1);
+    EXPECT_EQ(Count(db1(), bare), 1);
+}
+
 TEST_P(TaskSyncTest, CategoriesFollowAndAnniversariesStayHome) {
     AddCategory(db1(), 300, "Errands", 4, day("2024-05-01"));
     const double start = day("2024-07-11") + kNine;
@@ -234,3 +250,69 @@ TEST_P(TaskSyncTest, BothChangedAtTheSameTimeTheSecondDatabaseWinsAndIsWritten) 
 }
 
 KIVO_INSTANTIATE_EMBEDDED(TaskSyncTest);
+
+// An occurrence of a series edited, then the series' first occurrence deleted, on one side:
+// handing the series to its next master is bookkeeping, not a change. Stamped, the other side's
+// occurrences (handed over when the run carries the deletion there) would read as newer than the
+// edit and overwrite it.
+TEST_P(TaskSyncTest, DeletingTheMasterKeepsEditsOfTheOtherOccurrences) {
+    const int64_t master = newSeries(TSyncSide::DB1);
+    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    clock_.Set(day("2024-06-02") + 0.5);
+    {
+        TTaskList one(db1(), side1.rights);
+        one.LoadAll();
+        for (int i = 0; i < one.Count(); ++i)
+            if (one.Get(i)->StartTime() == day("2024-07-02") + kNine)
+                one.Get(i)->SetLocation("room 4");
+        one.Store(false);
+        clock_.Set(day("2024-06-03") + 0.5);
+        one.LoadAll();
+        DeleteTask(one.FindTask(master), dtmThisOccurrence, /*ToTrash=*/true, /*InTransaction=*/false);
+    }
+    clock_.Set(day("2024-06-04") + 0.5);
+    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    for (TDB* db : {&db1(), &db2()}) {
+        EXPECT_EQ(Scalar(*db, "select Location from Tasks where Status=0 and StartTime='2024-07-02 09:00'"), "room 4");
+        // The series now belongs to the next occurrence, the one edited on its own.
+        EXPECT_EQ(seriesShape(*db), (QStringList{"M 2 07-02 09:00", "->M 2 07-03 10:00"}));
+    }
+    ASSERT_EQ(sync(dirBoth, tasksOnly()), TSyncOutcome::Finished);
+    EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::Tasks)));
+}
+
+// A category that the other side cannot hold (its user may not add categories there) does not
+// take the category away from the items of the first side: the copy there has none, and when that
+// copy changes and comes back, the first side keeps its category.
+TEST_P(TaskSyncTest, ACategoryTheOtherSideCannotHoldIsNotErased) {
+    AddUser(db2(), "ALICE", 2);
+    Exec(db2(), "update Users set EditCategory=0 where Name='ALICE'");
+    ExecuteGrants(db2(), "ALICE", false, false, false, false);
+    side2.login = "ALICE";
+    side2.open(location());
+    ASSERT_TRUE(side2.rights.NoEditCategory);
+    AddCategory(db1(), 300, "Errands", 4, day("2024-05-01"));
+    const double start = day("2024-07-11") + kNine;
+    {
+        TTaskList one(db1(), side1.rights);
+        newTask(one, "Shopping", start, start + kHour)->Category().SetidCategory(300);
+        one.Store(false);
+    }
+    TSyncOptions options = tasksOnly();
+    ASSERT_EQ(sync(dirBoth, options), TSyncOutcome::Finished);
+    ASSERT_EQ(Scalar(db2(), "select Category from TaskEditView where Title='Shopping'"), "0");
+    // An edit in DB2 travels back: the category stays in DB1.
+    clock_.Set(day("2024-06-02") + 0.5);
+    {
+        TTaskList two(db2(), side2.rights);
+        two.LoadAll();
+        two.Get(0)->SetLocation("shop");
+        two.Store(false);
+    }
+    clock_.Set(day("2024-06-03") + 0.5);
+    ASSERT_EQ(sync(dirBoth, options), TSyncOutcome::Finished);
+    EXPECT_EQ(Scalar(db1(), "select Location from Tasks where Title='Shopping'"), "shop");
+    EXPECT_EQ(Scalar(db1(), "select Category from Tasks where Title='Shopping'"), "300");
+    ASSERT_EQ(sync(dirBoth, options), TSyncOutcome::Finished);
+    EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::Tasks)));
+}

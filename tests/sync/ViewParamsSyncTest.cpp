@@ -179,6 +179,18 @@ TEST_P(ViewParamsSyncTest, ViewsWithoutFieldRecordsDropUserFields) {
     EXPECT_EQ(viewRows(db2(), ViewId::Tasks), (QStringList{"0:-202>0", "202@0:50"}));
 }
 
+TEST_P(ViewParamsSyncTest, NullValuesArriveAsNull) {
+    Exec(db1(), "insert into FieldEditView (idField,idParent,idTable) values(302,0,3)");
+    Exec(db1(), "insert into ViewParamView (idParent,idView) values(0,3)");
+    copy(dirTo2, ViewId::ToDos, toDoRecords());
+    EXPECT_EQ(Count(db2(), "select count(*) from FieldEditView where idTable=3 and idField=302 and Visible is null and "
+                           "Width is null and FieldIndex is null"),
+              1);
+    EXPECT_EQ(Count(db2(), "select count(*) from ViewParamView where idView=3 and idParent=0 and SortFields is null and "
+                           "SelectedItem is null"),
+              1);
+}
+
 TEST_P(ViewParamsSyncTest, TheOtherDirectionAndTwoWayRuns) {
     addColumn(db1(), ViewId::ToDos, 302, 0, 80);
     addColumn(db2(), ViewId::ToDos, 2500, listId(21), 70);
