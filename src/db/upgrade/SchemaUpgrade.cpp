@@ -255,9 +255,10 @@ TSchemaCheck UpgradeSchema(TDatabase& database, int& version) {
     version = start.version;
     TUserRights& rights = database.rights();
     if (version == kCurrentDBVersion) {
-        if (rights.isAdministrator())
-            database.ExecWriteSQL(1, "update Users set FullAccess=1 where idUser=1 and FullAccess is distinct from 1",
-                                  /*inTransaction=*/false);
+        // The administrator always has full access; an open of a current database writes nothing else.
+        if (rights.isAdministrator() &&
+            database.ReadFieldAsInteger("select FullAccess from Users where idUser=1 /*$NoCr*/") != 1)
+            database.ExecWriteSQL(1, "update Users set FullAccess=1 where idUser=1 /*$NoCr*/", /*inTransaction=*/false);
         return TSchemaCheck::Usable;
     }
     if (version > kCurrentDBVersion)
