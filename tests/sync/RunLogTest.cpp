@@ -377,7 +377,8 @@ TEST_P(RunLogTest, DamagedLinesAreSkippedAndNamed) {
     ASSERT_FALSE(good.writes.empty());
     QFile file(good.path);
     ASSERT_TRUE(file.open(QIODevice::Append));
-    const int next = 2 + int(good.writes.size()) + 1;
+    // The start line, the line of the settled database IDs, the writes, the summary.
+    const int next = 3 + int(good.writes.size()) + 1;
     file.write("{\"type\":\"write\",\"kind\":\"users\",\"side\":1\n");  // cut short
     file.write(
         "{\"type\":\"write\",\"kind\":\"nothing\",\"side\":1,\"action\":\"copy\",\"cause\":\"new\",\"id\":\"1\"}"
