@@ -1,5 +1,6 @@
 #include "items/ItemLinks.h"
 
+#include "db/AnsiCodec.h"
 #include "db/OwnTransaction.h"
 #include "db/RowDeclaration.h"
 #include "db/TDB.h"
@@ -48,6 +49,14 @@ int TLinkTable::IndexOfID(int32_t idLink) const {
     return -1;
 }
 
+TLinkFault CheckLinkText(const QString& link) {
+    if (!isAnsiRepresentable(link))
+        return TLinkFault::NotAnsi;
+    if (link.size() > kLinkColumnBytes)  // one byte per character in the code page
+        return TLinkFault::TooLong;
+    return TLinkFault::None;
+}
+
 QString LinkWordOfItemType(TItemType itemType) {
     switch (itemType) {
         case itContact:
@@ -80,13 +89,21 @@ bool IsKivoURL(const QString& text) {
 }
 
 QString URLExtactDatabaseName(const QString& url) {
-    const qsizetype position = url.toLower().indexOf(QStringLiteral(".kivo"));  // 0-based
-    if (position < 0)
+    if (!IsKivoURL(url))
         return {};
-    // From just after "kivo://" through the end of ".kivo".
-    QString name = url.mid(7, position + 5 - 7);
-    name.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return name;
+    const QString lower = url.toLower();
+    const QString extension = QStringLiteral(".kivo");
+    // The last ".kivo" that ends a path component: a folder may carry the extension too.
+    for (qsizetype position = lower.lastIndexOf(extension); position >= kScheme.size();
+         position = position > 0 ? lower.lastIndexOf(extension, position - 1) : -1) {
+        const qsizetype end = position + extension.size();
+        if (end == url.size() || url.at(end) == QLatin1Char('/')) {
+            QString name = url.mid(kScheme.size(), end - kScheme.size());
+            name.replace(QLatin1Char('/'), QLatin1Char('\\'));
+            return name;
+        }
+    }
+    return {};
 }
 
 int URLGetPosItemTypeStr(const QString& url) {
@@ -217,6 +234,22 @@ const RowDeclaration<TLinkRow>& linkRow() {
 }  // namespace
 
 void WriteLinkRows(TDB& db, const TLinkTable& links, int64_t idItem, bool replace) {
+    for (const TItemLink& link : links.Links()) {
+        switch (CheckLinkText(link.Link)) {
+            case TLinkFault::None:
+                break;
+            case TLinkFault::TooLong:
+                throw ELinkText(TLinkFault::TooLong,
+                                QStringLiteral("The link \"%1…\" is %2 characters long; a link holds at most %3.")
+                                    .arg(link.Link.left(60))
+                                    .arg(link.Link.size())
+                                    .arg(kLinkColumnBytes));
+            case TLinkFault::NotAnsi:
+                throw ELinkText(TLinkFault::NotAnsi,
+                                QStringLiteral("The link \"%1\" holds characters that a link cannot store.")
+                                    .arg(link.Link.left(kLinkColumnBytes)));
+        }
+    }
     if (replace)
         db.ExecSQLBatch(1, QStringLiteral("delete from Links where idItem=:P0"), QString::number(idItem),
                         /*inTransaction=*/true);

@@ -7,13 +7,19 @@
 //   note tab   "kivo://" + database name + "/notes/" + note ID + "/" + tab ID
 //   short link kind word + "/" + ID (optionally with a leading "/"): an item of the same database;
 //              a link without ".kivo" has no database name and is a short link.
+// The database name of a full link runs up to the last ".kivo" that ends the URL or is followed by
+// "/", so a folder whose name ends in ".kivo" stays part of the name.
 // Formatted texts refer to links by a small link ID in their href; the link table maps those IDs
 // to the full links.
 //
-// LINK is read and written in the ANSI code page. Errors: EDatabaseError from the SQL.
-// Thread: the caller's TDB thread.
+// LINK is read and written in the ANSI code page, at most 200 bytes: a link that does not fit (too
+// long, or with characters the code page cannot hold) is refused with ELinkText before anything
+// of the item's links is written, so the stored links stay as they were.
+//
+// Errors: EDatabaseError from the SQL; ELinkText. Thread: the caller's TDB thread.
 
 #include "items/ItemTypes.h"
+#include "shell/KivoError.h"
 
 #include <QString>
 #include <cstdint>
@@ -46,6 +52,25 @@ private:
     std::vector<TItemLink> links_;
 };
 
+// What keeps a link text out of the column LINK.
+enum class TLinkFault {
+    None,
+    TooLong,  // more than kLinkColumnBytes bytes
+    NotAnsi,  // characters the ANSI code page cannot hold (they would be stored as "?")
+};
+inline constexpr int kLinkColumnBytes = 200;
+
+TLinkFault CheckLinkText(const QString& link);
+
+class ELinkText : public EKivoError {
+public:
+    ELinkText(TLinkFault fault, const QString& message) : EKivoError(message), fault_(fault) {}
+    TLinkFault fault() const { return fault_; }
+
+private:
+    TLinkFault fault_;
+};
+
 // The kind word of links ("contacts", "notes", "tasks", "todos", "mails", "passwords"); empty for
 // kinds that have none.
 QString LinkWordOfItemType(TItemType itemType);
@@ -58,7 +83,8 @@ bool IsKivoURL(const QString& text);
 // case); false for a database without a name.
 bool IsURLInDB(const QString& url, const TDB& db);
 bool IsURLInDB(const QString& url, const QString& dbName);
-// From "kivo://" up to the end of ".kivo", every "/" turned into "\"; empty without ".kivo".
+// From "kivo://" up to the end of the last ".kivo" that ends the URL or is followed by "/", every
+// "/" turned into "\"; empty for a text without such a ".kivo" or without the scheme.
 QString URLExtactDatabaseName(const QString& url);
 // 1-based position where the kind word starts.
 int URLGetPosItemTypeStr(const QString& url);
@@ -87,7 +113,8 @@ void NoteLinkIDsInUse(const TDB& db, const TLinkTable& links);
 // Replaces `links` by the rows of "select idLink,Link from Links where idItem=:P0".
 void ItemLoadLinks(TDB& db, TLinkTable& links, int64_t idItem);
 // Replaces the item's rows by the entries of `links` (texts stored as given), in write
-// transaction 1; started and committed here unless inTransaction.
+// transaction 1; started and committed here unless inTransaction. A text that does not fit the
+// column is refused (ELinkText) before any row is touched.
 void ItemSaveLinks(TDB& db, const TLinkTable& links, bool inTransaction, int64_t idItem);
 // The same inside the caller's write transaction 1; with `replace` false the item is known to
 // have no rows yet (nothing is deleted first).
