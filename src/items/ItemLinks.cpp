@@ -24,9 +24,10 @@ QString segmentAt(const QString& url, qsizetype start) {
     return end < 0 ? url.mid(start) : url.mid(start, end - start);
 }
 
-// 0-based start of the segment that follows the kind word, or -1.
+// 0-based start of the segment that follows the kind word, or -1 (also for a text without a kind
+// word: what follows there is no ID).
 qsizetype idSegmentStart(const QString& url) {
-    if (url.isEmpty())
+    if (URLExtactItemType(url) < 0)
         return -1;
     const qsizetype typeStart = URLGetPosItemTypeStr(url) - 1;
     const qsizetype slash = url.indexOf(QLatin1Char('/'), typeStart);

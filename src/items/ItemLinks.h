@@ -91,9 +91,10 @@ int URLGetPosItemTypeStr(const QString& url);
 // The kind named by the kind word, or -1 (empty URL or unknown word). Groups read as their
 // contacts' and password groups as their entries' kind.
 int URLExtactItemType(const QString& url);
-// The segment after the kind word as a 64-bit number; 0 when it is not one.
+// The segment after the kind word as a 64-bit number; 0 when it is not one or the text has no
+// kind word.
 int64_t URLExtactItemID(const QString& url);
-// The segment after the ID (a note tab's ID); empty when absent.
+// The segment after the ID (a note tab's ID); empty when absent or without a kind word.
 QString URLExtactParams(const QString& url);
 
 // The stored form of a link: a link into `dbName` is kept from the "/" after the database name

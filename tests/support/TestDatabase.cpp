@@ -144,7 +144,7 @@ QStringList StoredTables(TDB& db) {
     {
         TSQL* q = db.ExecReadSQL(
             "select trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG,0)=0 and "
-            "RDB$VIEW_BLR is null");
+            "RDB$VIEW_BLR is null /*$NoCr*/");  // the catalogue is never enciphered
         TSQLCloser closer(q);
         for (; !q->Eof(); q->Next())
             tables << q->AsString(0);
