@@ -1,6 +1,5 @@
 #include "items/TTemplate.h"
 
-#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemID.h"
@@ -59,10 +58,8 @@ void TTemplate::Assign(const TTemplate& source, bool FullCopy) {
 void TTemplate::Store(bool InTransaction) {
     if (!FModified || !FList)
         return;
-    TDB& db = FList->DB();
-    TOwnTransaction transaction(db, InTransaction);
-    StorePerUserRow(db, DeclaredRow(), *this, FidTemplate, [this] { return DescribeForError(); });
-    transaction.commit();
+    StorePerUserRow(FList->DB(), DeclaredRow(), *this, FidTemplate, InTransaction,
+                    [this] { return DescribeForError(); });
     FModified = false;
 }
 

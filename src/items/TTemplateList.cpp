@@ -1,9 +1,9 @@
 #include "items/TTemplateList.h"
 
-#include "db/DatabaseError.h"
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
+#include "items/PerUserRowStore.h"
 
 namespace kivo {
 
@@ -43,37 +43,23 @@ void TTemplateList::DeleteTemplate(int32_t ID, bool InTransaction) {
     const int index = IndexOfTemplate(ID);
     if (index < 0)
         return;
-    TOwnTransaction transaction(*FDB, InTransaction);
-    StatementHold statement = FDB->PrepareWriteSQL(1, TTemplate::DeclaredRow().DeleteSQL());
-    statement->SetInteger(0, ID);
-    try {
-        statement->ExecQuery();
-    } catch (const EDatabaseError& error) {
-        throw error.withMessage(error.message() + QStringLiteral("\n") + Get(index)->DescribeForError());
-    }
-    transaction.commit();
+    DeletePerUserRow(*FDB, TTemplate::DeclaredRow(), ID, InTransaction, Get(index)->DescribeForError());
     Delete(index);
 }
 
 void TTemplateList::LoadAll() {
     Clear();
-    TSQL* query =
-        FDB->PrepareReadSQL(QStringLiteral("select ") + TTemplate::DeclaredRow().SelectList() + " from TemplateView");
-    TSQLCloser closer(query);
-    query->ExecQuery();
-    for (; !query->Eof(); query->Next())
-        AddNew()->LoadFromQuery(*query);
+    ReadPerUserRows(*FDB, TTemplate::DeclaredRow(), QStringLiteral("TemplateView"), {}, {},
+                    [this](const TSQL& query) { AddNew()->LoadFromQuery(query); });
 }
 
 void TTemplateList::Load(TTemplateType templateType) {
     Clear();
-    TSQL* query = FDB->PrepareReadSQL(QStringLiteral("select ") + TTemplate::DeclaredRow().SelectList() +
-                                      " from TemplateView where TemplateType=:P0 order by TemplateIndex");
-    TSQLCloser closer(query);
-    query->SetInteger(0, templateType);
-    query->ExecQuery();
-    for (; !query->Eof(); query->Next())
-        AddNew()->LoadFromQuery(*query);
+    ReadPerUserRows(
+        *FDB, TTemplate::DeclaredRow(), QStringLiteral("TemplateView"),
+        QStringLiteral("where TemplateType=:P0 order by TemplateIndex"),
+        [templateType](TSQL& query) { query.SetInteger(0, templateType); },
+        [this](const TSQL& query) { AddNew()->LoadFromQuery(query); });
 }
 
 void TTemplateList::Store(bool InTransaction) {

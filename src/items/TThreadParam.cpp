@@ -1,7 +1,6 @@
 #include "items/TThreadParam.h"
 
 #include "db/AnsiCodec.h"
-#include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/ItemID.h"
@@ -89,10 +88,8 @@ void TThreadParam::Assign(const TThreadParam& source, bool FullCopy) {
 void TThreadParam::Store(bool InTransaction) {
     if (!FModified || !FList)
         return;
-    TDB& db = FList->DB();
-    TOwnTransaction transaction(db, InTransaction);
-    StorePerUserRow(db, DeclaredRow(), *this, FidThreadParam, [this] { return DescribeForError(); });
-    transaction.commit();
+    StorePerUserRow(FList->DB(), DeclaredRow(), *this, FidThreadParam, InTransaction,
+                    [this] { return DescribeForError(); });
     FModified = false;
 }
 

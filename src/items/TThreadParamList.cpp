@@ -1,9 +1,9 @@
 #include "items/TThreadParamList.h"
 
-#include "db/DatabaseError.h"
 #include "db/OwnTransaction.h"
 #include "db/TDB.h"
 #include "db/TSQL.h"
+#include "items/PerUserRowStore.h"
 
 namespace kivo {
 
@@ -23,36 +23,21 @@ void TThreadParamList::DeleteParam(int32_t ID, bool InTransaction) {
     const int index = IndexOfParam(ID);
     if (index < 0)
         return;
-    TOwnTransaction transaction(*FDB, InTransaction);
-    StatementHold statement = FDB->PrepareWriteSQL(1, TThreadParam::DeclaredRow().DeleteSQL());
-    statement->SetInteger(0, ID);
-    try {
-        statement->ExecQuery();
-    } catch (const EDatabaseError& error) {
-        throw error.withMessage(error.message() + QStringLiteral("\n") + Get(index)->DescribeForError());
-    }
-    transaction.commit();
+    DeletePerUserRow(*FDB, TThreadParam::DeclaredRow(), ID, InTransaction, Get(index)->DescribeForError());
     Delete(index);
 }
 
-void TThreadParamList::loadWhere(const QString& filter, int64_t param, bool bind) {
-    Clear();
-    TSQL* query = FDB->PrepareReadSQL(QStringLiteral("select ") + TThreadParam::DeclaredRow().SelectList() +
-                                      QStringLiteral(" from ThreadView where ") + filter);
-    TSQLCloser closer(query);
-    if (bind)
-        query->SetInt64(0, param);
-    query->ExecQuery();
-    for (; !query->Eof(); query->Next())
-        AddNew()->LoadFromQuery(*query);
-}
-
 void TThreadParamList::LoadAll() {
-    loadWhere(QStringLiteral("SyncType>0"), 0, /*bind=*/false);
+    Clear();
+    ReadPerUserRows(*FDB, TThreadParam::DeclaredRow(), QStringLiteral("ThreadView"), QStringLiteral("where SyncType>0"),
+                    {}, [this](const TSQL& query) { AddNew()->LoadFromQuery(query); });
 }
 
 void TThreadParamList::Load(int32_t ID) {
-    loadWhere(QStringLiteral("idThread=:P0"), ID, /*bind=*/true);
+    Clear();
+    ReadPerUserRows(
+        *FDB, TThreadParam::DeclaredRow(), QStringLiteral("ThreadView"), QStringLiteral("where idThread=:P0"),
+        [ID](TSQL& query) { query.SetInteger(0, ID); }, [this](const TSQL& query) { AddNew()->LoadFromQuery(query); });
 }
 
 void TThreadParamList::Store(bool InTransaction) {

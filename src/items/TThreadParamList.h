@@ -32,7 +32,6 @@ public:
     void Store(bool InTransaction);
 
 private:
-    void loadWhere(const QString& filter, int64_t param, bool bind);
     TDB* FDB;
 };
 
