@@ -12,6 +12,14 @@ TempFolder::TempFolder() : dir_(QDir::tempPath() + "/kivotest-XXXXXX") {
         throw std::runtime_error("cannot create a temporary folder");
 }
 
+ScopedStateHome::ScopedStateHome(const QString& path) : previous_(qgetenv("XDG_STATE_HOME")) {
+    qputenv("XDG_STATE_HOME", QFile::encodeName(path));
+}
+
+ScopedStateHome::~ScopedStateHome() {
+    qputenv("XDG_STATE_HOME", previous_);
+}
+
 TestServer::Folder::Folder(const QString& base) {
     path_ = base + "/t-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (!QDir().mkpath(path_))

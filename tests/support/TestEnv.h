@@ -2,6 +2,7 @@
 // Test fixtures shared by every test program: a fresh temporary folder per test and the
 // connection facts of the loopback Firebird server that scripts/test starts.
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -46,6 +47,18 @@ struct TestServer {
     QString descriptor(const Folder& folder, const QString& name) const;
 
     QString baseFolder;
+};
+
+// XDG_STATE_HOME (where the run logs go) pointed at `path` for the scope of the object.
+class ScopedStateHome {
+public:
+    explicit ScopedStateHome(const QString& path);
+    ~ScopedStateHome();
+    ScopedStateHome(const ScopedStateHome&) = delete;
+    ScopedStateHome& operator=(const ScopedStateHome&) = delete;
+
+private:
+    QByteArray previous_;
 };
 
 // The configured server, or nothing when the environment names none. With
