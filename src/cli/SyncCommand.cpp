@@ -6,6 +6,7 @@
 #include "cli/TerminalScope.h"
 #include "cli/VerboseJournal.h"
 #include "db/TDatabase.h"
+#include "db/upgrade/UpgradeEnvironment.h"
 #include "shell/ErrorText.h"
 #include "shell/Settings.h"
 #include "sync/RunLog.h"
@@ -88,6 +89,8 @@ int runSync(const QStringList& args) {
         return usageError("sync", error, jsonAsked);
     if (TSyncSession::NameOneLocalFile(line.db1, line.db2))
         return failed("DB1 and DB2 name the same database", line.json);
+    if (line.upgrade)
+        upgrade::SetUpgradeConsent(upgrade::TUpgradeConsent::Given);
 
     // The item lines of --verbose are the progress; --quiet shows none.
     TerminalScope terminal(PromptVariables::withSuffix("1"), /*progressLine=*/!line.quiet && !line.verbose);
