@@ -50,8 +50,8 @@ std::unique_ptr<WriteFaultSwitch> WriteFaultSwitch::FromEnvironment(QString& pro
         return nullptr;
     const QString value = qEnvironmentVariable("KIVOSYNC_WRITE_FAULT").trimmed();
     if (value == QLatin1String("count") || value == QLatin1String("list"))
-        return std::unique_ptr<WriteFaultSwitch>(
-            new WriteFaultSwitch(0, TCountingWriteFault::Action::Fail, true, value == QLatin1String("list")));
+        return std::unique_ptr<WriteFaultSwitch>(new WriteFaultSwitch(0, TCountingWriteFault::Action::Fail, true,
+                                                                      value == QLatin1String("list")));
     const qsizetype colon = value.indexOf(QLatin1Char(':'));
     const QString mode = value.left(colon);
     bool ok = false;
