@@ -79,6 +79,8 @@ public:
     }
 
     int64_t idOf(const Item& item) const override { return item.idItem(); }
+    // All the item's text as the program shows it (its fields, times, place, notes).
+    QString contentOf(const Item& item) const override { return item.GetFullText(); }
     // The item's change time, or, for an item taken out of the trash since its last change, the
     // moment it was taken out (its row keeps when it went in; taking it out is later): taking an
     // item out of the trash is a change of it that must win over a deletion made before.
