@@ -33,7 +33,9 @@ WriteFaultSwitch::WriteFaultSwitch(int failAt, TCountingWriteFault::Action actio
     : fault_(failAt, action, kInterruptedExit), installed_(fault_), counting_(counting) {
     if (listing)
         fault_.observeEach([](int number, TDB& db, TWriteStep step, const QString& sqlText) {
-            QString what = step == TWriteStep::Commit ? QStringLiteral("commit") : sqlText.left(200);
+            QString what = step == TWriteStep::Commit      ? QStringLiteral("commit")
+                           : step == TWriteStep::BlobPiece ? QStringLiteral("blob piece for ") + sqlText.left(180)
+                                                           : sqlText.left(200);
             what.replace(QLatin1Char('\n'), QLatin1Char(' '));
             QTextStream(stderr) << "kivosync-cli: write " << number << ": " << db.DatabaseName() << ": " << what
                                 << "\n";

@@ -1,5 +1,8 @@
 #include "db/ChainedFieldCipher.h"
 
+#include "shell/KivoError.h"
+
+#include <QString>
 #include <array>
 #include <cassert>
 #include <cstring>
@@ -8,12 +11,6 @@ namespace kivo {
 namespace {
 
 using Block = std::array<uint8_t, kMaxFieldCipherBlockSize>;
-
-Block startingVector() {
-    Block vector;
-    vector.fill(0xFF);
-    return vector;
-}
 
 void xorInto(uint8_t* target, const uint8_t* source, int64_t count) {
     for (int64_t i = 0; i < count; ++i)
@@ -35,14 +32,33 @@ ChainedFieldCipher::ChainedFieldCipher(std::unique_ptr<BlockCipher> cipher) : ci
     assert(cipher_ && cipher_->blockSize() > 0 && cipher_->blockSize() <= kMaxFieldCipherBlockSize);
 }
 
+int ChainedFieldCipher::blockSize() const {
+    return cipher_->blockSize();
+}
+
 // The key schedule is fixed for the object's life, so resetting the register to the vector is all
 // that "re-keying before every value" needs; running the schedule again would give the same state.
-void ChainedFieldCipher::encode(uint8_t* buffer, int64_t size) {
-    if (size <= 0)
-        return;
+int64_t ChainedFieldCipher::wholeBytesOf(FieldCipherChain& chain, int64_t size, bool last) const {
+    if (chain.ended)
+        throw EKivoError(QStringLiteral("A piece was handed to the field cipher after the last piece of its value."));
     const int64_t blockSize = cipher_->blockSize();
-    const int64_t wholeBytes = size - size % blockSize;
-    Block feedback = startingVector();
+    if (size < 0 || (!last && size % blockSize != 0))
+        throw EKivoError(QStringLiteral("A piece of %1 bytes is not a whole number of %2-byte cipher blocks and is "
+                                        "not the last piece of its value.")
+                             .arg(size)
+                             .arg(blockSize));
+    if (!chain.started) {
+        chain.feedback.fill(0xFF);
+        chain.started = true;
+    }
+    chain.ended = last;
+    return size - size % blockSize;
+}
+
+void ChainedFieldCipher::encodePiece(FieldCipherChain& chain, uint8_t* buffer, int64_t size, bool last) {
+    const int64_t wholeBytes = wholeBytesOf(chain, size, last);
+    const int64_t blockSize = cipher_->blockSize();
+    Block& feedback = chain.feedback;
     for (int64_t offset = 0; offset < wholeBytes; offset += blockSize) {
         uint8_t* block = buffer + offset;
         xorInto(block, feedback.data(), blockSize);
@@ -52,12 +68,10 @@ void ChainedFieldCipher::encode(uint8_t* buffer, int64_t size) {
     processTail(*cipher_, feedback, buffer + wholeBytes, size - wholeBytes);
 }
 
-void ChainedFieldCipher::decode(uint8_t* buffer, int64_t size) {
-    if (size <= 0)
-        return;
+void ChainedFieldCipher::decodePiece(FieldCipherChain& chain, uint8_t* buffer, int64_t size, bool last) {
+    const int64_t wholeBytes = wholeBytesOf(chain, size, last);
     const int64_t blockSize = cipher_->blockSize();
-    const int64_t wholeBytes = size - size % blockSize;
-    Block feedback = startingVector();
+    Block& feedback = chain.feedback;
     Block enciphered;
     for (int64_t offset = 0; offset < wholeBytes; offset += blockSize) {
         uint8_t* block = buffer + offset;

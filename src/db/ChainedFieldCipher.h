@@ -8,6 +8,9 @@
 // so the output has exactly the input's length and no padding. Because the first k whole blocks
 // depend only on the first k plain blocks, an enciphered prefix of whole blocks matches the start
 // of the enciphered full value; prefix searches on enciphered columns rely on that.
+//
+// In pieces, the chain carries F from one piece to the next and only the last piece has a tail,
+// so a value handled in pieces gives the bytes of the same value handled whole.
 
 #include "db/BlockCipher.h"
 #include "db/FieldCipher.h"
@@ -21,10 +24,14 @@ public:
     // Takes ownership of the keyed block cipher.
     explicit ChainedFieldCipher(std::unique_ptr<BlockCipher> cipher);
 
-    void encode(uint8_t* buffer, int64_t size) override;
-    void decode(uint8_t* buffer, int64_t size) override;
+    int blockSize() const override;
+    void encodePiece(FieldCipherChain& chain, uint8_t* buffer, int64_t size, bool last) override;
+    void decodePiece(FieldCipherChain& chain, uint8_t* buffer, int64_t size, bool last) override;
 
 private:
+    // Refuses a piece the chain cannot take; starts a fresh chain; the bytes of whole blocks.
+    int64_t wholeBytesOf(FieldCipherChain& chain, int64_t size, bool last) const;
+
     std::unique_ptr<BlockCipher> cipher_;
 };
 

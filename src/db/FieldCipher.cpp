@@ -85,6 +85,20 @@ QByteArray cipherKey(const CipherSetup& setup, const QByteArray& password) {
 
 }  // namespace
 
+void FieldCipher::encode(uint8_t* buffer, int64_t size) {
+    if (size <= 0)
+        return;
+    FieldCipherChain chain;
+    encodePiece(chain, buffer, size, /*last=*/true);
+}
+
+void FieldCipher::decode(uint8_t* buffer, int64_t size) {
+    if (size <= 0)
+        return;
+    FieldCipherChain chain;
+    decodePiece(chain, buffer, size, /*last=*/true);
+}
+
 std::unique_ptr<FieldCipher> InitCryptoAlg(TABSCryptoAlgorithm algorithm, const QByteArray& password) {
     const CipherSetup* setup = findSetup(algorithm);
     if (!setup)

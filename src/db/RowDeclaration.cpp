@@ -314,6 +314,11 @@ QString RowLayout::UpdateColumnsSQL(const QStringList& columns) const {
         tables_.Marker);
 }
 
+int RowLayout::ParamPosition(RowStatement statement, QStringView column) const {
+    const int index = IndexOf(column);
+    return index < 0 ? -1 : Params(statement).at(size_t(index));
+}
+
 void RowLayout::CheckRow(const TSQL& query, int firstColumn) const {
     if (query.FieldCount() < firstColumn + LoadedCount())
         Refuse(QStringLiteral("A row of %1 read from %2 columns from column %3 on, where %4 are declared.")

@@ -217,6 +217,9 @@ public:
     }
     // "update Table set c=:P0,... where key=:Pn": the named columns (in this order) of the row.
     QString UpdateColumnsSQL(const QStringList& columns) const;
+    // The parameter of the first column with this name in a statement, or -1 when the statement
+    // has none for it (a value bound apart from the writer: a blob written in pieces).
+    int ParamPosition(RowStatement statement, QStringView column) const;
 
     // Bits of the content columns (CopyNulls hands these on).
     uint64_t ContentMask() const { return contentMask_; }

@@ -35,6 +35,7 @@
 // ROLLBACK, SET TRANSACTION, a savepoint) is refused. Sequences (generators) are outside every
 // transaction: a value drawn during a preview stays drawn.
 
+#include "db/BlobStream.h"
 #include "db/DatabaseDescriptor.h"
 #include "db/FieldCipher.h"
 #include "db/TSQL.h"
@@ -148,6 +149,18 @@ public:
     // parameter. Entries that are not integers are refused before anything runs.
     void ExecSQLBatch(int idTR, const QString& sqlText, const QString& sqlParams, bool inTransaction);
 
+    // Blobs in pieces of bounded size, both field ciphers applied in their chained form, with
+    // progress and cancellation per piece (db/BlobStream.h). CopyBlob: a blob column of a row of
+    // one database (this or another) into a parameter of a write statement, whose transaction
+    // must be active; WriteBlob: a device's bytes into such a parameter; ReadBlob: a blob column
+    // onto a device.
+    static TBlobCopied CopyBlob(const TSQL& source, int column, TSQL& target, int param,
+                                const TBlobProgress& progress = {}, int64_t pieceSize = kBlobPieceSize);
+    static int64_t WriteBlob(QIODevice& source, TSQL& target, int param, const TBlobProgress& progress = {},
+                             int64_t pieceSize = kBlobPieceSize);
+    static int64_t ReadBlob(const TSQL& source, int column, QIODevice& target, const TBlobProgress& progress = {},
+                            int64_t pieceSize = kBlobPieceSize);
+
     // Starts a preview (see the top of this file). Refused (EKivoError) while a write
     // transaction is open or held, or a write statement is held, or a preview runs already.
     void StartPreview();
@@ -173,6 +186,8 @@ protected:
 
 private:
     friend class TSQL;
+    friend class TBlobReader;
+    friend class TBlobWriter;
     using Pool = std::vector<std::shared_ptr<TSQL>>;
     friend class TOwnTransaction;
     void holdTransaction(int idTR);

@@ -25,8 +25,13 @@ using Firebird::IMessageMetadata;
 struct DateTimeValue {
     double dayCount;
 };
-// A bound parameter: null, integer, floating point, date-time, or bytes (text or blob content).
-using ParamValue = std::variant<std::monostate, int64_t, double, DateTimeValue, QByteArray>;
+// A blob made in the statement's transaction beforehand (its ID), written in pieces.
+struct BlobIdValue {
+    ISC_QUAD id;
+};
+// A bound parameter: null, integer, floating point, date-time, bytes (text or blob content), or a
+// blob written already.
+using ParamValue = std::variant<std::monostate, int64_t, double, DateTimeValue, QByteArray, BlobIdValue>;
 
 struct Column {
     unsigned type = 0;  // without the nullable bit
@@ -286,12 +291,19 @@ void TSQL::SetRawBytes(int param, const QByteArray& value) {
     // A null QByteArray is a value here: an empty text, not SQL null.
     d_->params[param] = value.isNull() ? QByteArray("") : value;
 }
+void TSQL::setBlobId(int param, uint64_t blobId) {
+    checkParam(param);
+    BlobIdValue value;
+    static_assert(sizeof value.id == sizeof blobId);
+    std::memcpy(&value.id, &blobId, sizeof blobId);
+    d_->params[param] = value;
+}
 
 namespace {
 
 // One parameter as it is sent: its message type and length, and the bytes of a text or blob.
 struct BoundParam {
-    enum class Form { Null, Integer, Double, Timestamp, Text, Blob } form = Form::Null;
+    enum class Form { Null, Integer, Double, Timestamp, Text, Blob, WrittenBlob } form = Form::Null;
     QByteArray bytes;
 };
 
@@ -355,7 +367,12 @@ void TSQL::ExecQuery() {
         const bool textColumn = isTextType(described);
         if (std::holds_alternative<std::monostate>(value))
             continue;
-        if (described == SQL_BLOB) {
+        if (std::holds_alternative<BlobIdValue>(value)) {
+            if (described != SQL_BLOB)
+                throw EDatabaseError(
+                    QString("A blob written in pieces is bound to %1, which is not a blob.").arg(markerColumn(i)));
+            p.form = BoundParam::Form::WrittenBlob;
+        } else if (described == SQL_BLOB) {
             p.form = BoundParam::Form::Blob;
             if (const auto* bytes = std::get_if<QByteArray>(&value))
                 p.bytes = *bytes;
@@ -424,6 +441,7 @@ void TSQL::ExecQuery() {
                 length = 8;
                 break;
             case BoundParam::Form::Blob:
+            case BoundParam::Form::WrittenBlob:
                 type = SQL_BLOB | 1u;
                 length = sizeof(ISC_QUAD);
                 break;
@@ -525,6 +543,11 @@ void TSQL::ExecQuery() {
                         throw;
                     }
                     fb::finishOrRelease(blob, fb::closeHandle);
+                    std::memcpy(data, &blobId, sizeof blobId);
+                    break;
+                }
+                case BoundParam::Form::WrittenBlob: {
+                    const ISC_QUAD blobId = std::get<BlobIdValue>(value).id;
                     std::memcpy(data, &blobId, sizeof blobId);
                     break;
                 }
@@ -797,6 +820,21 @@ double TSQL::AsDateTime(int column) const {
         default:
             return AsDouble(column);
     }
+}
+
+bool TSQL::blobsAsStored() const {
+    return d_->blobsAsStored;
+}
+
+uint64_t TSQL::blobIdAt(int column) const {
+    checkColumn(column);
+    const Column& c = d_->columns[column];
+    if (c.type != SQL_BLOB)
+        throw EDatabaseError(QString("Column %1 is not a blob: it cannot be read in pieces").arg(c.name));
+    uint64_t blobId = 0;
+    static_assert(sizeof(ISC_QUAD) == sizeof blobId);
+    std::memcpy(&blobId, d_->row.data() + c.offset, sizeof blobId);
+    return blobId;
 }
 
 QString TSQL::AsString(int column) const {

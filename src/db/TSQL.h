@@ -9,7 +9,8 @@
 // Text comes in three forms chosen per column by the caller: AsString / SetString convert from and
 // to the ANSI code page (Windows-1252), AsUTF8String / SetUTF8String use UTF-8, AsRawBytes /
 // SetRawBytes pass the bytes unchanged. Blob columns and parameters are read and written as one
-// whole value through the same accessors, whatever their size.
+// whole value through the same accessors, whatever their size; a blob too large to hold in memory
+// moves in pieces instead (db/BlobStream.h: TBlobReader, TBlobWriter, TDB::CopyBlob).
 //
 // A text value that does not fit the column it is bound to is refused before anything is sent
 // (EDatabaseError naming the column); nothing is ever cut short. In an INSERT or UPDATE of an
@@ -99,7 +100,15 @@ public:
 private:
     friend class TDB;
     friend class StatementHold;
+    friend class TBlobReader;
+    friend class TBlobWriter;
     TSQL(TDB& db, FirebirdTransaction& transaction);
+    // The blob ID in a blob column of the current row (its 8 bytes), for reading it in pieces.
+    uint64_t blobIdAt(int column) const;
+    // Binds a blob that a TBlobWriter made in this statement's transaction.
+    void setBlobId(int param, uint64_t blobId);
+    // The statement passes blobs as stored ("/*$Stored*/"): no cipher touches them.
+    bool blobsAsStored() const;
     // A column of the statement; checkColumn also needs a current row.
     void checkIndex(int column) const;
     void checkColumn(int column) const;

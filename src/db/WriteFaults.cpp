@@ -29,7 +29,9 @@ void TCountingWriteFault::beforeWrite(TDB& db, int, TWriteStep step, const QStri
             event_();
         return;
     }
-    const QString what = step == TWriteStep::Commit ? QStringLiteral("commit") : sqlText.left(80);
+    const QString what = step == TWriteStep::Commit      ? QStringLiteral("commit")
+                         : step == TWriteStep::BlobPiece ? QStringLiteral("blob piece for ") + sqlText.left(60)
+                                                         : sqlText.left(80);
     throw EDatabaseError(QStringLiteral("Injected write fault at write %1 (%2)").arg(count_.load()).arg(what));
 }
 

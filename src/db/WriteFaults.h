@@ -1,7 +1,8 @@
 #pragma once
 // A seam for proving that the program survives a failure or a kill between any two writes: a
-// process-wide hook that every statement executed in a write transaction and every commit of a
-// write transaction passes, in every TDB of the process, just before it reaches the server.
+// process-wide hook that every statement executed in a write transaction, every piece of a blob
+// written in pieces (db/BlobStream.h) and every commit of a write transaction passes, in every
+// TDB of the process, just before it reaches the server.
 //
 // The hook may throw (the write then fails the way a refused statement or a lost connection
 // would) or end the process. Nothing is installed in normal use; then the check costs one atomic
@@ -20,13 +21,13 @@ namespace kivo {
 
 class TDB;
 
-enum class TWriteStep { Statement, Commit };
+enum class TWriteStep { Statement, Commit, BlobPiece };
 
 class TWriteFaultHook {
 public:
     virtual ~TWriteFaultHook() = default;
     // Called before `step` of write transaction `idTR` of `db`; `sqlText` is the statement's text
-    // (empty for a commit).
+    // (empty for a commit; for a blob piece the text of the statement the blob is written for).
     virtual void beforeWrite(TDB& db, int idTR, TWriteStep step, const QString& sqlText) = 0;
 };
 

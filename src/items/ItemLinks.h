@@ -1,19 +1,16 @@
 #pragma once
-// Item links: "kivo://" URLs that name an item of a database, and the link table an item keeps in
-// the "Links" table (one row per link and item: IDLINK, IDITEM, LINK).
-//
-// URL forms (the scheme is matched without regard to case):
-//   item       "kivo://" + database name + "/" + kind word + "/" + item ID
-//   note tab   "kivo://" + database name + "/notes/" + note ID + "/" + tab ID
-//   short link kind word + "/" + ID (optionally with a leading "/"): an item of the same database;
-//              a link without ".kivo" has no database name and is a short link.
+// Item links: the link table an item keeps in the "Links" table (one row per link and item:
+// IDLINK, IDITEM, LINK); the URL forms are items/ItemLinkURL.h.
 // Formatted texts refer to links by a small link ID in their href; the link table maps those IDs
 // to the full links.
 //
-// LINK is read and written in the ANSI code page. Errors: EDatabaseError from the SQL.
-// Thread: the caller's TDB thread.
+// LINK is read and written in the ANSI code page, at most 200 bytes: a link that does not fit (too
+// long, or with characters the code page cannot hold) is refused with ELinkText before anything
+// of the item's links is written, so the stored links stay as they were.
+//
+// Errors: EDatabaseError from the SQL; ELinkText. Thread: the caller's TDB thread.
 
-#include "items/ItemTypes.h"
+#include "items/ItemLinkURL.h"
 
 #include <QString>
 #include <cstdint>
@@ -46,35 +43,8 @@ private:
     std::vector<TItemLink> links_;
 };
 
-// The kind word of links ("contacts", "notes", "tasks", "todos", "mails", "passwords"); empty for
-// kinds that have none.
-QString LinkWordOfItemType(TItemType itemType);
-
-// "kivo://%s/%s/%d", or for a note tab "kivo://%s/notes/%d/%d" with the note (idParent) and the
-// tab (idItem).
-QString GetItemLink(const QString& dbName, TItemType itemType, int64_t idItem, int64_t idParent);
-bool IsKivoURL(const QString& text);
-// Whether the URL names the database `db` (its name with "/" as "\", compared without regard to
-// case); false for a database without a name.
+// Whether the URL names the database `db` (IsURLInDB with its name).
 bool IsURLInDB(const QString& url, const TDB& db);
-bool IsURLInDB(const QString& url, const QString& dbName);
-// From "kivo://" up to the end of ".kivo", every "/" turned into "\"; empty without ".kivo".
-QString URLExtactDatabaseName(const QString& url);
-// 1-based position where the kind word starts.
-int URLGetPosItemTypeStr(const QString& url);
-// The kind named by the kind word, or -1 (empty URL or unknown word). Groups read as their
-// contacts' and password groups as their entries' kind.
-int URLExtactItemType(const QString& url);
-// The segment after the kind word as a 64-bit number; 0 when it is not one.
-int64_t URLExtactItemID(const QString& url);
-// The segment after the ID (a note tab's ID); empty when absent.
-QString URLExtactParams(const QString& url);
-
-// The stored form of a link: a link into `dbName` is kept from the "/" after the database name
-// on; any other link is kept whole.
-QString ShortLinkForDB(const QString& link, const QString& dbName);
-// The full form of a stored link: a stored text that starts with "/" gets "kivo://" + dbName.
-QString ExpandStoredLink(const QString& stored, const QString& dbName);
 
 // A new link ID for `links` in `db`: not 0, not in `links`, not in the table "Links" as far as a
 // read can see, and not handed out or written by this process for `db` before. The last rule
@@ -87,7 +57,8 @@ void NoteLinkIDsInUse(const TDB& db, const TLinkTable& links);
 // Replaces `links` by the rows of "select idLink,Link from Links where idItem=:P0".
 void ItemLoadLinks(TDB& db, TLinkTable& links, int64_t idItem);
 // Replaces the item's rows by the entries of `links` (texts stored as given), in write
-// transaction 1; started and committed here unless inTransaction.
+// transaction 1; started and committed here unless inTransaction. A text that does not fit the
+// column is refused (ELinkText) before any row is touched.
 void ItemSaveLinks(TDB& db, const TLinkTable& links, bool inTransaction, int64_t idItem);
 // The same inside the caller's write transaction 1; with `replace` false the item is known to
 // have no rows yet (nothing is deleted first).

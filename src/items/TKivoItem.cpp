@@ -8,6 +8,7 @@
 #include "db/TSQL.h"
 #include "items/ItemID.h"
 #include "items/ItemTime.h"
+#include "items/TAttachmentList.h"
 #include "items/TKivoItemList.h"
 #include "items/TagTextLinks.h"
 
@@ -57,6 +58,8 @@ void TKivoItem::SetidItem(int64_t value) {
         return;
     FList->RekeyItem(this, value);
     FidItem = value;
+    if (FAttachments)
+        FAttachments->SetidParent(AttachmentOwnerID());
 }
 
 void TKivoItem::SetStatus(TItemStatus value) {
@@ -266,8 +269,8 @@ void TKivoItem::Assign(const TKivoItem& item, bool FullCopy) {
             FAttachments->Clear();
     } else if (!(FList->ItemType() == itTask && FidParent != 0)) {
         // An occurrence of a series shares its series' attachments.
-        if (TItemAttachments* attachments = Attachments())
-            attachments->AssignFrom(*item.FAttachments);
+        if (TAttachmentList* attachments = Attachments())
+            attachments->Assign(*item.FAttachments);
     }
 
     SetTags(item.Tags());
@@ -288,10 +291,14 @@ void TKivoItem::Assign(const TKivoItem& item, bool FullCopy) {
 
 // ---- Attachments ----
 
-TItemAttachments* TKivoItem::Attachments() {
+TAttachmentList* TKivoItem::Attachments() {
     if (!FAttachments)
         FAttachments = FList->CreateAttachmentList(*this);
     return FAttachments.get();
+}
+
+int64_t TKivoItem::AttachmentOwnerID() const {
+    return (FList->ItemType() == itTask && FidParent != 0) ? FidParent : FidItem;
 }
 
 QString TKivoItem::AttachmentNames() {
@@ -302,7 +309,7 @@ QString TKivoItem::AttachmentNames() {
 
 void TKivoItem::UpdateAttachmentNames() {
     FAttachmentNames.clear();
-    const int64_t owner = (FList->ItemType() == itTask && FidParent != 0) ? FidParent : FidItem;
+    const int64_t owner = AttachmentOwnerID();
     TSQL* query = DB().PrepareReadSQL(QStringLiteral("select FileName from AttachmentNameView where idParent=:P0"));
     TSQLCloser closer(query);
     query->SetInt64(0, owner);
@@ -376,6 +383,8 @@ void TKivoItem::StoreLinks(bool isNew) {
         WriteLinkRows(DB(), stored, FidItem, /*replace=*/!isNew);
     } catch (const EDatabaseError& error) {
         throw namingItem(error);
+    } catch (const ELinkText& error) {
+        throw ELinkText(error.fault(), error.message() + QStringLiteral("\nItem: ") + DescribeForError());
     }
 }
 

@@ -32,7 +32,6 @@
 
 #include "db/RowDeclaration.h"
 #include "items/ChangeTracked.h"
-#include "items/ItemAttachments.h"
 #include "items/ItemLinks.h"
 #include "items/ItemTypes.h"
 
@@ -45,6 +44,7 @@
 namespace kivo {
 
 class EDatabaseError;
+class TAttachmentList;
 class TDB;
 class TSQL;
 class TKivoItem;
@@ -230,7 +230,10 @@ public:
     QString AttachmentNames();
     void SetAttNamesLoaded(bool value) { FAttNamesLoaded = value; }
     // The attachment list, created on first use through the list; nothing for kinds without one.
-    TItemAttachments* Attachments();
+    TAttachmentList* Attachments();
+    // The owner the item's attachments are stored under: the item, or for an occurrence of a
+    // series of tasks its series (which the occurrences share).
+    int64_t AttachmentOwnerID() const;
 
     // The kind of the table the item is read from and written to (given at creation). The kind
     // in the top byte of the ID is not used for that: rows of other programs may carry any.
@@ -320,7 +323,7 @@ protected:
     QString FSubjectHTML;
     bool FSubjectHTMLLinksLoaded = false;
     int32_t FIndex = 0;
-    std::unique_ptr<TItemAttachments> FAttachments;
+    std::unique_ptr<TAttachmentList> FAttachments;
     QString FAttachmentNames;
     QString FTags;
     bool FIsStored = false;

@@ -6,6 +6,7 @@
 #include "db/TDB.h"
 #include "db/TSQL.h"
 #include "items/IdList.h"
+#include "items/TAttachmentList.h"
 #include "shell/KivoError.h"
 
 #include <QStringList>
@@ -251,7 +252,7 @@ void TKivoItemList::LoadFromQuery(TSQL& query) {
 
 void TKivoItemList::LoadAttachments(bool LoadData) {
     for (const auto& item : FItems)
-        if (TItemAttachments* attachments = item->Attachments())
+        if (TAttachmentList* attachments = item->Attachments())
             attachments->Load(LoadData);
 }
 
@@ -269,8 +270,10 @@ void TKivoItemList::Store(bool InTransaction) {
     transaction.commit();
 }
 
-std::unique_ptr<TItemAttachments> TKivoItemList::CreateAttachmentList(TKivoItem&) {
-    return nullptr;
+std::unique_ptr<TAttachmentList> TKivoItemList::CreateAttachmentList(TKivoItem& item) {
+    if (!HasAttachments(FItemType))
+        return nullptr;
+    return std::make_unique<TAttachmentList>(*FDB, item.AttachmentOwnerID());
 }
 
 // ---- Deleting ----

@@ -136,9 +136,10 @@ public:
     // Parents before children, siblings in display order.
     virtual void SortByLevel();
 
-    // The attachment list for one of this list's items; kinds with attachments override. The
-    // base has none.
-    virtual std::unique_ptr<TItemAttachments> CreateAttachmentList(TKivoItem& item);
+    // The attachment list for one of this list's items: for the kinds that carry attachments
+    // (HasAttachments, items/TAttachmentList.h) a list of the item's attachments by its kind and
+    // owner ID (TKivoItem::AttachmentOwnerID), nothing for the others. A kind may override it.
+    virtual std::unique_ptr<TAttachmentList> CreateAttachmentList(TKivoItem& item);
 
     // The kind keeps deleted rows in a trash (its row filter tests "Status").
     bool HasTrash() const { return SelectStr.contains(QStringLiteral("Status")); }

@@ -5,6 +5,7 @@
 #include "db/TSQL.h"
 #include "items/Assignees.h"
 #include "items/ItemTime.h"
+#include "items/TAttachmentList.h"
 #include "items/TBaseTaskList.h"
 #include "items/TCategory.h"
 #include "items/TReminder.h"

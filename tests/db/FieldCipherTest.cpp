@@ -3,6 +3,7 @@
 // Crypto++, and the chained mode unrolled by hand from its formulas.
 
 #include "db/FieldCipher.h"
+#include "shell/KivoError.h"
 
 #include <crypto++/aes.h>
 #include <crypto++/blowfish.h>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -263,6 +265,44 @@ TEST_P(FieldCipherAlgorithmTest, LeavesEmptyAndNegativeSizesAlone) {
     cipher->decode(value.data(), -5);
     cipher->encode(nullptr, 0);
     EXPECT_EQ(value, original);
+}
+
+// A value handled in pieces of whole blocks, the tail in the last one, is the value handled whole;
+// a piece that breaks a block before the end, or one after the end, is refused.
+TEST_P(FieldCipherAlgorithmTest, PiecesGiveTheBytesOfTheWholeValue) {
+    auto cipher = makeCipher(GetParam().algorithm);
+    const int64_t b = cipher->blockSize();
+    EXPECT_EQ(b, GetParam().blockSize);
+    for (int64_t length : {int64_t(0), b - 1, b, b + 1, 3 * b, 3 * b + 5, kFieldCipherPieceUnit * 2 + 7}) {
+        for (int64_t piece : {b, 2 * b, kFieldCipherPieceUnit}) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", piece " << piece);
+            const Bytes plain = samplePlain(size_t(length), uint8_t(piece));
+            Bytes pieces = plain;
+            FieldCipherChain encoding;
+            for (int64_t at = 0;; at += piece) {
+                const int64_t size = std::min(piece, length - at);
+                const bool last = at + piece >= length;
+                cipher->encodePiece(encoding, pieces.data() + at, size, last);
+                if (last)
+                    break;
+            }
+            EXPECT_EQ(pieces, encode(*cipher, plain));
+            FieldCipherChain decoding;
+            for (int64_t at = 0;; at += piece) {
+                const int64_t size = std::min(piece, length - at);
+                const bool last = at + piece >= length;
+                cipher->decodePiece(decoding, pieces.data() + at, size, last);
+                if (last)
+                    break;
+            }
+            EXPECT_EQ(pieces, plain);
+        }
+    }
+    Bytes value = samplePlain(size_t(3 * b));
+    FieldCipherChain chain;
+    EXPECT_THROW(cipher->encodePiece(chain, value.data(), b + 1, /*last=*/false), EKivoError);
+    cipher->encodePiece(chain, value.data(), b, /*last=*/true);
+    EXPECT_THROW(cipher->encodePiece(chain, value.data() + b, b, /*last=*/true), EKivoError);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllAlgorithms, FieldCipherAlgorithmTest, testing::ValuesIn(algorithmCases()),

@@ -211,6 +211,48 @@ TEST(ItemLinkTest, UrlsTakeApart) {
     EXPECT_EQ(URLExtactItemType(GetItemLink("x.kivo", itPassGroup, 1, 0)), itPassEntry);
 }
 
+// How a link text reads: the database name runs up to the last ".kivo" that ends a path
+// component, so a folder named like a database stays part of the name.
+TEST(ItemLinkTest, UrlFormsAsATable) {
+    const struct {
+        QString url, database;
+        int type;
+        int64_t id;
+        QString params;
+    } forms[] = {
+        {"kivo://C:\\Data\\my.kivo/tasks/42", "C:\\Data\\my.kivo", itTask, 42, ""},
+        {"kivo:///home/u/.kivo/db.kivo/notes/5", "\\home\\u\\.kivo\\db.kivo", itNote, 5, ""},
+        {"kivo:///srv/notes.kivo/x.kivo/contacts/7", "\\srv\\notes.kivo\\x.kivo", itContact, 7, ""},
+        {"kivo:///a/B.KIVO/notes/9/12", "\\a\\B.KIVO", itNote, 9, "12"},
+        {"KIVO://db.kivo/todos/-3", "db.kivo", itToDo, -3, ""},
+        {"kivo://srv:/data/x.kivo/mails/9223372036854775807", "srv:\\data\\x.kivo", itMessage, 9223372036854775807LL,
+         ""},
+        {"kivo:///x.kivox/tasks/1", "", -1, 0, ""},  // ".kivo" must end the name
+        {"kivo://db.kivo", "db.kivo", -1, 0, ""},
+        {"notes/7", "", itNote, 7, ""},
+        {"/passwords/8", "", itPassEntry, 8, ""},
+        {"/tasks/", "", itTask, 0, ""},
+        {"http://x.kivo/tasks/1", "", -1, 0, ""},  // another scheme names no database
+        {"not a link", "", -1, 0, ""},
+        {"kivo://db.kivo/tasks/12abc", "db.kivo", itTask, 0, ""},
+        {"", "", -1, 0, ""},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.url.toStdString());
+        EXPECT_EQ(URLExtactDatabaseName(f.url), f.database);
+        EXPECT_EQ(URLExtactItemType(f.url), f.type);
+        EXPECT_EQ(URLExtactItemID(f.url), f.id);
+        EXPECT_EQ(URLExtactParams(f.url), f.params);
+    }
+    EXPECT_TRUE(IsURLInDB("kivo:///home/u/.kivo/db.kivo/notes/5", "/home/u/.kivo/db.kivo"));
+    EXPECT_FALSE(IsURLInDB("kivo:///home/u/.kivo/db.kivo/notes/5", "/home/u/.kivo"));
+
+    EXPECT_EQ(CheckLinkText(QString(kLinkColumnBytes, 'x')), TLinkFault::None);
+    EXPECT_EQ(CheckLinkText(QString(kLinkColumnBytes + 1, 'x')), TLinkFault::TooLong);
+    EXPECT_EQ(CheckLinkText(QString("kivo:///home/") + QChar(0x0416) + ".kivo/notes/1"), TLinkFault::NotAnsi);
+    EXPECT_EQ(CheckLinkText(QString("kivo://C:\\Dat") + QChar(0xE9) + "n.kivo/notes/1"), TLinkFault::None);
+}
+
 TEST(ItemLinkTest, LinksIntoTheSameDatabaseAreStoredShort) {
     const QString db = "/home/u/x.kivo";
     EXPECT_TRUE(IsURLInDB("kivo:///home/u/X.KIVO/tasks/5", db));

@@ -366,6 +366,23 @@ TEST_P(ItemStoreTest, LinkTableRoundTrip) {
     EXPECT_EQ(source2->GetLinkCount(), 0);
 }
 
+TEST_P(ItemStoreTest, LinksThatDoNotFitTheirColumnAreRefusedBeforeAnyRowIsTouched) {
+    TLinkTable links;
+    links.Add("/tasks/1", 1);
+    ItemSaveLinks(db_, links, /*inTransaction=*/false, 77);
+    for (const QString& bad : {QString("kivo:///") + QString(190, 'd') + ".kivo/tasks/1",
+                               QString("kivo:///home/") + QChar(0x0416) + ".kivo/tasks/1"}) {
+        TLinkTable changed;
+        changed.Add("/tasks/2", 2);
+        changed.Add(bad, 3);
+        EXPECT_THROW(ItemSaveLinks(db_, changed, /*inTransaction=*/false, 77), ELinkText);
+        TLinkTable stored;
+        ItemLoadLinks(db_, stored, 77);
+        ASSERT_EQ(stored.Count(), 1);  // the item's links as they were
+        EXPECT_EQ(stored.At(0).Link, "/tasks/1");
+    }
+}
+
 TEST_P(ItemStoreTest, ReferencesMatchWholeIdsOnly) {
     TTestGroupList list(db_, rights_);
     TTestGroup* shortID = newGroup(list, "short");
