@@ -123,7 +123,7 @@ inline constexpr int HelpMissing = 5114;
 inline constexpr int OneWayTo2Hint = 5115;
 inline constexpr int OneWayTo1Hint = 5116;
 inline constexpr int SummaryError = 5117;
-inline constexpr int SummarySameId = 5118;  // both databases had one identity; database %1 got a new one
+inline constexpr int SummarySameId = 5118;     // both databases had one identity; database %1 got a new one
 inline constexpr int SummaryRenewedId = 5125;  // database %1 was a copy or older state of the one %2 knew
 inline constexpr int LinkFailed = 5119;
 inline constexpr int SameDatabase = 5120;  // both sides name one local file
@@ -144,5 +144,13 @@ inline constexpr int SummaryConflicts = 5158;  // "conflicts: %1"
 inline constexpr int SummaryOpenLog = 5159;
 inline constexpr int SummaryNoLog = 5160;
 inline constexpr int RunLogTitle = 5161;
+// Named pairs, in the File menu.
+inline constexpr int SavePairMenuItem = 5180;
+inline constexpr int LoadPairMenuItem = 5181;
+inline constexpr int SavePairCaption = 5182;
+inline constexpr int PairNamePrompt = 5183;
+inline constexpr int PairExists = 5184;       // a pair named %1 exists; replace it?
+inline constexpr int NoPairs = 5185;          // the load menu without pairs
+inline constexpr int PairNameInvalid = 5186;  // %1 may not name a pair
 
 }  // namespace kivo::LangText
