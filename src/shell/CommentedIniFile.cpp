@@ -118,6 +118,17 @@ int CommentedIniFile::lineNumber(const QString& section, const QString& key) con
     return int(i + 1);
 }
 
+QList<int> CommentedIniFile::lineNumbers(const QString& section, const QString& key) const {
+    QList<int> numbers;
+    const qsizetype header = headerIndex(section);
+    if (header < 0)
+        return numbers;
+    for (qsizetype i = header + 1; i < sectionEnd(header); ++i)
+        if (lines_[i].kind == Kind::Key && sameName(lines_[i].name, key))
+            numbers.append(int(i + 1));
+    return numbers;
+}
+
 QList<int> CommentedIniFile::strayLines() const {
     QList<int> numbers;
     for (qsizetype i = 0; i < lines_.size(); ++i)

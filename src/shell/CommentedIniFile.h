@@ -54,6 +54,9 @@ public:
     // The 1-based number of the key's line, or of the section's header for an empty `key`; 0 when
     // there is none.
     int lineNumber(const QString& section, const QString& key = {}) const;
+    // The 1-based numbers of every line of the key in the section (more than one when it is given
+    // more than once).
+    QList<int> lineNumbers(const QString& section, const QString& key) const;
     // The 1-based numbers of the lines that are neither headers, keys, comments nor blank.
     QList<int> strayLines() const;
 

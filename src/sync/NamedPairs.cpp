@@ -150,10 +150,8 @@ TNamedPair TPairsFile::pair(const QString& name) const {
         sections += other.compare(name, Qt::CaseInsensitive) == 0 ? 1 : 0;
     if (sections > 1)
         throw bad({}, QStringLiteral("named twice in the file"));
-    const QStringList keys = ini_.keys(name);
     const QStringList known = knownKeys();
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        const QString& key = keys[i];
+    for (const QString& key : ini_.keys(name)) {
         if (!known.contains(key, Qt::CaseInsensitive)) {
             QString why = QStringLiteral("unknown key '%1'").arg(key);
             const QString nearest = NearestWord(key, known);
@@ -161,9 +159,9 @@ TNamedPair TPairsFile::pair(const QString& name) const {
                 why += QStringLiteral(" (did you mean '%1'?)").arg(nearest);
             throw bad(key, why);
         }
-        for (qsizetype j = 0; j < i; ++j)
-            if (keys[j].compare(key, Qt::CaseInsensitive) == 0)
-                throw bad(key, QStringLiteral("%1 is given twice").arg(key));
+        const QList<int> lines = ini_.lineNumbers(name, key);
+        if (lines.size() > 1)
+            throw bad(key, QStringLiteral("%1 is given twice (also on line %2)").arg(key).arg(lines[1]));
     }
 
     TNamedPair pair;
