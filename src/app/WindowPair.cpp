@@ -59,12 +59,10 @@ TDatabaseSettings SideOfPair(const TNamedPair& pair, TSyncSide side, const TPair
 }
 
 void ApplyPairOptions(const TNamedPair& pair, TSettings& settings) {
-    if (pair.kinds)
-        settings.SyncItems = qint16(pair.kinds->Bits());
-    if (pair.allowDelete)
-        settings.AllowDelete = *pair.allowDelete;
-    if (pair.includePrivate)
-        settings.IncludePrivate = *pair.includePrivate;
+    const TSyncOptions options = pair.over(SyncOptionsFromSettings(settings));
+    settings.SyncItems = qint16(options.SyncItems.Bits());
+    settings.AllowDelete = options.AllowDelete;
+    settings.IncludePrivate = options.IncludePrivate;
 }
 
 }  // namespace kivo

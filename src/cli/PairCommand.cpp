@@ -145,19 +145,18 @@ int addPair(const CliArguments& parsed) {
         if (parsed.has(option) && (pair.logins[i].isEmpty() || pair.databases[i].isLocal()))
             return usageError(kPair, QStringLiteral("%1 names the login of a database on a server").arg(option));
     }
-    RunChoices choices;
     QString error;
-    if (!ReadRunChoices(parsed, choices, error))
+    if (!ReadRunChoices(parsed, pair, error))
         return usageError(kPair, error);
     try {
         prepareRuntime();
         // Everything a run of the pair takes is written down: a scheduled run must not change when
         // the window's options do.
-        const TSyncOptions options = choices.over(SyncOptionsFromSettings(Settings()));
+        const TSyncOptions options = pair.over(SyncOptionsFromSettings(Settings()));
         pair.kinds = options.SyncItems;
         pair.allowDelete = options.AllowDelete;
         pair.includePrivate = options.IncludePrivate;
-        pair.direction = choices.direction.value_or(dirBoth);
+        pair.direction = pair.direction.value_or(dirBoth);
         TPairsFile pairs;
         pairs.load();
         if (pairs.contains(pair.name))
@@ -284,7 +283,7 @@ int runPairs(const QStringList& args) {
         for (const QString& name : pairs.names()) {
             try {
                 const TNamedPair pair = pairs.pair(name);
-                const TSyncOptions options = pair.options(settings);
+                const TSyncOptions options = pair.over(settings);
                 const bool remembered = secrets.remembers(pair.name);
                 list.append(pairJson(pair, options, remembered));
                 lines << QStringLiteral("%1  %2 <-> %3  %4%5")

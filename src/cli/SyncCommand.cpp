@@ -96,7 +96,7 @@ int runSync(const QStringList& args) {
     // line says wins. (The arguments were understood above; they parse the same way over other
     // defaults.)
     const TSyncOptions settings = SyncOptionsFromSettings(Settings());
-    if (!ParseSyncCommandLine(args, pair ? pair->options(settings) : settings,
+    if (!ParseSyncCommandLine(args, pair ? pair->over(settings) : settings,
                               pair ? pair->direction.value_or(dirBoth) : dirBoth, line, error))
         return usageError("sync", error, jsonAsked);
     if (pair) {

@@ -1,6 +1,6 @@
 #include "cli/SyncCommandLine.h"
 
-#include "sync/NamedPairs.h"
+#include "sync/PairName.h"
 #include "sync/SyncKindWords.h"
 #include "sync/SyncKinds.h"
 
@@ -66,18 +66,8 @@ const std::vector<CliOption>& SyncCommandOptions() {
     return options;
 }
 
-TSyncOptions RunChoices::over(TSyncOptions options) const {
-    if (kinds)
-        options.SyncItems = *kinds;
-    if (allowDelete)
-        options.AllowDelete = *allowDelete;
-    if (includePrivate)
-        options.IncludePrivate = *includePrivate;
-    return options;
-}
-
-bool ReadRunChoices(const CliArguments& parsed, RunChoices& choices, QString& error) {
-    choices = RunChoices();
+bool ReadRunChoices(const CliArguments& parsed, TRunChoices& choices, QString& error) {
+    choices = TRunChoices();
     QStringList directions;
     // In the order given: of two contrary options the later wins.
     for (const auto& [name, value] : parsed.options) {
@@ -122,7 +112,7 @@ bool ParseSyncCommandLine(const QStringList& args, const TSyncOptions& defaults,
     if (!ParseCliArguments(SyncCommandOptions(), args, parsed, error))
         return false;
     line.help = parsed.help;
-    RunChoices choices;
+    TRunChoices choices;
     if (!ReadRunChoices(parsed, choices, error))
         return false;
     line.options = choices.over(defaults);

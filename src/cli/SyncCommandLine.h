@@ -11,6 +11,7 @@
 // Pure parsing, no side effects. Thread: any.
 
 #include "cli/CliArguments.h"
+#include "sync/RunChoices.h"
 #include "sync/SyncDirection.h"
 #include "sync/SyncKindWords.h"
 #include "sync/SyncOptions.h"
@@ -20,17 +21,6 @@
 #include <optional>
 
 namespace kivo::cli {
-
-// What a command line chooses of a run; nothing where it says nothing.
-struct RunChoices {
-    std::optional<TSyncDirection> direction;  // --to2, --to1, --both-ways
-    std::optional<TItemTypes> kinds;          // --kinds
-    std::optional<bool> allowDelete;          // --delete, --no-delete (the later wins)
-    std::optional<bool> includePrivate;       // --private, --no-private (the later wins)
-
-    // `options` with what is chosen.
-    TSyncOptions over(TSyncOptions options) const;
-};
 
 struct SyncCommandLine {
     QString db1;
@@ -57,8 +47,9 @@ struct SyncCommandLine {
 [[nodiscard]] bool ParseSyncCommandLine(const QStringList& args, SyncCommandLine& line, QString& error);
 
 // The run choices among the options given (`parsed` by any command whose options include
-// RunChoiceOptions()). False with `error` on an unknown kind or two directions.
-[[nodiscard]] bool ReadRunChoices(const CliArguments& parsed, RunChoices& choices, QString& error);
+// RunChoiceOptions()): --to2, --to1, --both-ways; --kinds; --delete, --no-delete and --private,
+// --no-private, of which the later wins. False with `error` on an unknown kind or two directions.
+[[nodiscard]] bool ReadRunChoices(const CliArguments& parsed, TRunChoices& choices, QString& error);
 
 // "contacts,notes,…" (any order, blanks allowed, empty for none) into the kinds of a run
 // (sync/SyncKindWords.h). False with `error` on an unknown word.

@@ -51,7 +51,8 @@ bool IniFile::decodeText(const QByteArray& bytes, QString& text) {
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end is an error, not a start kept for more input.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     text = decoder.decode(data);
     if (decoder.hasError()) {
         text.clear();

@@ -1,5 +1,6 @@
 #include "sync/NamedPairs.h"
 
+#include "shell/AtomicFile.h"
 #include "shell/DataPaths.h"
 #include "shell/NearestWord.h"
 #include "shell/PrivateFolder.h"
@@ -71,33 +72,6 @@ std::optional<DatabaseDescriptor> readDatabase(const QString& text) {
 }
 
 }  // namespace
-
-TSyncOptions TNamedPair::options(const TSyncOptions& defaults) const {
-    TSyncOptions result = defaults;
-    if (kinds)
-        result.SyncItems = *kinds;
-    if (allowDelete)
-        result.AllowDelete = *allowDelete;
-    if (includePrivate)
-        result.IncludePrivate = *includePrivate;
-    return result;
-}
-
-bool IsPairName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,63}$"));
-    return pattern.match(name).hasMatch();
-}
-
-QString PairNameProblem(const QString& name) {
-    return QStringLiteral(
-               "'%1' is not a pair name (1 to 64 letters, digits, '.', '-' and '_', starting with a letter or a "
-               "digit)")
-        .arg(name);
-}
-
-QString PairLockName(const QString& name) {
-    return QStringLiteral("pair-") + name.toLower();
-}
 
 TPairsFile::TPairsFile(const QString& folder) : folder_(folder), path_(folder + QLatin1Char('/') + kFileName) {}
 
@@ -246,11 +220,19 @@ void TPairsFile::remove(const QString& name) {
 }
 
 void TPairsFile::save() const {
-    const QString problem = MakePrivateFolder(folder_);
+    SavePairsFolderFile(folder_, path_, ini_.serialize());
+}
+
+void PreparePairsFolder(const QString& folder) {
+    const QString problem = MakePrivateFolder(folder);
     if (!problem.isEmpty())
         throw EPairsError(EPairsError::Code::Unwritable, problem);
-    if (!ini_.save(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw EPairsError(EPairsError::Code::Unwritable, QStringLiteral("%1 cannot be written").arg(path_));
+}
+
+void SavePairsFolderFile(const QString& folder, const QString& path, const QByteArray& bytes) {
+    PreparePairsFolder(folder);
+    if (!WriteFileAtomically(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw EPairsError(EPairsError::Code::Unwritable, QStringLiteral("%1 cannot be written").arg(path));
 }
 
 }  // namespace kivo

@@ -20,9 +20,7 @@
 // DB2 only) or to1. A key left out takes what a run without a pair takes: the window's settings,
 // both ways. Passwords never go into this file (sync/PairSecrets.h remembers them).
 //
-// A pair's name is 1 to 64 letters, digits, '.', '-' and '_', starting with a letter or a digit,
-// compared without regard to case: it also names the pair's timer (kivosync-sync@NAME.timer) and
-// its lock.
+// A pair's name is one of sync/PairName.h.
 //
 // Reading is strict, since a typing mistake must not make a scheduled run do something else: a
 // line that is none of the format's refuses the file; a pair named twice, a key given twice or
@@ -37,6 +35,8 @@
 #include "items/ItemTypes.h"
 #include "shell/CommentedIniFile.h"
 #include "shell/KivoError.h"
+#include "sync/PairName.h"
+#include "sync/RunChoices.h"
 #include "sync/SyncDirection.h"
 #include "sync/SyncOptions.h"
 
@@ -63,27 +63,21 @@ private:
     Code code_;
 };
 
-struct TNamedPair {
+// A named pair: its databases, their logins, and the choices of its runs.
+struct TNamedPair : TRunChoices {
     QString name;
     DatabaseDescriptor databases[2];
     QString logins[2];  // server logins; empty when none is given
-    std::optional<TItemTypes> kinds;
-    std::optional<bool> allowDelete;
-    std::optional<bool> includePrivate;
-    std::optional<TSyncDirection> direction;
 
     const DatabaseDescriptor& database(TSyncSide side) const { return databases[sideIndex(side)]; }
     const QString& login(TSyncSide side) const { return logins[sideIndex(side)]; }
-    // The options of the pair's runs: `defaults` with what the pair sets.
-    TSyncOptions options(const TSyncOptions& defaults) const;
 };
 
-// Whether `name` may name a pair.
-bool IsPairName(const QString& name);
-// Why `name` may not name a pair, for a message: "'my pair' is not a pair name (…)".
-QString PairNameProblem(const QString& name);
-// The name of the lock of the pair's runs (shell/RunLock.h): "pair-" and the name in lower case.
-QString PairLockName(const QString& name);
+// Makes `folder`, the folder of the named pairs, private (created when missing). Throws
+// EPairsError Unwritable.
+void PreparePairsFolder(const QString& folder);
+// Writes the whole file `path` of that folder atomically and private (0600). Throws Unwritable.
+void SavePairsFolderFile(const QString& folder, const QString& path, const QByteArray& bytes);
 
 class TPairsFile {
 public:

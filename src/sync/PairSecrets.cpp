@@ -1,7 +1,6 @@
 #include "sync/PairSecrets.h"
 
 #include "shell/DataPaths.h"
-#include "shell/PrivateFolder.h"
 #include "shell/SecretWipe.h"
 #include "sync/NamedPairs.h"
 
@@ -78,9 +77,7 @@ void TPairSecrets::rememberOne(const QString& pair, const QString& key, const QS
 
 void TPairSecrets::remember(const QString& pair, TSyncSide side, const TPairSideSecrets& secrets) {
     // The key file, where no keyring answers, goes into the folder.
-    const QString problem = MakePrivateFolder(folder_);
-    if (!problem.isEmpty())
-        throw EPairsError(EPairsError::Code::Unwritable, problem);
+    PreparePairsFolder(folder_);
     const int i = sideIndex(side);
     rememberOne(pair, kPassword[i], secrets.password);
     rememberOne(pair, kDataPassword[i], secrets.dataPassword);
@@ -93,11 +90,7 @@ void TPairSecrets::forget(const QString& pair) {
 }
 
 void TPairSecrets::save() const {
-    const QString problem = MakePrivateFolder(folder_);
-    if (!problem.isEmpty())
-        throw EPairsError(EPairsError::Code::Unwritable, problem);
-    if (!ini_.save(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw EPairsError(EPairsError::Code::Unwritable, QStringLiteral("%1 cannot be written").arg(path_));
+    SavePairsFolderFile(folder_, path_, ini_.serialize());
 }
 
 }  // namespace kivo

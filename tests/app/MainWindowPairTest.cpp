@@ -17,11 +17,6 @@ using namespace kivo::test;
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The named pairs in a configuration folder of the test's own; no keyring is reached, so that
 // nothing of the test lands in the person's.
 class MainWindowPairTest : public MainWindowTestBase {
@@ -89,7 +84,7 @@ TEST_F(MainWindowPairTest, APairSavedUnderANameComesBackWithItsOptionsAndRemembe
     EXPECT_EQ(saved.direction, dirBoth);
     for (const char* file : {"kivosync/pairs.ini", "kivosync/secrets.ini"})
         for (const char* secret : {"local secret", "server secret"})
-            EXPECT_FALSE(readFile(config_.file(file)).contains(secret)) << file;
+            EXPECT_FALSE(readFileBytes(config_.file(file)).contains(secret)) << file;
 
     // Another pair in the window; the named one comes back whole.
     window.group(1)->setEntries(localSide(files_.file("other.kivo"), ""));
@@ -141,23 +136,19 @@ TEST_F(MainWindowPairTest, AWrongNameOrAReplacementNotConfirmedChangesNothing) {
 
     ASSERT_TRUE(window.pairActions()->savePair("laptop"));
     // A direction set in the file by hand stays when the window saves the pair again.
-    QByteArray text = readFile(pairsFile()).replace("Direction = both", "Direction = to2");
-    {
-        QFile file(pairsFile());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text + "# my own note\n");
-    }
+    QByteArray text = readFileBytes(pairsFile()).replace("Direction = both", "Direction = to2");
+    ASSERT_TRUE(writeFileBytes(pairsFile(), text + "# my own note\n"));
     window.group(2)->setEntries(localSide(files_.file("elsewhere.kivo"), ""));
     ui.answerMessage(MessageResult::No);
     EXPECT_FALSE(window.pairActions()->savePair("LAPTOP"));
-    EXPECT_EQ(readFile(pairsFile()), text + "# my own note\n");
+    EXPECT_EQ(readFileBytes(pairsFile()), text + "# my own note\n");
     ui.answerMessage(MessageResult::Yes);
     ASSERT_TRUE(window.pairActions()->savePair("laptop"));
     TPairsFile pairs;
     pairs.load();
     EXPECT_EQ(pairs.pair("laptop").database(TSyncSide::DB2).text(), files_.file("elsewhere.kivo"));
     EXPECT_EQ(pairs.pair("laptop").direction, dirTo2);
-    EXPECT_TRUE(readFile(pairsFile()).endsWith("# my own note\n"));
+    EXPECT_TRUE(readFileBytes(pairsFile()).endsWith("# my own note\n"));
 
     EXPECT_FALSE(window.pairActions()->loadPair("nope"));
     EXPECT_EQ(ui.messages().last().icon, MessageIcon::Error);

@@ -41,11 +41,6 @@ void execOn(const QString& file, const QString& sql) {
     db.Close();
 }
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Two databases, a configuration folder and a state folder of their own.
 class PairCommandTest : public TwoLocalDatabasesTest {
 protected:
@@ -127,7 +122,7 @@ TEST_F(PairCommandTest, APairRunsByNameWithItsOptionsUnderTheCommandLines) {
     run = cli({"sync", "@laptop"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("there is no pair 'laptop'")) << run.err.toStdString();
-    EXPECT_TRUE(readFile(config.file("kivosync/pairs.ini")).startsWith("# The named pairs of kivosync"))
+    EXPECT_TRUE(readFileBytes(config.file("kivosync/pairs.ini")).startsWith("# The named pairs of kivosync"))
         << "the file's own comment stays";
 }
 
@@ -181,7 +176,7 @@ TEST_F(PairCommandTest, AMissingPasswordFailsSayingHowToRememberItAndRememberedO
     EXPECT_TRUE(run.out.contains("DB2 the data password")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("enciphered under a key file")) << run.out.toStdString();
     for (const char* file : {"kivosync/pairs.ini", "kivosync/secrets.ini"})
-        EXPECT_FALSE(readFile(config.file(file)).contains("data secret")) << file;
+        EXPECT_FALSE(readFileBytes(config.file(file)).contains("data secret")) << file;
     run = cli({"sync", "@vault", "--quiet"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty() && run.err.isEmpty()) << run.out.toStdString() << run.err.toStdString();

@@ -78,6 +78,7 @@ TEST(IniFile, RefusesTextThatIsNotUtf8OrHoldsNulBytes) {
     EXPECT_FALSE(
         ini.parse("[Options]\nLocDBFile1=C:\\Daten\\M\xfc"
                   "ller.kivo\n"));
+    EXPECT_FALSE(ini.parse("[Options]\nLocDBFile1=/home/m\xc3")) << "a character cut off at the end (found by fuzzing)";
     EXPECT_TRUE(
         ini.parse("[Options]\nLocDBFile1=/home/m\xc3\xbc"
                   "ller/a.kivo\n"));

@@ -1,8 +1,10 @@
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace kivo::test {
@@ -10,6 +12,22 @@ namespace kivo::test {
 TempFolder::TempFolder() : dir_(QDir::tempPath() + "/kivotest-XXXXXX") {
     if (!dir_.isValid())
         throw std::runtime_error("cannot create a temporary folder");
+}
+
+QByteArray readFileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+unsigned fileMode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xFFFFu;
 }
 
 TestServer::Folder::Folder(const QString& base) {

@@ -2,6 +2,7 @@
 // Test fixtures shared by every test program: a fresh temporary folder per test and the
 // connection facts of the loopback Firebird server that scripts/test starts.
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -19,6 +20,13 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// A file's bytes (empty when it cannot be read); the file written whole, its folder made first
+// (false when it could not be); its permission bits as the system has them (0xFFFF when there is
+// no such file).
+QByteArray readFileBytes(const QString& path);
+bool writeFileBytes(const QString& path, const QByteArray& bytes);
+unsigned fileMode(const QString& path);
 
 // The loopback test server, as scripts/test describes it in the environment:
 // KIVO_TEST_SERVER (host), KIVO_TEST_SERVER_DIR (a folder the server may write to),

@@ -10,33 +10,15 @@
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
 
 using namespace kivo;
-using kivo::test::TempFolder;
+using namespace kivo::test;
 
 namespace {
-
-unsigned modeOf(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xFFFFu;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 EPairsError::Code codeOf(const std::function<void()>& call, QString& message) {
     try {
@@ -54,22 +36,22 @@ EPairsError::Code codeOf(const std::function<void()>& call, QString& message) {
 TEST(NamedPairs, AFileWrittenByHandKeepsItsCommentsThroughTheProgramsEdits) {
     TempFolder folder;
     const QString config = folder.file("kivosync");
-    writeFile(config + "/pairs.ini",
-              "# Pairs of Ann.\n"
-              "\n"
-              "# The laptop.\n"
-              "[laptop]\n"
-              "DB1 = ~/kivo/home.kivo\n"
-              "DB2 = office.example.org:/srv/home.kivo\n"
-              "login2 = ann\n"
-              "Kinds = Contacts, notes\n"
-              "Delete = off\n"
-              "# Private = no\n"
-              "\n"
-              "[old]\n"
-              "DB1 = /a.kivo\n"
-              "DB2 = /b.kivo\n"
-              "Direction = TO1\n");
+    ASSERT_TRUE(writeFileBytes(config + "/pairs.ini",
+                               "# Pairs of Ann.\n"
+                               "\n"
+                               "# The laptop.\n"
+                               "[laptop]\n"
+                               "DB1 = ~/kivo/home.kivo\n"
+                               "DB2 = office.example.org:/srv/home.kivo\n"
+                               "login2 = ann\n"
+                               "Kinds = Contacts, notes\n"
+                               "Delete = off\n"
+                               "# Private = no\n"
+                               "\n"
+                               "[old]\n"
+                               "DB1 = /a.kivo\n"
+                               "DB2 = /b.kivo\n"
+                               "Direction = TO1\n"));
     TPairsFile pairs(config);
     pairs.load();
     EXPECT_EQ(pairs.names(), QStringList({"laptop", "old"}));
@@ -100,7 +82,7 @@ TEST(NamedPairs, AFileWrittenByHandKeepsItsCommentsThroughTheProgramsEdits) {
     pairs.put(home);
     pairs.remove("old");
     pairs.save();
-    EXPECT_EQ(readFile(config + "/pairs.ini"),
+    EXPECT_EQ(readFileBytes(config + "/pairs.ini"),
               "# Pairs of Ann.\n"
               "\n"
               "# The laptop.\n"
@@ -118,8 +100,8 @@ TEST(NamedPairs, AFileWrittenByHandKeepsItsCommentsThroughTheProgramsEdits) {
               "DB2 = srv:/two.kivo\n"
               "Login2 = BOB\n"
               "Kinds =\n");
-    EXPECT_EQ(modeOf(config + "/pairs.ini"), 0600u);
-    EXPECT_EQ(modeOf(config), 0700u);
+    EXPECT_EQ(fileMode(config + "/pairs.ini"), 0600u);
+    EXPECT_EQ(fileMode(config), 0700u);
 
     TPairsFile again(config);
     again.load();
@@ -138,7 +120,7 @@ TEST(NamedPairs, ANewFileExplainsItself) {
     pair.databases[1] = "/2.kivo";
     pairs.put(pair);
     pairs.save();
-    const QByteArray text = readFile(pairs.path());
+    const QByteArray text = readFileBytes(pairs.path());
     EXPECT_TRUE(text.startsWith("# The named pairs of kivosync")) << text.toStdString();
     EXPECT_TRUE(text.endsWith("\n\n[a]\nDB1 = /1.kivo\nDB2 = /2.kivo\n")) << text.toStdString();
 }
@@ -162,7 +144,7 @@ TEST(NamedPairs, WhatTheFileGetsWrongRefusesThePairNamingTheLine) {
     };
     for (const auto& c : cases) {
         TempFolder folder;
-        writeFile(folder.file("pairs.ini"), c.section);
+        ASSERT_TRUE(writeFileBytes(folder.file("pairs.ini"), c.section));
         TPairsFile pairs(folder.path());
         pairs.load();
         const QString name = pairs.names().value(0);
@@ -173,7 +155,8 @@ TEST(NamedPairs, WhatTheFileGetsWrongRefusesThePairNamingTheLine) {
     }
 
     TempFolder folder;
-    writeFile(folder.file("pairs.ini"), "[good]\nDB1 = /a\nDB2 = /b\n\nthis is no line of the format\n");
+    ASSERT_TRUE(
+        writeFileBytes(folder.file("pairs.ini"), "[good]\nDB1 = /a\nDB2 = /b\n\nthis is no line of the format\n"));
     TPairsFile pairs(folder.path());
     QString message;
     EXPECT_EQ(codeOf([&] { pairs.load(); }, message), EPairsError::Code::Malformed);
@@ -197,14 +180,14 @@ TEST(NamedPairs, APairsOptionsLieOverTheSettingsOnes) {
     settings.IncludePrivate = true;
     settings.ForceDelete = true;  // not a pair's to change
     TNamedPair pair;
-    TSyncOptions options = pair.options(settings);
+    TSyncOptions options = pair.over(settings);
     EXPECT_EQ(options.SyncItems, settings.SyncItems);
     EXPECT_FALSE(options.AllowDelete);
     EXPECT_TRUE(options.IncludePrivate);
     pair.kinds = TItemTypes{itContact};
     pair.allowDelete = true;
     pair.includePrivate = false;
-    options = pair.options(settings);
+    options = pair.over(settings);
     EXPECT_EQ(options.SyncItems, TItemTypes{itContact});
     EXPECT_TRUE(options.AllowDelete);
     EXPECT_FALSE(options.IncludePrivate);
@@ -223,10 +206,10 @@ TEST(PairSecrets, RememberedPasswordsOpenOnlyForTheirPairAndSideAndNeverShowInCl
         secrets.remember("office", TSyncSide::DB1, {"office pass", QString()});
         secrets.save();
     }
-    const QByteArray file = readFile(folder.file("secrets.ini"));
+    const QByteArray file = readFileBytes(folder.file("secrets.ini"));
     for (const char* secret : {"data one", "server pass", "data two", "office pass"})
         EXPECT_FALSE(file.contains(secret)) << file.toStdString();
-    EXPECT_EQ(modeOf(folder.file("secrets.ini")), 0600u);
+    EXPECT_EQ(fileMode(folder.file("secrets.ini")), 0600u);
 
     TPairSecrets secrets(folder.path(), store);
     secrets.load();
