@@ -5,6 +5,7 @@
 #include "cli/CliCommands.h"
 #include "cli/SyncCommandLine.h"
 #include "cli/TerminalScope.h"
+#include "db/SessionState.h"
 #include "db/TDatabase.h"
 #include "shell/DataPaths.h"
 #include "shell/ErrorText.h"
@@ -74,6 +75,18 @@ QString rememberedWords(TSyncSide side, const TPairSideSecrets& secrets) {
         .arg(what.isEmpty() ? QStringLiteral("needs none") : what.join(QStringLiteral(" and ")));
 }
 
+// Keeps the server logins that opened the pair's databases where the pair named none.
+void keepLogins(const QString& name, const QString (&logins)[2]) {
+    TPairsFile pairs;
+    pairs.load();
+    TNamedPair pair = pairs.pair(name);
+    for (int i = 0; i < 2; ++i)
+        if (!logins[i].isEmpty())
+            pair.logins[i] = logins[i];
+    pairs.put(pair);
+    pairs.save();
+}
+
 // Opens both databases of `pair`, asking for what they need, and remembers what opened them.
 int rememberSecrets(const TNamedPair& pair) {
     TPairSecrets secrets;
@@ -84,7 +97,9 @@ int rememberSecrets(const TNamedPair& pair) {
     }
     QString reason;
     QStringList done;
+    bool anyRemembered = false;
     bool allOpened = true;
+    QString learnedLogins[2];
     {
         TerminalScope terminal(PromptVariables::withSuffix("1"));
         for (const TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2}) {
@@ -102,6 +117,9 @@ int rememberSecrets(const TNamedPair& pair) {
                     secrets.remember(pair.name, side, opening);
                     secrets.save();
                     done << rememberedWords(side, opening);
+                    anyRemembered = anyRemembered || !opening.empty();
+                    if (pair.database(side).isServer() && pair.login(side).isEmpty())
+                        learnedLogins[sideIndex(side)] = loginState().CurrentLogin;
                 }
             } catch (...) {
                 opened = false;
@@ -116,12 +134,22 @@ int rememberSecrets(const TNamedPair& pair) {
             }
         }
     }
-    if (!done.isEmpty()) {
+    QTextStream out(stdout);
+    if (anyRemembered) {
         const QString where = secrets.inKeyring(pair.name)
                                   ? QStringLiteral("in the desktop keyring")
                                   : QStringLiteral("enciphered under a key file in %1").arg(userConfigFolder());
-        QTextStream(stdout) << "Remembered for the pair '" << pair.name << "' " << where << ": " << done.join("; ")
-                            << ".\n";
+        out << "Remembered for the pair '" << pair.name << "' " << where << ": " << done.join("; ") << ".\n";
+    } else if (!done.isEmpty()) {
+        out << "Nothing to remember for the pair '" << pair.name << "': " << done.join("; ") << ".\n";
+    }
+    if (!learnedLogins[0].isEmpty() || !learnedLogins[1].isEmpty()) {
+        try {
+            keepLogins(pair.name, learnedLogins);
+            out << "The logins that opened them are kept with the pair.\n";
+        } catch (...) {
+            return failed(currentErrorText(), false);
+        }
     }
     return allOpened ? exitOk : exitFailed;
 }

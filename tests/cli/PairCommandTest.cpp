@@ -8,6 +8,7 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "db/TDB.h"
+#include "shell/CommentedIniFile.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -226,4 +227,38 @@ TEST_F(PairCommandTest, TwoRunsOfOnePairNeverOverlapAndAKilledRunsLockIsTakenOve
     const CliRun after = cli({"sync", "@vault", "--json"}, env);
     EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
     EXPECT_EQ(jsonOf(after)["outcome"].toString(), "finished");
+}
+
+// A pair with a database on the server: "pair remember" keeps the login that opened it with the
+// pair and the password out of its file; the run then needs neither the environment nor a terminal.
+using PairCommandServerTest = PairCommandTest;
+
+TEST_F(PairCommandServerTest, ServerPasswordsAreRememberedAndTheLoginKeptWithThePair) {
+    KIVO_REQUIRE_TEST_SERVER(server);
+    auto serverFolder = server.newFolder();
+    const QString remote = NewServerDatabase(server, *serverFolder, "remote.kivo");
+    ASSERT_EQ(cli({"pair", "add", "office", one, remote}).exitCode, 0);
+    CliRun run = cli({"sync", "@office", "--quiet"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("KIVOSYNC_PASSWORD2") && run.err.contains("pair remember office"))
+        << run.err.toStdString();
+
+    QProcessEnvironment env = environment();
+    env.insert("KIVOSYNC_LOGIN2", server.login);
+    env.insert("KIVOSYNC_PASSWORD2", server.password);
+    run = cli({"pair", "remember", "office"}, env);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("DB2 the server password")) << run.out.toStdString();
+    CommentedIniFile pairs;
+    ASSERT_EQ(pairs.load(config.file("kivosync/pairs.ini")), CommentedIniFile::LoadResult::Loaded);
+    QStringList keys = pairs.keys("office");
+    keys.sort();
+    EXPECT_EQ(keys, QStringList({"DB1", "DB2", "Delete", "Direction", "Kinds", "Login2", "Private"}))
+        << "no password among them";
+    EXPECT_EQ(pairs.value("office", "Login2"), server.login.toUpper());
+    EXPECT_FALSE(readFileBytes(config.file("kivosync/secrets.ini")).contains(server.password.toUtf8()));
+
+    run = cli({"sync", "@office", "--quiet"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty() && run.err.isEmpty()) << run.out.toStdString() << run.err.toStdString();
 }
