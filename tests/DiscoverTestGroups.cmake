@@ -2,7 +2,8 @@
 # `program --gtest_filter=Suite.*`). Starting a test program and the embedded engine in it costs
 # more than most tests do: one process a test spent more than half of the suite's time starting.
 #
-# A suite's tests that need the loopback server (".../Server", or a suite named "...ServerTest")
+# A suite's tests that need the loopback server (".../Server", or a suite named "...ServerTest",
+# also as the typed suite "...ServerTest/<Type>")
 # form a group of their own, named "<Suite>/Server" (or the suite's name), so that
 # `ctest -R /Server$` and the "server" label still select them. Without a configured server every
 # test of such a group skips, and CTest reports the group as skipped.
@@ -47,7 +48,7 @@ foreach(line IN LISTS lines)
     if(test MATCHES "^DISABLED_" OR suite MATCHES "(^|/)DISABLED_")
       continue()
     endif()
-    if(suite MATCHES "ServerTest$" OR test MATCHES "/Server$")
+    if(suite MATCHES "ServerTest(/[A-Za-z0-9_]+)?$" OR test MATCHES "/Server$")
       list(APPEND server_suites "${suite}")
     else()
       list(APPEND local_suites "${suite}")
@@ -71,7 +72,7 @@ foreach(suite IN LISTS local_suites)
     "list(APPEND test_${TEST_AREA}_local [==[${suite}]==])\n")
 endforeach()
 foreach(suite IN LISTS server_suites)
-  if(suite MATCHES "ServerTest$")
+  if(suite MATCHES "ServerTest(/[A-Za-z0-9_]+)?$")
     set(name "${suite}")
     set(filter "${suite}.*")
   else()

@@ -60,32 +60,46 @@ int runRestoreItem(const QStringList& args) {
     const std::optional<TRunLogRecord> log = ReadRunLog(runId, problem);
     if (!log)
         return failed(problem, json);
-    const std::optional<TRestorableWrite> write = FindRestorableWrite(*log, itemId, problem);
-    if (!write)
-        return failed(problem, json);
-    const QJsonObject logged = log->database(write->side);
-    if (database.isEmpty())
-        database = logged.value("database").toString();
-    if (database.isEmpty())
-        return failed(QString("run %1 does not name its DB%2; give it with --db").arg(runId).arg(write->side), json);
+    // Without --db, the database of the item's first logged write; with it, the side that database
+    // was in the run (told by its database ID: the one the run settled, or the one it opened).
+    std::optional<TRestorableWrite> write;
+    if (database.isEmpty()) {
+        write = FindRestorableWrite(*log, itemId, problem);
+        if (!write)
+            return failed(problem, json);
+        database = log->database(write->side).value("database").toString();
+        if (database.isEmpty())
+            return failed(QString("run %1 does not name its DB%2; give it with --db").arg(runId).arg(write->side),
+                          json);
+    }
 
     TerminalScope terminal(PromptVariables::withSuffix({}));
     TDatabase db;
     QString reason;
     QString fileName = database;
-    if (!openDatabase(db, fileName, QString("DB%1").arg(write->side), PromptVariables::withSuffix({}), terminal,
-                      reason)) {
+    const QString label = write ? QString("DB%1").arg(write->side) : QString("the database");
+    if (!openDatabase(db, fileName, label, PromptVariables::withSuffix({}), terminal, reason)) {
         db.CloseQuietly();
         return CancelSignals::received() ? cancelled(json) : failed(reason, json);
     }
     bool restored = false;
     try {
-        const int32_t loggedId = logged.value("id").toInt();
-        if (loggedId != 0 && db.idDB() != loggedId) {
-            reason = QString("%1 is not the database run %2 wrote (its database ID is %3, the run's was %4)")
-                         .arg(database, runId)
-                         .arg(db.idDB())
-                         .arg(loggedId);
+        const std::optional<int> side = log->sideOfDatabase(db.idDB());
+        if (side && !write)
+            write = FindRestorableWrite(*log, itemId, problem, side);
+        if (!side || (write && *side != write->side)) {
+            reason = write ? QString(
+                                 "%1 is not the database run %2 wrote as DB%3 (its database ID is %4, the run's "
+                                 "was %5)")
+                                 .arg(database, runId)
+                                 .arg(write->side)
+                                 .arg(db.idDB())
+                                 .arg(log->databaseId(write->side))
+                           : QString("%1 is not a database of run %2 (its database ID is %3)")
+                                 .arg(database, runId)
+                                 .arg(db.idDB());
+        } else if (!write) {
+            reason = problem;
         } else if (!force && ChangedSinceRun(db, *write)) {
             reason = QString("item %1 has changed since run %2; --force writes the run's stored values over it")
                          .arg(itemId)

@@ -1,5 +1,7 @@
 #include "cli/WriteFaultSwitch.h"
 
+#include "db/TDB.h"
+
 #include <QProcess>
 #include <QTextStream>
 #include <QtGlobal>
@@ -27,8 +29,16 @@ void runCommand(const QString& command) {
 
 }  // namespace
 
-WriteFaultSwitch::WriteFaultSwitch(int failAt, TCountingWriteFault::Action action, bool counting)
-    : fault_(failAt, action, kInterruptedExit), installed_(fault_), counting_(counting) {}
+WriteFaultSwitch::WriteFaultSwitch(int failAt, TCountingWriteFault::Action action, bool counting, bool listing)
+    : fault_(failAt, action, kInterruptedExit), installed_(fault_), counting_(counting) {
+    if (listing)
+        fault_.observeEach([](int number, TDB& db, TWriteStep step, const QString& sqlText) {
+            QString what = step == TWriteStep::Commit ? QStringLiteral("commit") : sqlText.left(200);
+            what.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            QTextStream(stderr) << "kivosync-cli: write " << number << ": " << db.DatabaseName() << ": " << what
+                                << "\n";
+        });
+}
 
 WriteFaultSwitch::WriteFaultSwitch(int runAt, const QString& command)
     : fault_(runAt, [command] { runCommand(command); }), installed_(fault_), counting_(false) {}
@@ -37,8 +47,9 @@ std::unique_ptr<WriteFaultSwitch> WriteFaultSwitch::FromEnvironment(QString& pro
     if (!qEnvironmentVariableIsSet("KIVOSYNC_WRITE_FAULT"))
         return nullptr;
     const QString value = qEnvironmentVariable("KIVOSYNC_WRITE_FAULT").trimmed();
-    if (value == QLatin1String("count"))
-        return std::unique_ptr<WriteFaultSwitch>(new WriteFaultSwitch(0, TCountingWriteFault::Action::Fail, true));
+    if (value == QLatin1String("count") || value == QLatin1String("list"))
+        return std::unique_ptr<WriteFaultSwitch>(new WriteFaultSwitch(0, TCountingWriteFault::Action::Fail, true,
+                                                                      value == QLatin1String("list")));
     const qsizetype colon = value.indexOf(QLatin1Char(':'));
     const QString mode = value.left(colon);
     bool ok = false;
@@ -57,7 +68,7 @@ std::unique_ptr<WriteFaultSwitch> WriteFaultSwitch::FromEnvironment(QString& pro
         }
     }
     problem = QStringLiteral(
-        "KIVOSYNC_WRITE_FAULT must be \"count\", \"exit:N\", \"fail:N\" or \"run:N:COMMAND\" (N from 1)");
+        "KIVOSYNC_WRITE_FAULT must be \"count\", \"list\", \"exit:N\", \"fail:N\" or \"run:N:COMMAND\" (N from 1)");
     return nullptr;
 }
 

@@ -5,6 +5,9 @@
 //
 //   "count"          count the write statements and commits of both databases and print the total
 //                    to standard error at the end ("kivosync-cli: write points: W");
+//   "list"           the same, and each write as it comes, on a line of its own ("kivosync-cli:
+//                    write N: DATABASE: commit" or the statement's first 200 characters), so that
+//                    a test can pick the write point of one statement;
 //   "exit:N"         end the process at once, without any clean-up, just before the N-th write (as
 //                    a kill would);
 //   "fail:N"         make the N-th write fail with a database error;
@@ -34,7 +37,7 @@ public:
     void report() const;
 
 private:
-    WriteFaultSwitch(int failAt, TCountingWriteFault::Action action, bool counting);
+    WriteFaultSwitch(int failAt, TCountingWriteFault::Action action, bool counting, bool listing = false);
     WriteFaultSwitch(int runAt, const QString& command);
 
     TCountingWriteFault fault_;

@@ -3,6 +3,8 @@
 #include "db/TSQL.h"
 #include "shell/KivoError.h"
 
+#include <algorithm>
+
 namespace kivo {
 
 namespace {
@@ -234,8 +236,26 @@ void RowLayout::MakeStatements() {
     values.insert(values.end(), insertOnly.begin(), insertOnly.end());
     if (!values.empty())
         insert(tables_.Table, values, insertedKeys(values), RowStatement::Insert);
-    if (!stored.empty() && !keys.empty())
+    if (!stored.empty() && !keys.empty()) {
         update(tables_.Table, stored, RowStatement::Update);
+        const auto changeTime = std::find_if(stored.begin(), stored.end(), [this](int i) {
+            return sameName(columns_[size_t(i)].Name, u"LastChanged");
+        });
+        if (changeTime != stored.end()) {
+            unchangedParam_ = int(stored.size() + keys.size());
+            updateIfUnchangedSql_ =
+                withMarker(QStringLiteral("update %1 set %2 where %3 and LastChanged is not distinct from :P%4")
+                               .arg(tables_.Table, assignments(stored), where(int(stored.size())))
+                               .arg(unchangedParam_),
+                           tables_.Marker);
+            keyCount_ = keys.size();
+            deleteIfUnchangedSql_ =
+                withMarker(QStringLiteral("delete from %1 where %2 and LastChanged is not distinct from :P%3")
+                               .arg(tables_.Table, where(0))
+                               .arg(keys.size()),
+                           tables_.Marker);
+        }
+    }
     if (!userData.empty() && !tables_.UserDataTable.isEmpty()) {
         insert(tables_.UserDataTable, userData, insertedKeys(userData), RowStatement::UserDataInsert);
         if (!keys.empty())

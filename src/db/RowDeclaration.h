@@ -13,7 +13,11 @@
 //   - UpdateColumnsSQL / WriteColumns: an update of a few named columns of the row (a picture with
 //     its change time);
 //   - DeleteSQL, SQL(RowStatement::UpdateOrInsert): a row deleted by its key; a row written
-//     whether or not it exists (rows that are nothing but their key).
+//     whether or not it exists (rows that are nothing but their key);
+//   - IfUnchangedSQL(Update / Delete): the record's update or delete, made only while the row's
+//     "LastChanged" still holds the value the object was loaded with (bound after the key, at
+//     UnchangedParam), so that a change another connection committed since the load is never
+//     overwritten.
 // The model is Firebird's FB_MESSAGE: one list of fields gives both the message and where each
 // value goes. Nobody counts parameter or column positions.
 //
@@ -202,6 +206,15 @@ public:
     const QString& UserDataInsertSQL() const { return SQL(RowStatement::UserDataInsert); }
     const QString& UserDataUpdateSQL() const { return SQL(RowStatement::UserDataUpdate); }
     const QString& DeleteSQL() const { return SQL(RowStatement::Delete); }
+    // The update or delete guarded by the row's change time (see above); empty without a written
+    // "LastChanged" column. Write binds it as the plain statement; the loaded time goes to
+    // UnchangedParam.
+    const QString& IfUnchangedSQL(RowStatement which) const {
+        return which == RowStatement::Update ? updateIfUnchangedSql_ : deleteIfUnchangedSql_;
+    }
+    int UnchangedParam(RowStatement which) const {
+        return which == RowStatement::Update ? unchangedParam_ : int(keyCount_);
+    }
     // "update Table set c=:P0,... where key=:Pn": the named columns (in this order) of the row.
     QString UpdateColumnsSQL(const QStringList& columns) const;
 
@@ -229,6 +242,10 @@ private:
     static constexpr size_t kStatements = 6;
     std::array<QString, kStatements> sql_;
     std::array<ParamMap, kStatements> params_;
+    QString updateIfUnchangedSql_;
+    QString deleteIfUnchangedSql_;
+    int unchangedParam_ = -1;
+    size_t keyCount_ = 0;
     uint64_t contentMask_ = 0;
 };
 

@@ -14,8 +14,13 @@ TWriteFaultHook* SetWriteFaultHook(TWriteFaultHook* hook) {
     return write_fault_detail::installed.exchange(hook, std::memory_order_acq_rel);
 }
 
-void TCountingWriteFault::beforeWrite(TDB&, int, TWriteStep step, const QString& sqlText) {
-    if (fired_ || ++count_ != failAt_)
+void TCountingWriteFault::beforeWrite(TDB& db, int, TWriteStep step, const QString& sqlText) {
+    if (fired_)
+        return;
+    ++count_;
+    if (observer_)
+        observer_(count_, db, step, sqlText);
+    if (count_ != failAt_)
         return;
     fired_ = true;
     if (action_ == Action::Exit)

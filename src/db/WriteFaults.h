@@ -58,6 +58,10 @@ public:
 
     void beforeWrite(TDB& db, int idTR, TWriteStep step, const QString& sqlText) override;
 
+    // Called with every write counted (its 1-based number), before the action of the n-th.
+    using TObserver = std::function<void(int number, TDB& db, TWriteStep step, const QString& sqlText)>;
+    void observeEach(TObserver observer) { observer_ = std::move(observer); }
+
     // Writes seen so far (including the one that failed).
     int count() const { return count_; }
     bool fired() const { return fired_; }
@@ -67,6 +71,7 @@ private:
     Action action_;
     int exitCode_ = 0;
     std::function<void()> event_;
+    TObserver observer_;
     int count_ = 0;
     bool fired_ = false;
 };

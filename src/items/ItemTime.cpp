@@ -2,7 +2,6 @@
 
 #include <QTime>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace kivo {
@@ -21,21 +20,8 @@ constexpr qint64 kDaysBeforeEpoch = 25569;
 constexpr qint64 kMsecsPerDayInt = 86400000;
 
 double systemNow() {
-    // Turning the system's time into local time looks the time zone up afresh on every call (a
-    // file lookup), which cost more than the rest of a run's work on an item that is stamped
-    // several times. The zone's offset cannot change within one second of the clock, so it is
-    // looked up once a second; the day count is the one QDateTime::currentDateTime() gives.
-    thread_local qint64 offsetSecond = std::numeric_limits<qint64>::min();
-    thread_local qint64 offsetMsecs = 0;
-    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
-    const qint64 second = utc >= 0 ? utc / 1000 : -((-utc + 999) / 1000);
-    if (second != offsetSecond) {
-        offsetMsecs = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
-        offsetSecond = second;
-    }
-    const qint64 local = utc + offsetMsecs;
-    const qint64 day = local >= 0 ? local / kMsecsPerDayInt : -((-local + kMsecsPerDayInt - 1) / kMsecsPerDayInt);
-    return double(kDaysBeforeEpoch + day) + double(local - day * kMsecsPerDayInt) / kMsecsPerDay;
+    thread_local TLocalDayCounter counter;
+    return counter.DayCount(QDateTime::currentMSecsSinceEpoch());
 }
 
 // The installed clock; empty means the system's.
@@ -45,6 +31,17 @@ std::function<double()>& installedClock() {
 }
 
 }  // namespace
+
+double TLocalDayCounter::DayCount(qint64 utcMsecs) {
+    const qint64 second = utcMsecs >= 0 ? utcMsecs / 1000 : -((-utcMsecs + 999) / 1000);
+    if (second != offsetSecond_) {
+        offsetMsecs_ = qint64(QDateTime::fromMSecsSinceEpoch(utcMsecs).offsetFromUtc()) * 1000;
+        offsetSecond_ = second;
+    }
+    const qint64 local = utcMsecs + offsetMsecs_;
+    const qint64 day = local >= 0 ? local / kMsecsPerDayInt : -((-local + kMsecsPerDayInt - 1) / kMsecsPerDayInt);
+    return double(kDaysBeforeEpoch + day) + double(local - day * kMsecsPerDayInt) / kMsecsPerDay;
+}
 
 double DateToDayCount(const QDate& date) {
     return double(dayZero().daysTo(date));

@@ -11,7 +11,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QtGlobal>
 #include <functional>
+#include <limits>
 
 namespace kivo {
 
@@ -28,6 +30,22 @@ QDate DayCountToDate(double dayCount);
 // The day count `months` calendar months later (earlier when negative), the day clamped to the
 // length of the target month (31 March + 1 month = 30 April), the time of day kept.
 double IncMonthDayCount(double dayCount, int months);
+
+// How the system clock turns the system's time into a day count of local time. Turning it into
+// local time looks the time zone up afresh on every call (a file lookup), which cost more than the
+// rest of a run's work on an item that is stamped several times; the zone's offset cannot change
+// within one second of the clock, so it is looked up once a second. The system clock keeps one
+// per thread. Not thread-safe itself.
+class TLocalDayCounter {
+public:
+    // The local day count of `utcMsecs` (milliseconds since 1970-01-01 UTC): the one
+    // QDateTime::fromMSecsSinceEpoch(utcMsecs) gives.
+    double DayCount(qint64 utcMsecs);
+
+private:
+    qint64 offsetSecond_ = std::numeric_limits<qint64>::min();
+    qint64 offsetMsecs_ = 0;
+};
 
 // Replaces the clock for the lifetime of this object; the clock before it comes back at the end.
 // A fixed time stands still; a function is asked at every reading.

@@ -59,9 +59,7 @@ const TItemKindInfo& ItemKindInfo(TItemType kind) {
          .IdColumn = "idMessage",
          .EditView = "MessageView",
          .FullView = "MessageView",
-         .InfoView = "MessageView",
-         .LoadFields = "idMessage,idParent,idFolder,idAccount,Created,Subject,LastChanged,Sent,Received,Status,Unread,"
-                       "MsgSize,CharSet,char_length(Body),Flagged,Tags,PGPFlags,MDNSent,idMessageStr,idThread"},
+         .InfoView = "MessageView"},
         // itMailFolder
         {.FullView = "MailFolderView",
          .LoadFields = "idFolder,idParent,LastChanged,Name,FolderIndex,Expanded,SyncType,InToday"},

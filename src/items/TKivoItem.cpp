@@ -474,6 +474,39 @@ void TKivoItem::LoadFromQuery(TSQL& query) {
     Row().Read(*this, query);
     FModified = false;
     FUserDataModified = false;
+    noteStoredChangeTime();
+    FChangedElsewhere = false;
+}
+
+void TKivoItem::noteStoredChangeTime() {
+    // A NULL column is written as NULL again while the value still reads as NULL (RowNulls).
+    FStoredChangeTime = FLastChanged;
+    FStoredChangeTimeNull = FLastChanged == 0 && FRowNulls.Test(Row().IndexOf(u"LastChanged"));
+    FKnowsStoredChangeTime = true;
+}
+
+void TKivoItem::BindStoredChangeTime(TSQL& statement, int param) const {
+    if (FStoredChangeTimeNull)
+        statement.SetNull(param);
+    else
+        statement.SetDateTime(param, FStoredChangeTime);
+}
+
+bool TKivoItem::StoredRowUnchanged() {
+    if (!FKnowsStoredChangeTime || !KnownStored())
+        return true;
+    const TItemKindInfo& kind = ItemKindInfo(FTableKind);
+    if (kind.EditView.isEmpty() || kind.IdColumn.isEmpty() || Row().IndexOf(u"LastChanged") < 0)
+        return true;
+    TSQL* query = DB().PrepareReadSQL(
+        QStringLiteral("select LastChanged from %1 where %2=:P0").arg(kind.EditView, kind.IdColumn));
+    TSQLCloser closer(query);
+    query->SetInt64(0, FidItem);
+    query->ExecQuery();
+    if (query->Eof() || (query->IsNull(0) ? FStoredChangeTimeNull : query->AsDateTime(0) == FStoredChangeTime))
+        return true;
+    FChangedElsewhere = true;
+    return false;
 }
 
 // ---- The shared columns ----
@@ -540,22 +573,34 @@ void TKivoItem::Store(bool InTransaction) {
     if (FTableKind != FList->ItemType())
         throw EKivoError(QStringLiteral("A %1 is written through a list of its own kind, not a list of %2s.")
                              .arg(ItemTypeName(FTableKind), ItemTypeName(FList->ItemType())));
+    FChangedElsewhere = false;
     const bool wasStored = FIsStored;
     const bool wasModified = FModified;
     const bool wasUserDataModified = FUserDataModified;
     const bool isNew = FModified && !IsStored();
+    const ItemRow& row = Row();
+    const bool guarded = FList->GuardsConcurrentEdits() && FKnowsStoredChangeTime && !isNew &&
+                         !row.IfUnchangedSQL(RowStatement::Update).isEmpty();
     DoStore();
     try {
         TOwnTransaction transaction(DB(), InTransaction);
-        const ItemRow& row = Row();
         if (FModified) {
-            const QString& sqlText = isNew ? row.InsertSQL() : row.UpdateSQL();
+            const QString& sqlText = isNew ? row.InsertSQL() : guarded ? row.IfUnchangedSQL(RowStatement::Update) : row.UpdateSQL();
             if (sqlText.isEmpty())
                 throw EKivoError(
                     QStringLiteral("Storing a %1 is not supported here").arg(ItemTypeName(FList->ItemType())));
             StatementHold statement = DB().PrepareWriteSQL(1, sqlText);
             row.Write(*this, *statement, isNew ? RowStatement::Insert : RowStatement::Update);
+            if (guarded)
+                BindStoredChangeTime(*statement, row.UnchangedParam(RowStatement::Update));
             ExecuteNamingItem(*statement);
+            if (guarded && statement->RowsAffected() == 0) {
+                // Changed (or deleted) by another connection since the load: its version stays.
+                FIsStored = wasStored;
+                FChangedElsewhere = true;
+                transaction.commit();  // nothing of this item was written; a caller's transaction goes on
+                return;
+            }
             OnRecordWritten(isNew);
             StoreLinks(isNew);
             FModified = false;
@@ -571,6 +616,8 @@ void TKivoItem::Store(bool InTransaction) {
         }
         StoreDependents(/*InTransaction=*/true);
         transaction.commit();
+        if (wasModified)
+            noteStoredChangeTime();
     } catch (...) {
         // Nothing of this store is lasting: a later store must write it all again (and insert a new row).
         FIsStored = wasStored;

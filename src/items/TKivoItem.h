@@ -18,6 +18,13 @@
 // (TKivoItemList::Rights), never the process-wide copy. Whether private items take part is the
 // caller's option (CanExport), never read from the settings here.
 //
+// Concurrent edits: in a list that guards them (TKivoItemList::SetGuardsConcurrentEdits, the sync's
+// lists) an item read from its table is updated only while its row still carries the change time
+// it was loaded with. A row another connection changed since is left as that connection wrote it:
+// the store writes nothing of the item (nor its dependents), keeps its change flags and sets
+// ChangedElsewhere; the caller decides what that means. A deletion through such a list asks the
+// same (TKivoItemList::DeleteLoadedItems).
+//
 // Errors: database failures propagate as EDatabaseError; a failing write during Store names the
 // item in its message. A transaction that Store started itself is rolled back before the error
 // leaves; a transaction of the caller is left to the caller. A store that fails leaves the change
@@ -91,12 +98,13 @@ public:
     virtual void DoDelete();
     // Writes the item when one of its change flags is set, in write transaction 1 (started and
     // committed here unless InTransaction). The base runs the shared protocol:
-    //   1. nothing unless Modified, UserDataModified or HasKindChanges();
+    //   1. nothing unless Modified, UserDataModified or HasKindChanges(); ChangedElsewhere cleared;
     //   2. when Modified, decide insert (not IsStored) or update, before DoStore sets the flag;
     //   3. DoStore;  4. start transaction 1 unless InTransaction;
-    //   5. when Modified: the row's InsertSQL or UpdateSQL, every declared column bound by the
-    //      declaration (Row), the ID last; execute, OnRecordWritten, StoreLinks(new),
-    //      Modified := false;
+    //   5. when Modified: the row's InsertSQL or UpdateSQL (IfUnchangedSQL(Update) in a list that
+    //      guards concurrent edits: no row updated ends the store here, see above), every
+    //      declared column bound by the declaration (Row), the ID last; execute,
+    //      OnRecordWritten, StoreLinks(new), Modified := false;
     //   6. when UserDataModified: the row's UserDataUpdateSQL, and UserDataInsertSQL when no row
     //      was touched; UserDataModified := false;
     //   7. StoreDependents (attachments, then the kind's own);  8. commit unless InTransaction.
@@ -117,6 +125,23 @@ public:
     void Assign(const TKivoItem& item, bool FullCopy);
     // Reads the comma-joined attachment file names from the database.
     void UpdateAttachmentNames();
+
+    // The change time of the row as this item last read or wrote it; known only for an item
+    // loaded from its table or stored since.
+    bool KnowsStoredChangeTime() const { return FKnowsStoredChangeTime; }
+    double StoredChangeTime() const { return FStoredChangeTime; }
+    // Binds that change time (NULL when the row holds none) to a guard's parameter
+    // ("LastChanged is not distinct from :Pn").
+    void BindStoredChangeTime(TSQL& statement, int param) const;
+    // The last store or deletion through a list that guards concurrent edits found the row changed
+    // by another connection since this item read it, and wrote nothing of the item.
+    bool ChangedElsewhere() const { return FChangedElsewhere; }
+    // For deletions that found it so (the lists' and the tasks' guarded statements).
+    void NoteChangedElsewhere() { FChangedElsewhere = true; }
+    // True unless the row, as committed now, carries another change time than the one this item
+    // knows (an item that knows none, or whose row is gone, counts as unchanged). Sets
+    // ChangedElsewhere when it answers false.
+    bool StoredRowUnchanged();
 
     // Link table. AddLink returns the ID of `link`, adding it with a new ID (unique in the
     // "Links" table and in this item's table, never 0) when it is not yet known.
@@ -301,6 +326,12 @@ protected:
 private:
     friend class TKivoItemList;
     bool FInList = false;  // kept by the list: the item is one of its entries
+    bool FKnowsStoredChangeTime = false;
+    double FStoredChangeTime = 0;
+    bool FStoredChangeTimeNull = false;
+    // Remembers the change time the row holds now (after a load or a store).
+    void noteStoredChangeTime();
+    bool FChangedElsewhere = false;
     int64_t FDrawnID = 0;  // the ID drawn for this item when it was made
     // The kind of the table the item belongs to: its existence query asks that table.
     TItemType FTableKind;

@@ -335,8 +335,27 @@ std::vector<int64_t> TKivoItemList::DeleteLoadedItems(const std::vector<TKivoIte
 
     TOwnTransaction transaction(DB(), InTransaction);
     const double deletedAt = NowDayCount();
-    StatementHold own = ASQL ? StatementHold() : DB().PrepareWriteSQL(1, trash ? TrashSQL() : Row().DeleteSQL());
+    // A row another connection changed since the load stays as it was written there: the
+    // statement names the change time the item was read with (its subtree stays with it, as with
+    // a read-only child; children already gone to the trash before it stay there).
+    const bool guarded = FGuardsConcurrentEdits && !ASQL && !Row().IfUnchangedSQL(RowStatement::Delete).isEmpty();
+    const QString trashSql =
+        guarded ? TrashSQL() + QStringLiteral(" and LastChanged is not distinct from :P3") : TrashSQL();
+    const QString deleteSql = guarded ? Row().IfUnchangedSQL(RowStatement::Delete) : Row().DeleteSQL();
+    StatementHold own = ASQL ? StatementHold() : DB().PrepareWriteSQL(1, trash ? trashSql : deleteSql);
     TSQL* statement = ASQL ? ASQL : own.get();
+    // Runs the bound statement for `item`; false when the guard found its row changed.
+    const auto run = [&](TKivoItem* item, int guardParam) {
+        if (guarded && item->KnowsStoredChangeTime())
+            item->BindStoredChangeTime(*statement, guardParam);
+        else if (guarded)
+            statement->SetDateTime(guardParam, item->LastChanged());
+        item->ExecuteNamingItem(*statement);
+        if (!guarded || statement->RowsAffected() > 0)
+            return true;
+        item->NoteChangedElsewhere();
+        return false;
+    };
     for (TKivoItem* root : items) {
         if (removed.count(root) || root->ReadOnly())
             continue;
@@ -366,13 +385,14 @@ std::vector<int64_t> TKivoItemList::DeleteLoadedItems(const std::vector<TKivoIte
                 statement->SetUTF8String(0, item->Path());
                 statement->SetDateTime(1, deletedAt);
                 statement->SetInt64(2, item->idItem());
-                item->ExecuteNamingItem(*statement);
-                mark(item);
+                if (run(item, 3))
+                    mark(item);
             }
         } else {
             root->DoDelete();
             root->Row().Write(*root, *statement, RowStatement::Delete);
-            root->ExecuteNamingItem(*statement);
+            if (!run(root, root->Row().UnchangedParam(RowStatement::Delete)))
+                continue;
             mark(root);
             if (tree) {
                 // The database's triggers delete or re-parent the child rows; drop them from memory.

@@ -117,9 +117,9 @@ public:
 
     // ---- Deleting ----
     // Deletes `item` from the database and from the list (freeing it): to the trash when ToTrash
-    // and the kind has one (Status 1, Deleted stamped, the folder path kept; tree kinds trash the
-    // whole subtree, children first, each row with its own path; a read-only child keeps its
-    // subtree), else for good (tree kinds also drop the descendants from the list; the
+    // and the kind has one (Status 1, Deleted stamped now by the item clock, the folder path kept;
+    // tree kinds trash the whole subtree, children first, each row with its own path; a read-only
+    // child keeps its subtree), else for good (tree kinds also drop the descendants from the list; the
     // database's triggers handle the child rows). A read-only item is left alone. `ASQL` is a
     // statement prepared for the same deletion (the trash or the delete statement of the kind).
     virtual void DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction, TSQL* ASQL = nullptr);
@@ -127,7 +127,9 @@ public:
     virtual void DeleteItem(int64_t idItem, bool ToTrash, bool InTransaction, TSQL* ASQL = nullptr);
     // Deletes the loaded items of a comma-separated ID list with one prepared statement and
     // returns the IDs of every item that left the list (the named ones and what went with them;
-    // read-only and unknown ones are missing). Nothing for an empty text. A list holding anything
+    // read-only and unknown ones are missing, and so, in a list that guards concurrent edits, are
+    // those whose rows another connection changed since they were read: they keep their
+    // subtree, as a read-only child does, and are marked ChangedElsewhere). Nothing for an empty text. A list holding anything
     // but integers is refused with EKivoError before any SQL runs.
     virtual std::vector<int64_t> DeleteItems(const QString& ID, bool ToTrash, bool InTransaction);
 
@@ -140,6 +142,11 @@ public:
 
     // The kind keeps deleted rows in a trash (its row filter tests "Status").
     bool HasTrash() const { return SelectStr.contains(QStringLiteral("Status")); }
+
+    // Stores and deletions leave alone the rows another connection changed since this list read
+    // them (see TKivoItem). Off by default: a window's list stores what the person edited.
+    bool GuardsConcurrentEdits() const { return FGuardsConcurrentEdits; }
+    void SetGuardsConcurrentEdits(bool value) { FGuardsConcurrentEdits = value; }
 
     // ---- Kind settings ----
     THandler OnBeforeChange;
@@ -185,6 +192,7 @@ private:
     const TUserRights* FRights;
     std::vector<std::unique_ptr<TKivoItem>> FItems;
     mutable std::unique_ptr<std::unordered_map<int64_t, TIndexEntry>> FIDs;
+    bool FGuardsConcurrentEdits = false;
 };
 
 }  // namespace kivo

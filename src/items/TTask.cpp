@@ -146,9 +146,8 @@ void TTask::SetSeriesParent(int64_t value) {
     ChangeContent(FidParent, value);
 }
 
-void TTask::TakeNewMaster(int64_t idMaster, double stamp) {
+void TTask::TakeNewMaster(int64_t idMaster) {
     FidParent = idMaster;
-    FLastChanged = stamp;
 }
 
 // ---- Copying ----

@@ -78,8 +78,10 @@ public:
     void SetSeriesParent(int64_t value);
 
     // The series was handed to a new master in the database (a delete of its master): the task
-    // takes the new parent and the stamp written with it, without becoming modified.
-    void TakeNewMaster(int64_t idMaster, double stamp);
+    // takes the new parent, without becoming modified and without a new change time (the hand-over
+    // is bookkeeping, not a change of the person's: stamped, the occurrences would win over edits
+    // made to them elsewhere).
+    void TakeNewMaster(int64_t idMaster);
 
     // A series master: its parent is itself.
     bool IsSeriesMaster() const { return FidParent != 0 && FidParent == FidItem; }

@@ -119,8 +119,8 @@ void TTaskList::Store(bool InTransaction, bool ShowStatus) {
 void TTaskList::DeleteItem(TKivoItem* item, bool ToTrash, bool InTransaction, TSQL*) {
     if (!item || item->ReadOnly())
         return;
-    DeleteTask(static_cast<TTask*>(item), dtmThisOccurrence, ToTrash, InTransaction);
-    Remove(item);
+    if (DeleteTask(static_cast<TTask*>(item), dtmThisOccurrence, ToTrash, InTransaction))
+        Remove(item);
 }
 
 std::vector<int64_t> TTaskList::DeleteItems(const QString& ID, bool ToTrash, bool InTransaction) {
@@ -131,7 +131,11 @@ std::vector<int64_t> TTaskList::DeleteItems(const QString& ID, bool ToTrash, boo
     std::unordered_set<const TTask*> isNoted;
     for (int64_t id : ids) {
         TTask* task = FindTask(id);
-        if (task && !task->ReadOnly() && isNoted.insert(task).second)
+        // A master another connection changed since the load stays as it was written there (with
+        // its series); a task deleted alone is guarded by its own statement (DeleteTask).
+        if (task && !task->ReadOnly() &&
+            !(GuardsConcurrentEdits() && task->IsSeriesMaster() && !task->StoredRowUnchanged()) &&
+            isNoted.insert(task).second)
             noted.push_back(task);
     }
     if (noted.empty())
@@ -166,7 +170,8 @@ std::vector<int64_t> TTaskList::DeleteItems(const QString& ID, bool ToTrash, boo
 
     TOwnTransaction transaction(DB(), InTransaction);
     for (TTask* task : others)
-        DeleteTask(task, dtmThisOccurrence, ToTrash, /*InTransaction=*/true);
+        if (!DeleteTask(task, dtmThisOccurrence, ToTrash, /*InTransaction=*/true))
+            isNoted.erase(task);  // changed by another connection since the load: it stays
     for (TTask* task : masters)
         DeleteTask(task, dtmThisOccurrence, ToTrash, /*InTransaction=*/true);
     for (TTask* task : wholeSeries)
@@ -176,7 +181,8 @@ std::vector<int64_t> TTaskList::DeleteItems(const QString& ID, bool ToTrash, boo
     std::vector<int64_t> removed;
     removed.reserve(noted.size());
     for (const TTask* task : noted)
-        removed.push_back(task->idItem());
+        if (isNoted.count(task))
+            removed.push_back(task->idItem());
     RemoveIf([&isNoted](const TKivoItem& item) { return isNoted.count(static_cast<const TTask*>(&item)) > 0; });
     return removed;
 }

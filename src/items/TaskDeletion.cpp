@@ -16,9 +16,8 @@ namespace {
 const QString kNextOccurrence = QStringLiteral(
     "select first 1 idTask from TaskEditView where idParent=:P0 and Status=0 and idTask<>idParent order by "
     "StartTime");
-// The stamp is bound (not the server's clock) so that the loaded tasks can take the same value.
-const QString kRepointSeries =
-    QStringLiteral("update TaskEditView set idParent=:P0,LastChanged=:P1 where idParent=:P2");
+// The hand-over keeps every occurrence's change time: it is bookkeeping, not a change of the person's.
+const QString kRepointSeries = QStringLiteral("update TaskEditView set idParent=:P0 where idParent=:P1");
 const QString kMoveRule = QStringLiteral("update RepeatInfo set idTask=:P0 where idTask=:P1");
 
 // Deleted: the moment from the item clock, as every change time (a deletion and a change made
@@ -30,6 +29,9 @@ const QString kTrashTask = QStringLiteral("update TaskEditView set Status=1,Dele
 const QString kDeleteSeries = QStringLiteral("delete from TaskEditView where idParent=:P0");
 const QString kDeleteFollowing = QStringLiteral("delete from TaskEditView where idParent=:P0 and StartTime>=:P1");
 const QString kDeleteTask = QStringLiteral("delete from TaskEditView where idTask=:P0");
+// The same while the row is as the task was read.
+const QString kTrashTaskIfUnchanged = kTrashTask + QStringLiteral(" and LastChanged is not distinct from :P2");
+const QString kDeleteTaskIfUnchanged = kDeleteTask + QStringLiteral(" and LastChanged is not distinct from :P1");
 
 // Hands the series of `master` to its earliest remaining occurrence, in the database (on the
 // write transaction, so that the caller's deletes of this transaction count) and in the loaded list.
@@ -47,11 +49,9 @@ void handOverSeries(TTask& master) {
     }
     if (newMaster == 0)
         return;
-    const double stamp = NowDayCount();
     StatementHold repoint = db.PrepareWriteSQL(1, kRepointSeries);
     repoint->SetInt64(0, newMaster);
-    repoint->SetDateTime(1, stamp);
-    repoint->SetInt64(2, oldMaster);
+    repoint->SetInt64(1, oldMaster);
     repoint->ExecQuery();
     StatementHold moveRule = db.PrepareWriteSQL(1, kMoveRule);
     moveRule->SetInt64(0, newMaster);
@@ -62,7 +62,7 @@ void handOverSeries(TTask& master) {
     for (int i = 0; i < list.Count(); ++i) {
         TTask* task = dynamic_cast<TTask*>(list.Get(i));
         if (task && task->idParent() == oldMaster)
-            task->TakeNewMaster(newMaster, stamp);
+            task->TakeNewMaster(newMaster);
     }
 }
 
@@ -77,11 +77,26 @@ void runWithID(TDB& db, const QString& sql, int64_t id, bool toTrash) {
     statement->ExecQuery();
 }
 
+// The task alone, while its row carries the change time it was read with; false when it does not.
+bool deleteIfUnchanged(TTask& task, bool toTrash) {
+    StatementHold statement = task.DB().PrepareWriteSQL(1, toTrash ? kTrashTaskIfUnchanged : kDeleteTaskIfUnchanged);
+    int param = 0;
+    if (toTrash)
+        statement->SetDateTime(param++, NowDayCount());
+    statement->SetInt64(param++, task.idItem());
+    task.BindStoredChangeTime(*statement, param);
+    statement->ExecQuery();
+    if (statement->RowsAffected() > 0)
+        return true;
+    task.NoteChangedElsewhere();
+    return false;
+}
+
 }  // namespace
 
-void DeleteTask(TTask* Item, TDeleteTaskMode Mode, bool ToTrash, bool InTransaction) {
+bool DeleteTask(TTask* Item, TDeleteTaskMode Mode, bool ToTrash, bool InTransaction) {
     if (!Item)
-        return;
+        return true;
     TBaseTaskList& list = Item->List();
     const int64_t series = Item->idParent();
     const double start = Item->StartTime();
@@ -114,14 +129,19 @@ void DeleteTask(TTask* Item, TDeleteTaskMode Mode, bool ToTrash, bool InTransact
         statement->SetInt64(param++, series);
         statement->SetDateTime(param, start);
         statement->ExecQuery();
+    } else if (list.GuardsConcurrentEdits() && Item->KnowsStoredChangeTime() && !Item->IsSeriesMaster()) {
+        const bool deleted = deleteIfUnchanged(*Item, ToTrash);
+        transaction.commit();
+        return deleted;
     } else {
         runWithID(db, ToTrash ? kTrashTask : kDeleteTask, Item->idItem(), ToTrash);
     }
     transaction.commit();
+    return true;
 }
 
-void DeleteTask(TTask* Item, bool AllOccurrences, bool ToTrash, bool InTransaction) {
-    DeleteTask(Item, AllOccurrences ? dtmWholeSeries : dtmThisOccurrence, ToTrash, InTransaction);
+bool DeleteTask(TTask* Item, bool AllOccurrences, bool ToTrash, bool InTransaction) {
+    return DeleteTask(Item, AllOccurrences ? dtmWholeSeries : dtmThisOccurrence, ToTrash, InTransaction);
 }
 
 }  // namespace kivo

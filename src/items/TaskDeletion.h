@@ -15,7 +15,12 @@
 //
 // The list in memory: the deleted tasks stay in it (the caller removes them); when a series is
 // handed to a new master, the loaded tasks of that series are re-pointed the same way as the rows
-// (new parent, LastChanged the stamp written).
+// (new parent; their change times stay).
+//
+// In a list that guards concurrent edits (TKivoItemList::SetGuardsConcurrentEdits), a task deleted
+// alone (not a master handing its series over) goes only while its row still carries the change
+// time the task was read with; otherwise nothing is deleted, the task is marked ChangedElsewhere
+// and DeleteTask answers false.
 //
 // Errors: EDatabaseError from the SQL (including the database's refusal of a task the user may not
 // change). Thread: the task's TDB thread.
@@ -34,9 +39,9 @@ enum TDeleteTaskMode : uint8_t {
     dtmWholeSeries = 2,
 };
 
-// Nothing for a null task.
-void DeleteTask(TTask* Item, TDeleteTaskMode Mode, bool ToTrash, bool InTransaction);
+// Nothing for a null task. False when the guard above left the task alone.
+bool DeleteTask(TTask* Item, TDeleteTaskMode Mode, bool ToTrash, bool InTransaction);
 // dtmWholeSeries when AllOccurrences, else dtmThisOccurrence.
-void DeleteTask(TTask* Item, bool AllOccurrences, bool ToTrash, bool InTransaction);
+bool DeleteTask(TTask* Item, bool AllOccurrences, bool ToTrash, bool InTransaction);
 
 }  // namespace kivo

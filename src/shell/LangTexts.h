@@ -144,6 +144,16 @@ inline constexpr int SummaryConflicts = 5158;  // "conflicts: %1"
 inline constexpr int SummaryOpenLog = 5159;
 inline constexpr int SummaryNoLog = 5160;
 inline constexpr int RunLogTitle = 5161;
+// A message's full text.
+inline constexpr int MessageSubject = 1902;
+inline constexpr int MessageFrom = 6001;
+inline constexpr int MessageTo = 6002;
+inline constexpr int MessageDate = 6004;
+inline constexpr int MessageCc = 6006;
+// Messages the mail model could not read.
+inline constexpr int MessageColumnUnreadable = 5170;  // message %1: its stored %2 cannot be read (%3)
+inline constexpr int MessageColumnReasons = 5171;     // in TInflateOutcome order after Ok: damaged|too large
+inline constexpr int MessageNotMime = 5172;           // message %1 is not a MIME message
 // Named pairs, in the File menu.
 inline constexpr int SavePairMenuItem = 5180;
 inline constexpr int LoadPairMenuItem = 5181;

@@ -1,5 +1,7 @@
 #include "sync/CategorySync.h"
 
+#include "items/TBaseTask.h"
+#include "items/TCategory.h"
 #include "items/TCategoryList.h"
 #include "sync/ListSyncKind.h"
 #include "sync/MergeSkeleton.h"
@@ -85,11 +87,27 @@ protected:
 
 }  // namespace
 
-int32_t TranslateCategory(const TSyncInfoList& records, int32_t idCategory, TSyncSide from) {
+std::optional<int32_t> TranslateCategory(const TSyncInfoList& records, int32_t idCategory, TSyncSide from) {
     int64_t partner = 0;
     if (idCategory == 0 || records.FindID(idCategory, from, partner))
         return int32_t(partner);
-    return idCategory < 100 ? idCategory : 0;
+    if (idCategory < firstUserCategory)
+        return idCategory;
+    return std::nullopt;
+}
+
+void CopyItemCategory(const TSyncInfoList& records, const TBaseTask& source, TBaseTask& dest, int32_t destBefore,
+                      TSyncSide from) {
+    const int32_t sourceCategory = source.Category().idCategory();
+    int32_t category = TranslateCategory(records, sourceCategory, from).value_or(dest.KnownStored() ? destBefore : 0);
+    // The source without a category, the destination with one the source's side has no partner
+    // for: the source could never have held it (its copy arrived there without it), so it stays.
+    if (sourceCategory == 0 && destBefore != 0 && !TranslateCategory(records, destBefore, otherSide(from)))
+        category = destBefore;
+    dest.Category().SetidCategoryPlain(category);
+    dest.Category().ClearModified();  // the copy keeps its source's change time
+    if (category != destBefore)
+        dest.SetModified(true);
 }
 
 TStepResult AutoSyncCategories(TSyncRun& run) {

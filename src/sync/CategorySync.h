@@ -7,11 +7,14 @@
 //
 // Errors: EDatabaseError from the database. Thread: the run's thread.
 
+#include <optional>
 #include "sync/SyncKind.h"
 
 #include <cstdint>
 
 namespace kivo {
+
+class TBaseTask;
 
 class TCategory;
 class TSyncInfoList;
@@ -26,8 +29,17 @@ void CopyCategory(const TCategory& source, TCategory& dest);
 
 // The category ID in the other database for a category of `from`: its partner by the run's
 // category records; a built-in category (ID below 100) without a record is the same everywhere;
-// 0 (no category) otherwise.
-int32_t TranslateCategory(const TSyncInfoList& records, int32_t idCategory, TSyncSide from);
+// nothing for a user category without a partner (the other database could not take it).
+std::optional<int32_t> TranslateCategory(const TSyncInfoList& records, int32_t idCategory, TSyncSide from);
+
+// The category a copied item gets in `dest`'s database: the translation of `source`'s; where
+// there is none, the destination keeps the category it had (an update) or gets none (a new
+// copy); and a source without a category leaves the destination its own when the source's side
+// has no partner for it. So an item never loses its category because the other side could not
+// hold it.
+// Marks `dest` modified (without a stamp) when its category changes.
+void CopyItemCategory(const TSyncInfoList& records, const TBaseTask& source, TBaseTask& dest, int32_t destBefore,
+                      TSyncSide from);
 
 // Runs the categories step with the run's records of kind 8.
 TStepResult AutoSyncCategories(TSyncRun& run);

@@ -244,7 +244,7 @@ TFieldSyncOwner anniversaryCategories(TSyncRun& run) {
         if (!from || !into)
             return;
         into->SetTaskCategory(
-            TranslateCategory(run.records(SyncCode::Categories), from->TaskCategory(), otherSide(to)));
+            TranslateCategory(run.records(SyncCode::Categories), from->TaskCategory(), otherSide(to)).value_or(0));
         into->SetLastChanged(source.LastChanged());  // the copy keeps its source's change time
     };
     return owner;

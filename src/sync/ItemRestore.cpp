@@ -35,12 +35,15 @@ bool restorableKind(int value) {
 
 }  // namespace
 
-std::optional<TRestorableWrite> FindRestorableWrite(const TRunLogRecord& log, int64_t itemId, QString& problem) {
+std::optional<TRestorableWrite> FindRestorableWrite(const TRunLogRecord& log, int64_t itemId, QString& problem,
+                                                    std::optional<int> side) {
     problem.clear();
     const QString id = QString::number(itemId);
     QStringList seen;
     for (const QJsonObject& line : log.writes) {
         if (line.value("id").toString() != id)
+            continue;
+        if (side && (line.value("side").toInt() == 2 ? 2 : 1) != *side)
             continue;
         const QString action = line.value("action").toString();
         seen << action;
@@ -60,7 +63,8 @@ std::optional<TRestorableWrite> FindRestorableWrite(const TRunLogRecord& log, in
         return write;
     }
     if (seen.isEmpty())
-        problem = QStringLiteral("run %1 did not write item %2").arg(log.runId, id);
+        problem = side ? QStringLiteral("run %1 did not write item %2 in DB%3").arg(log.runId, id).arg(*side)
+                       : QStringLiteral("run %1 did not write item %2").arg(log.runId, id);
     else
         problem = QStringLiteral("run %1 kept no stored row of item %2 (%3)")
                       .arg(log.runId, id, seen.join(QStringLiteral(", ")));

@@ -43,9 +43,12 @@ struct TRestorableWrite {
     QString after;       // the digest of the row after the write ("" when the run logged none)
 };
 
-// The first write of `itemId` in `log` that carries the row from before it (the item as it was
-// before the run touched it). Nothing, with `problem`, when the run did not log one.
-std::optional<TRestorableWrite> FindRestorableWrite(const TRunLogRecord& log, int64_t itemId, QString& problem);
+// The first write of `itemId` in `log` (into `side` when given: an item keeps its ID in every
+// database it was copied to, so both sides may hold a write of it) that carries the row from before
+// it (the item as it was before the run touched it). Nothing, with `problem`, when the run did not
+// log one.
+std::optional<TRestorableWrite> FindRestorableWrite(const TRunLogRecord& log, int64_t itemId, QString& problem,
+                                                    std::optional<int> side = std::nullopt);
 
 // Whether the item's row in `db` is no longer what the run left (or the run did not say).
 bool ChangedSinceRun(TDB& db, const TRestorableWrite& write);

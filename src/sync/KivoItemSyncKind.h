@@ -51,8 +51,11 @@ public:
     // merge loads it (the contacts step synchronises the lists' field definitions first).
     void prepareLists() {
         for (TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2})
-            if (!lists_[sideIndex(side)])
+            if (!lists_[sideIndex(side)]) {
                 lists_[sideIndex(side)] = makeList(side);
+                // Another user's change committed during the run is never overwritten or deleted.
+                lists_[sideIndex(side)]->SetGuardsConcurrentEdits(true);
+            }
     }
 
     void load() override {
@@ -122,8 +125,11 @@ public:
     }
 
     std::optional<TSkipReason> deleteRefusal(TSyncSide side, const Item& item) const override {
+        if (item.ChangedElsewhere())
+            return TSkipReason::ChangedMeanwhile;
         return destinationRefusal(item, side);
     }
+    bool changedElsewhere(const Item& item) const override { return item.ChangedElsewhere(); }
 
     // Copies keep their source's ID (see keepSourceID): one ID names one item in every database.
     TIdLineage idLineage() const override { return TIdLineage::SameItem; }

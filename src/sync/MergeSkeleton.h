@@ -646,8 +646,10 @@ private:
             // now: the victims that go are freed by the deletion.
             std::vector<std::pair<int64_t, double>> carried;
             for (E* victim : victims)
-                if (auto it = deletionTime_.find(victim); it != deletionTime_.end())
+                if (auto it = deletionTime_.find(victim); it != deletionTime_.end()) {
                     carried.emplace_back(kind_.idOf(*victim), it->second);
+                    deletionTime_.erase(it);  // the address may be reused once the victim is freed
+                }
             removedIds = kind_.deleteElements(side, victims, [this, side, cause, &named](const E& element) {
                 const bool stay = mustStay(side, element);
                 if (!stay && journal_)
@@ -831,15 +833,21 @@ private:
     }
 
     // A copy onto `dest` (an element of `to`) that was written: an update when it changed
-    // something, counted with the store's commit.
-    void countCopy(TSyncSide to, const TCopyOutcome& outcome, TJournalCause cause, const E& source, const E& dest) {
+    // something, counted with the store's commit. `record` (when the pair has one) held
+    // `recordBefore` before the copy: the store may still find the row changed by another user.
+    void countCopy(TSyncSide to, const TCopyOutcome& outcome, TJournalCause cause, const E& source, const E& dest,
+                   TSyncInfo* record = nullptr, TSyncInfo::TWriteState recordBefore = {}) {
         if (outcome.changed) {
-            ++pendingUpdated_[sideIndex(to)];
+            const int i = sideIndex(to);
+            ++pendingUpdated_[i];
+            int entryIndex = -1;
             if (journal_) {
                 TJournalEntry entry = entryFor(to, TJournalAction::Update, cause, &dest, &source);
                 readBefore(entry);  // the store has not been committed: the row as it was
-                pendingEntries_[sideIndex(to)].push_back(std::move(entry));
+                entryIndex = int(pendingEntries_[i].size());
+                pendingEntries_[i].push_back(std::move(entry));
             }
+            pendingUpdates_[i].push_back({&dest, record, record && record->IsNew(), recordBefore, entryIndex});
         } else if (cause == TJournalCause::Conflict && journal_) {
             pendingEntries_[sideIndex(to)].push_back(entryFor(to, TJournalAction::Unchanged, cause, &dest, &source));
         }
@@ -861,6 +869,7 @@ private:
                 // here (the run log keeps the loser's row). Unless both took the same version (from
                 // a third database): the copy then finds nothing to change, and that is no conflict.
                 const bool bothChanged = ChangedSince(changed1, recordTime) && ChangedSince(changed2, recordTime);
+                const TSyncInfo::TWriteState recordBefore = record->WriteState();
                 const TCopyOutcome outcome = copyOver(x1, x2, to);
                 const bool conflict =
                     bothChanged && !(SameChangeTime(changed1, changed2) && outcome.written && !outcome.changed);
@@ -869,7 +878,7 @@ private:
                 const TJournalCause cause = conflict ? TJournalCause::Conflict : TJournalCause::Changed;
                 if (outcome.written) {
                     recordCopy(*record, source);
-                    countCopy(to, outcome, cause, source, dest);
+                    countCopy(to, outcome, cause, source, dest, record, recordBefore);
                 } else {
                     skip(to, outcome.reason, cause, &dest, &source);
                 }
@@ -907,12 +916,13 @@ private:
             const TSyncSide to = destinationOf(action);
             const E& source = to == TSyncSide::DB1 ? x2 : x1;
             const E& dest = to == TSyncSide::DB1 ? x1 : x2;
+            const TSyncInfo::TWriteState recordBefore = record ? record->WriteState() : TSyncInfo::TWriteState{};
             const TCopyOutcome outcome = copyOver(x1, x2, to);
             if (outcome.written) {
                 keep = true;
                 if (record)
                     recordCopy(*record, source);
-                countCopy(to, outcome, TJournalCause::FirstPairing, source, dest);
+                countCopy(to, outcome, TJournalCause::FirstPairing, source, dest, record, recordBefore);
             } else {
                 skip(to, outcome.reason, TJournalCause::FirstPairing, &dest, &source);
             }
@@ -1011,11 +1021,41 @@ private:
             transaction.commit();
         }
         const int i = sideIndex(side);
+        takeBackUnwritten(side);
         counter_.deleted(side, pendingDeleted_[i]);
         counter_.copied(side, pendingCopied_[i]);
         counter_.updated(side, pendingUpdated_[i]);
         pendingDeleted_[i] = pendingCopied_[i] = pendingUpdated_[i] = 0;
         flush(side, pendingEntries_[i]);
+    }
+
+    // The updates the store left unwritten because another user changed the row during the run:
+    // skipped instead, with the pair's record as it was before (a record this run made is
+    // dropped), so that the next run compares the two versions again.
+    void takeBackUnwritten(TSyncSide side) {
+        const int i = sideIndex(side);
+        std::unordered_set<TSyncInfo*> dropped;
+        for (const PendingUpdate& update : pendingUpdates_[i]) {
+            if (!kind_.changedElsewhere(*update.dest))
+                continue;
+            --pendingUpdated_[i];
+            counter_.skipped(side, TSkipReason::ChangedMeanwhile);
+            if (update.entry >= 0) {
+                TJournalEntry& entry = pendingEntries_[i][size_t(update.entry)];
+                entry.action = TJournalAction::Skip;
+                entry.reason = TSkipReason::ChangedMeanwhile;
+                entry.before = QJsonObject();
+            }
+            if (!update.record || dropped.count(update.record))
+                continue;
+            if (update.recordWasNew) {
+                dropped.insert(update.record);
+                records_.Delete(update.record);
+            } else {
+                update.record->RestoreWriteState(update.recordBefore);
+            }
+        }
+        pendingUpdates_[i].clear();
     }
 
     // New elements that got their IDs only when stored, then the records, then dependent data.
@@ -1137,6 +1177,15 @@ private:
     int pendingCopied_[2] = {0, 0};
     int pendingUpdated_[2] = {0, 0};
     std::vector<TJournalEntry> pendingEntries_[2];  // writes counted with the next store's commit
+    // An update waiting for the store, with its pair's record as it was before the copy.
+    struct PendingUpdate {
+        const E* dest;
+        TSyncInfo* record;
+        bool recordWasNew;
+        TSyncInfo::TWriteState recordBefore;
+        int entry;  // in pendingEntries_, or -1
+    };
+    std::vector<PendingUpdate> pendingUpdates_[2];
 };
 
 template <class E>

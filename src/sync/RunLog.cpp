@@ -126,6 +126,10 @@ void TRunLog::record(const TJournalEntry& entry) {
     writeLine(line);
 }
 
+void TRunLog::identities(int32_t id1, int32_t id2) {
+    writeLine(QJsonObject{{"type", "identities"}, {"db1", id1}, {"db2", id2}});
+}
+
 void TRunLog::finish(const TSyncSummary& summary) {
     if (!active())
         return;

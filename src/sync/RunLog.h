@@ -74,6 +74,8 @@ public:
 
     bool wantsRows() const override { return true; }
     void record(const TJournalEntry& entry) override;
+    // Writes the line of the settled database IDs ({"type": "identities", "db1": id, "db2": id}).
+    void identities(int32_t id1, int32_t id2) override;
     // Writes the summary line and closes the file.
     void finish(const TSyncSummary& summary);
 

@@ -107,6 +107,23 @@ QJsonObject TRunLogRecord::database(int side) const {
     return start.value(side == 2 ? "db2" : "db1").toObject();
 }
 
+int32_t TRunLogRecord::databaseId(int side) const {
+    const QString key = side == 2 ? QStringLiteral("db2") : QStringLiteral("db1");
+    if (identities.contains(key))
+        return identities.value(key).toInt();
+    return database(side).value("id").toInt();
+}
+
+std::optional<int> TRunLogRecord::sideOfDatabase(int32_t id) const {
+    for (int side : {1, 2})
+        if (identities.contains(side == 2 ? "db2" : "db1") && databaseId(side) == id)
+            return side;
+    for (int side : {1, 2})
+        if (database(side).value("id").toInt() == id)
+            return side;
+    return std::nullopt;
+}
+
 bool TRunLogRecord::enciphered(int side) const {
     // A log without its start line cannot tell: its values are shown as enciphered.
     return start.isEmpty() || database(side).value("enciphered").toBool(true);
@@ -163,6 +180,8 @@ std::optional<TRunLogRecord> ReadRunLog(const QString& runId, QString& problem, 
             log.writes.push_back(line);
         else if (valid && type == QLatin1String("summary") && line.value("summary").isObject() && log.summary.isEmpty())
             log.summary = line;
+        else if (valid && type == QLatin1String("identities") && log.identities.isEmpty())
+            log.identities = line;
         else
             valid = false;
         if (!valid)

@@ -28,8 +28,15 @@ struct TRunLogRecord {
     QJsonObject summary;              // the summary line, empty when the run never finished
     std::vector<int> skippedLines;    // 1-based numbers of the lines that were not valid
 
+    QJsonObject identities;  // the IDs the run settled ({"db1": id, "db2": id}), empty when missing
     // What the start line says about database 1 or 2 ({"database", "id", "enciphered"}).
     QJsonObject database(int side) const;
+    // The database ID the run's writes into `side` were made under: the one it settled before
+    // writing (a copy may have been given a new one), else the one it opened.
+    int32_t databaseId(int side) const;
+    // The side of the run whose database has the ID `id` (the settled IDs first, then those the
+    // run opened, which two byte copies share), or nothing.
+    std::optional<int> sideOfDatabase(int32_t id) const;
     bool enciphered(int side) const;
     // The outcome key of the summary ("finished", …), or "" for a run without a summary.
     QString outcome() const;

@@ -92,6 +92,9 @@ public:
     // costs a query per written item, so the preview does without.
     virtual bool wantsRows() const { return false; }
     virtual void record(const TJournalEntry& entry) = 0;
+    // The two databases' IDs as the run settled them before writing anything (a byte copy or an
+    // older state may just have been given a new one): what the run's writes are recorded under.
+    virtual void identities(int32_t /*id1*/, int32_t /*id2*/) {}
 };
 
 // A journal that keeps every entry in memory, in the order told (the preview's list).

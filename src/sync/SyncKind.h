@@ -153,7 +153,8 @@ public:
     // after it (contact fields: the destination's surplus fields go before contacts compare).
     virtual bool oneWayDeletionsFirst() const { return false; }
     // Inside the transaction of a deletion: the deleted elements of `side` (IDs with times) were
-    // deleted on the other side at those moments, which their trash rows keep instead of now.
+    // deleted on the other side at those moments, which their trash rows keep instead of now (a
+    // kind without a trash keeps them in its notes of deletions, and has nothing to stamp).
     virtual void stampDeletions(TSyncSide, const std::vector<std::pair<int64_t, double>>&) {}
 
     // Whether `element` of `side`, whose partner vanished and which the run would delete, holds
@@ -182,6 +183,11 @@ public:
     // Writes the side's changed and new elements inside the skeleton's transaction; a new element
     // has its ID afterwards.
     virtual void store(TSyncSide side) = 0;
+    // After the side's store: the element was left unwritten because another user changed its row
+    // since the load (a store writes only rows still as the run read them). Its copy is then
+    // counted as skipped (ChangedMeanwhile) and its record stays as it was, so that the next run
+    // compares the two versions again; a deletion refused so is counted the same way.
+    virtual bool changedElsewhere(const E&) const { return false; }
     // The lists and records wait for a later fix-up of the kind's step (mail identities wait for
     // the accounts): the skeleton stops after the merge and the caller finishes with
     // TMerge::storeLater().

@@ -98,6 +98,11 @@ public:
         if (listener_)
             listener_->record(entry);
     }
+    void identities(int32_t id1, int32_t id2) override {
+        journal_.identities(id1, id2);
+        if (listener_)
+            listener_->identities(id1, id2);
+    }
 
 private:
     TSyncJournal& journal_;

@@ -14,6 +14,7 @@ struct KindNames {
 constexpr KindNames reasonNames[skipReasonCount] = {
     {"readOnly", "read-only"},   {"noRight", "no right"},  {"private", "private"},
     {"noPartner", "no partner"}, {"conflict", "conflict"}, {"protected", "protected"},
+    {"changedMeanwhile", "changed meanwhile"},
 };
 
 QString sideText(const TSyncSideCounts& c) {

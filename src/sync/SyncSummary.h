@@ -29,11 +29,13 @@ enum class TSkipReason : int {
                 // no room for it (no free user bit)
     Protected,  // the copy would lower the rights of the destination's administrator (user 1) or of
                 // its connected user, which would lock them out
+    ChangedMeanwhile,  // another user changed the destination's row while the run was under way: that
+                       // change stays, and the next run compares the two again
 };
-constexpr int skipReasonCount = 6;
-// "readOnly", "noRight", "private", "noPartner", "conflict", "protected"
+constexpr int skipReasonCount = 7;
+// "readOnly", "noRight", "private", "noPartner", "conflict", "protected", "changedMeanwhile"
 QString skipReasonKey(TSkipReason reason);
-// "read-only", "no right", "private", "no partner", "conflict", "protected"
+// "read-only", "no right", "private", "no partner", "conflict", "protected", "changed meanwhile"
 QString skipReasonName(TSkipReason reason);
 
 // How a step ended.

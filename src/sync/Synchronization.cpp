@@ -10,6 +10,7 @@
 #include "shell/KivoError.h"
 #include "shell/Status.h"
 #include "sync/PartnerIdentity.h"
+#include "sync/SyncJournal.h"
 #include "sync/SyncKind.h"
 #include "sync/SyncKinds.h"
 #include "sync/SyncRun.h"
@@ -128,6 +129,8 @@ TSyncOutcome runSynchronization(TDB& db1, const TUserRights& rights1, TDB& db2, 
             SettlePartnerIdentity(db1, rights1.CurrentUserID, db2, rights2.CurrentUserID);
         summary.sameDatabaseID = identity.sameID;
         summary.renewedDatabase = identity.renewed;
+        if (journal)
+            journal->identities(db1.idDB(), db2.idDB());
         TSyncRun run(db1, rights1, db2, rights2, direction, options, summary);
         run.setJournal(journal);
         run.setPreview(preview);

@@ -62,6 +62,19 @@ public:
         changed_ = true;
     }
     bool Pinned() const { return pinned_; }
+    // What a copy of this run changes of the record (Changed and the pinned time), to put back
+    // when the copy was not written after all.
+    struct TWriteState {
+        bool changed = false;
+        bool pinned = false;
+        double pinnedTime = 0;
+    };
+    TWriteState WriteState() const { return {changed_, pinned_, pinnedTime_}; }
+    void RestoreWriteState(const TWriteState& state) {
+        changed_ = state.changed;
+        pinned_ = state.pinned;
+        pinnedTime_ = state.pinnedTime;
+    }
 
     TSyncInfoList* List() const { return list_; }
 

@@ -84,11 +84,9 @@ protected:
         const bool wasMaster = dest.IsSeriesMaster();
         if (source.IsSeriesMaster())
             from.RepeatInfo().Load();  // the rule travels with its master
+        const int32_t categoryBefore = dest.Category().idCategory();
         dest.Assign(source, /*FullCopy=*/false);
-
-        dest.Category().SetidCategoryPlain(
-            TranslateCategory(categories_, source.Category().idCategory(), otherSide(to)));
-        dest.Category().ClearModified();  // the copy keeps its source's change time
+        CopyItemCategory(categories_, source, dest, categoryBefore, otherSide(to));
 
         if (source.Repeating() != 0) {
             if (source.IsSeriesMaster()) {

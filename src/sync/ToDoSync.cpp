@@ -92,6 +92,7 @@ protected:
         const TSyncSide from = otherSide(to);
         TToDo& src = const_cast<TToDo&>(source);
         const int32_t destList = dest.idList();
+        const int32_t categoryBefore = dest.Category().idCategory();
         const QStringList destAssignees = dest.Assignees();
         dest.Assign(source, /*FullCopy=*/false);
 
@@ -104,8 +105,7 @@ protected:
             dest.SetidList(0);  // the destination's default list, when it is stored
         parents_.Place(source, dest, to);
 
-        dest.Category().SetidCategoryPlain(TranslateCategory(categories_, source.Category().idCategory(), from));
-        dest.Category().ClearModified();  // the copy keeps its source's change time
+        CopyItemCategory(categories_, source, dest, categoryBefore, from);
 
         dest.SetAssignees(contacts_.Translate(src.Assignees(), destAssignees, from));
         copyFieldValues(source, dest, from);

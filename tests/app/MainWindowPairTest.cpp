@@ -21,25 +21,14 @@ namespace {
 // nothing of the test lands in the person's.
 class MainWindowPairTest : public MainWindowTestBase {
 protected:
-    void SetUp() override {
-        MainWindowTestBase::SetUp();
-        savedConfig_ = qgetenv("XDG_CONFIG_HOME");
-        savedBus_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kivosync-test-bus");
-    }
-    void TearDown() override {
-        qputenv("XDG_CONFIG_HOME", savedConfig_);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus_);
-    }
     QString pairsFile() const { return config_.file("kivosync/pairs.ini"); }
 
     TempFolder config_;
     TempFolder files_;
 
 private:
-    QByteArray savedConfig_;
-    QByteArray savedBus_;
+    const ScopedVariable configHome_{"XDG_CONFIG_HOME", QFile::encodeName(config_.path())};
+    const ScopedVariable noBus_{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kivosync-test-bus"};
 };
 
 TDatabaseSettings localSide(const QString& file, const QString& dataPassword) {

@@ -23,6 +23,11 @@ TEST(CreateCommandTest, CreatesALocalDatabaseThatInfoDescribes) {
     TDB db;
     db.Open(name);
     const int32_t id = db.idDB();
+    // Two messages in a folder: info counts them with the other rows.
+    db.ExecWriteSQL(1, "insert into MailAccounts (idAccount,Name) values (5,'account')", false);
+    db.ExecWriteSQL(1, "insert into MailFolders (idFolder,idAccount,Name) values (7,5,'Inbox')", false);
+    db.ExecWriteSQL(1, "insert into MessageView (idMessage,idFolder) values (7000001,7)", false);
+    db.ExecWriteSQL(1, "insert into MessageView (idMessage,idFolder) values (7000002,7)", false);
     db.Close();
     EXPECT_TRUE(created.out.contains(QString("database ID %1").arg(id))) << created.out.toStdString();
 
@@ -34,6 +39,7 @@ TEST(CreateCommandTest, CreatesALocalDatabaseThatInfoDescribes) {
     EXPECT_TRUE(info.out.contains("  1 SYSDBA (administrator, full access, active)")) << info.out.toStdString();
     EXPECT_TRUE(info.out.contains(QRegularExpression("\\n  CATEGORIES +10\\n"))) << info.out.toStdString();
     EXPECT_TRUE(info.out.contains(QRegularExpression("\\n  CONTACTS +0\\n"))) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains(QRegularExpression("\\n  MESSAGES +2\\n"))) << info.out.toStdString();
 }
 
 TEST(CreateCommandTest, RefusesAnExistingFileAndAMissingFolder) {

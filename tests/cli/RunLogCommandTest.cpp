@@ -286,8 +286,8 @@ TEST_F(RunLogCommandTest, RestoreItemBringsBackWhatTheOtherSidesNewerEditOverwro
     const CliRun notWritten = cli({"restore-item", runId, "12345"});
     EXPECT_EQ(notWritten.exitCode, 1);
     EXPECT_TRUE(notWritten.err.contains("did not write item 12345")) << notWritten.err.toStdString();
-    // Another database than the run's is refused.
+    // The other database of the run gets no row it did not hold: the item was written in DB1.
     const CliRun other = cli({"restore-item", runId, contactId, "--force", "--db", two});
     EXPECT_EQ(other.exitCode, 1);
-    EXPECT_TRUE(other.err.contains("is not the database run")) << other.err.toStdString();
+    EXPECT_TRUE(other.err.contains("did not write item " + contactId + " in DB2")) << other.err.toStdString();
 }

@@ -22,6 +22,7 @@
 #include "ServerShutdown.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TestItems.h"
 #include "db/ConnectedUser.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
@@ -154,22 +155,9 @@ void exec(TDB& db, const QString& sql) {
     db.ExecWriteSQL(1, sql, false);
 }
 
+// A task of an hour from `start`.
 TTask* task(TTaskList& list, const QString& title, double start) {
-    TTask* t = list.AddNew();
-    t->SetAccess(kAllAccess);
-    t->SetTitle(title);
-    t->SetStartTime(start);
-    t->SetEndTime(start + 1.0 / 24);
-    return t;
-}
-
-TToDo* toDo(TToDoList& list, const QString& title, TToDo* parent = nullptr) {
-    TToDo* t = list.AddNew();
-    t->SetAccess(kAllAccess);
-    t->SetTitle(title);
-    if (parent)
-        t->SetidParent(parent->idItem());
-    return t;
+    return NewTask(list, title, start, start + kHour);
 }
 
 // A contact (or group, in a group list) readable and writable by everybody.
@@ -217,10 +205,10 @@ void buildStartingPair(const Pair& pair) {
         master->RepeatInfo().SetOccurCount(3);
         master->RepeatInfo().Store(false);
         TToDoList toDos(a.db, a.rights);
-        TToDo* home = toDo(toDos, "Home");
-        toDo(toDos, "Paint", home);
-        toDo(toDos, "Clean", home);
-        toDo(toDos, "Garden");
+        TToDo* home = NewToDo(toDos, "Home");
+        NewToDo(toDos, "Paint", home);
+        NewToDo(toDos, "Clean", home);
+        NewToDo(toDos, "Garden");
         toDos.Store(false);
 
         TContactList contacts(a.db, a.rights, /*Group=*/false);
@@ -264,9 +252,9 @@ void buildStartingPair(const Pair& pair) {
             task(tasks, QString("two %1").arg(i), base + 10 + i);
         tasks.Store(false);
         TToDoList toDos(b.db, b.rights);
-        TToDo* work = toDo(toDos, "Work");
-        toDo(toDos, "Report", work);
-        toDo(toDos, "Slides", work);
+        TToDo* work = NewToDo(toDos, "Work");
+        NewToDo(toDos, "Report", work);
+        NewToDo(toDos, "Slides", work);
         toDos.Store(false);
     }
     if (sync(pair).exitCode != 0)
@@ -288,7 +276,7 @@ void buildStartingPair(const Pair& pair) {
         tasks.Store(false);
         TToDoList toDos(a.db, a.rights);
         toDos.LoadAll();
-        TToDo* chores = toDo(toDos, "Chores");
+        TToDo* chores = NewToDo(toDos, "Chores");
         for (int i = 0; i < toDos.Count(); ++i)
             if (toDos.Get(i)->Subject() == "Clean" || toDos.Get(i)->Subject() == "Slides")
                 toDos.Get(i)->SetidParent(chores->idItem());
@@ -335,7 +323,7 @@ void buildStartingPair(const Pair& pair) {
         for (int i = toDos.Count() - 1; i >= 0; --i)
             if (toDos.Get(i)->Subject() == "Paint")
                 toDos.DeleteItem(toDos.Get(i), /*ToTrash=*/true, /*InTransaction=*/false);
-        toDo(toDos, "new in two");
+        NewToDo(toDos, "new in two");
         toDos.Store(false);
 
         TContactList contacts(b.db, b.rights, /*Group=*/false);

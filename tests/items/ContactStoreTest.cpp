@@ -4,6 +4,7 @@
 // user cannot see.
 
 #include "ItemsDatabase.h"
+#include "TestDates.h"
 #include "db/ConnectedUser.h"
 #include "db/GrantScript.h"
 #include "db/WriteFaults.h"
@@ -36,10 +37,6 @@ namespace {
 constexpr int32_t kBirthday = 19;  // the built-in date field
 constexpr int32_t kPhone = 3;
 constexpr int32_t kHomeAddress = 6;
-
-double day(const char* iso) {
-    return DateToDayCount(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate));
-}
 
 QByteArray encoded(int width, int height, const char* format) {
     QImage image(width, height, QImage::Format_RGB32);

@@ -3,6 +3,7 @@
 // backends.
 
 #include "ItemsDatabase.h"
+#include "TestDates.h"
 #include "db/DatabaseEncipherer.h"
 #include "items/ContactDates.h"
 #include "items/FieldDataColumns.h"
@@ -22,10 +23,6 @@ using namespace kivo;
 using namespace kivo::test;
 
 namespace {
-
-double day(int y, int m, int d) {
-    return DateToDayCount(QDate(y, m, d));
-}
 
 // Sets the process-wide date formats for one test and restores them.
 class DateFormats {

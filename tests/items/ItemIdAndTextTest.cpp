@@ -1,6 +1,7 @@
 // Item IDs and the generator, kind sets and statuses, tag normalisation, ID lists, link URLs, the
 // rewriting of link targets in formatted text, month arithmetic and the yearly reminder series.
 
+#include "TestDates.h"
 #include "items/IdList.h"
 #include "items/ItemID.h"
 #include "items/ItemLinks.h"
@@ -15,6 +16,7 @@
 #include <ctime>
 
 using namespace kivo;
+using kivo::test::day;
 
 namespace {
 
@@ -30,10 +32,6 @@ uint64_t inverseOfMultiplier() {
 // The state that makes the next draw produce `next`.
 uint64_t stateBefore(uint64_t next) {
     return (next - 1) * inverseOfMultiplier();
-}
-
-double day(int year, int month, int dayOfMonth) {
-    return DateToDayCount(QDate(year, month, dayOfMonth));
 }
 
 }  // namespace
@@ -265,24 +263,34 @@ TEST(ItemTimeTest, MonthsClampToTheTargetMonth) {
     EXPECT_EQ(DateToDayCount(QDate(1900, 1, 1)), 2);
 }
 
-// The clock keeps the zone's offset for a second; what it reads must still be the local time, in
-// any zone: read between two readings of the local time, it lies between them.
+// The system clock reads the local time: between two readings of the local time. In any zone, its
+// turning of a moment into local time (which keeps the zone's offset for a second) gives the
+// local time of that moment, on either side of a change of the offset.
 TEST(ItemTimeTest, SystemClockReadsTheLocalTime) {
+    for (int i = 0; i < 1000; ++i) {
+        const double before = DateTimeToDayCount(QDateTime::currentDateTime());
+        const double now = NowDayCount();
+        const double after = DateTimeToDayCount(QDateTime::currentDateTime());
+        ASSERT_LE(before, now);
+        ASSERT_LE(now, after);
+    }
     const QByteArray zone = qgetenv("TZ");
+    // Moments in UTC: the summer time of the second zone begins at 07:00 on 10 March 2024 and ends
+    // at 06:00 on 3 November; the others have none.
+    const qint64 moments[] = {
+        QDateTime(QDate(2024, 3, 10), QTime(6, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(2024, 3, 10), QTime(7, 0), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(2024, 11, 3), QTime(5, 59, 59, 500), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(2024, 11, 3), QTime(6, 0, 0, 1), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(1960, 7, 1), QTime(23, 30), Qt::UTC).toMSecsSinceEpoch(),
+    };
     for (const char* tz : {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "NPT-5:45"}) {
         qputenv("TZ", tz);
         tzset();
-        // The cached offset belongs to the zone of the last second: wait for the next one.
-        const qint64 start = QDateTime::currentMSecsSinceEpoch() / 1000;
-        while (QDateTime::currentMSecsSinceEpoch() / 1000 == start) {
-        }
-        for (int i = 0; i < 1000; ++i) {
-            const double before = DateTimeToDayCount(QDateTime::currentDateTime());
-            const double now = NowDayCount();
-            const double after = DateTimeToDayCount(QDateTime::currentDateTime());
-            ASSERT_LE(before, now) << tz;
-            ASSERT_LE(now, after) << tz;
-        }
+        TLocalDayCounter counter;
+        for (qint64 moment : moments)
+            EXPECT_EQ(counter.DayCount(moment), DateTimeToDayCount(QDateTime::fromMSecsSinceEpoch(moment)))
+                << tz << " at " << moment;
     }
     if (zone.isNull())
         qunsetenv("TZ");

@@ -6,6 +6,7 @@
 #include "db/DatabaseError.h"
 #include "items/ItemID.h"
 #include "items/ItemLinks.h"
+#include "items/ItemTime.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,8 @@ TEST_P(ItemStoreTest, DeletingToTheTrashTakesTheSubtree) {
     list.Store(false);
     const int64_t ids[] = {a->idItem(), b->idItem(), c->idItem(), d->idItem()};
 
+    // The moment of the deletion comes from the clock of the change stamps: a run compares the two.
+    const TScopedClock clock(45500.25);
     list.DeleteItem(a, true, false);
     EXPECT_FALSE(db_.InTransaction(1));
     ASSERT_EQ(list.Count(), 1);
@@ -273,7 +276,7 @@ TEST_P(ItemStoreTest, DeletingToTheTrashTakesTheSubtree) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(groupText(ids[i], "Status"), "1") << i;
         EXPECT_EQ(groupText(ids[i], "Path"), paths[i]) << i;
-        EXPECT_NE(groupText(ids[i], "Deleted"), "") << i;
+        EXPECT_EQ(db_.ReadFieldAsDateTime("select Deleted from Groups where idContact=:P0", ids[i]), 45500.25) << i;
     }
     EXPECT_EQ(groupText(other->idItem(), "Status"), "0");
     TTestGroupList reloaded(db_, rights_);

@@ -2,6 +2,7 @@
 // repeat type, the end types and the horizon, and rules whose stored fields are damaged. "Today"
 // is fixed by the item clock in every test.
 
+#include "TestDates.h"
 #include "items/ItemTime.h"
 #include "items/RecurrenceCalendar.h"
 #include "items/TRepeatInfo.h"
@@ -13,14 +14,9 @@
 #include <vector>
 
 using namespace kivo;
+using kivo::test::day;
 
 namespace {
-
-double day(const char* iso) {
-    const QDate date = QDate::fromString(QString::fromLatin1(iso), Qt::ISODate);
-    EXPECT_TRUE(date.isValid()) << iso;
-    return DateToDayCount(date);
-}
 
 QStringList isoDates(const std::vector<double>& dates) {
     QStringList texts;

@@ -2,6 +2,7 @@
 // stamping of the owning item, and the yearly reminders of a contact date field.
 
 #include "ItemsDatabase.h"
+#include "TestDates.h"
 #include "TestGroupKind.h"
 #include "items/ItemID.h"
 #include "items/ItemTime.h"
@@ -14,10 +15,6 @@ using namespace kivo;
 using namespace kivo::test;
 
 namespace {
-
-double day(int year, int month, int dayOfMonth) {
-    return DateToDayCount(QDate(year, month, dayOfMonth));
-}
 
 class ReminderTest : public ItemsDatabaseTest {
 protected:

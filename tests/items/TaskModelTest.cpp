@@ -2,6 +2,7 @@
 // texts, occurrences turning into edited ones), copying, and the rights that stop a change. No
 // database is attached; the clock is fixed.
 
+#include "TestDates.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
 #include "items/ItemID.h"
@@ -19,12 +20,9 @@
 #include <functional>
 
 using namespace kivo;
+using kivo::test::day;
 
 namespace {
-
-double day(const char* iso) {
-    return DateToDayCount(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate));
-}
 
 // A task kind without the calendar rules: the shared start and end rules as they stand.
 class TPlainTask : public TBaseTask {

@@ -4,6 +4,8 @@
 // or the whole series on the embedded engine.
 
 #include "ItemsDatabase.h"
+#include "TestDates.h"
+#include "TestItems.h"
 #include "items/ItemID.h"
 #include "items/ItemTime.h"
 #include "items/TReminder.h"
@@ -23,13 +25,6 @@ using namespace kivo::test;
 
 namespace {
 
-double day(const char* iso) {
-    return DateToDayCount(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate));
-}
-
-constexpr double kNine = 9.0 / 24;
-constexpr double kHour = 1.0 / 24;
-
 struct TaskRow {
     int64_t idTask;
     int64_t idParent;
@@ -44,17 +39,9 @@ class TaskSeriesTest : public ItemsDatabaseTest {
 protected:
     TaskSeriesTest() : clock_(day("2024-06-01") + 0.5) {}
 
-    TTask* newTask(TTaskList& list, const QString& title, double start, double end) {
-        TTask* task = list.AddNew();
-        task->SetAccess(kAllAccess);
-        task->SetTitle(title);
-        task->SetStartTime(start);
-        task->SetEndTime(end);
-        return task;
-    }
     // A master from 1 July 2024, 9:00-10:00, repeating daily `count` times, written with its series.
     TTask* newSeries(TTaskList& list, int16_t count) {
-        TTask* master = newTask(list, "standup", day("2024-07-01") + kNine, day("2024-07-01") + kNine + kHour);
+        TTask* master = NewTask(list, "standup", day("2024-07-01") + kNine, day("2024-07-01") + kNine + kHour);
         master->RepeatInfo().SetStartDate(master->StartTime());
         master->RepeatInfo().SetOccurCount(count);
         master->RepeatInfo().Store(false);
@@ -105,7 +92,7 @@ class TaskDeleteTest : public TaskSeriesTest {};
 
 TEST_P(TaskSeriesTest, ASeriesIsWrittenFromItsRuleAndReadsBack) {
     TTaskList list(db_, rights_);
-    TTask* master = newTask(list, "standup", day("2024-07-01") + kNine, day("2024-07-01") + kNine + kHour);
+    TTask* master = NewTask(list, "standup", day("2024-07-01") + kNine, day("2024-07-01") + kNine + kHour);
     master->Reminder().SetTime(day("2024-07-01") + kNine - kHour);
     master->Store(false);
     master->RepeatInfo().SetStartDate(master->StartTime());
@@ -240,7 +227,7 @@ TEST_P(TaskSeriesTest, ASeriesAtTheEndOfTheYear9999StopsWhereAnOccurrenceNoLonge
     // 31 December 9999; the occurrence of that day would end in the year 10000.
     clock_.Set(day("9990-06-01"));
     TTaskList list(db_, rights_);
-    TTask* master = newTask(list, "late", day("9999-12-29") + 22 * kHour, day("9999-12-30") + kHour / 2);
+    TTask* master = NewTask(list, "late", day("9999-12-29") + 22 * kHour, day("9999-12-30") + kHour / 2);
     master->RepeatInfo().SetStartDate(master->StartTime());
     master->RepeatInfo().SetRepeatEndType(retNoEnd);
     ASSERT_EQ(master->RepeatInfo().DateCount(), 3);
@@ -303,7 +290,7 @@ TEST_P(TaskSeriesTest, AnOccurrenceWhoseMasterIsGone) {
 TEST_P(TaskSeriesTest, LoadRepeatingAddsTheMissingMasters) {
     TTaskList list(db_, rights_);
     TTask* master = newSeries(list, 3);
-    TTask* single = newTask(list, "single", day("2024-07-01"), day("2024-07-01"));
+    TTask* single = NewTask(list, "single", day("2024-07-01"), day("2024-07-01"));
     single->Store(false);
     TTaskList window(db_, rights_);
     window.LoadTimeInterval(day("2024-07-02"), day("2024-07-04"), TItemTypes{itTask});
@@ -322,7 +309,7 @@ TEST_P(TaskSeriesTest, LoadRepeatingAddsTheMissingMasters) {
 
 TEST_P(TaskSeriesTest, ARuleOfItsOwnItemIsStoredLoadedAndDeleted) {
     TTaskList list(db_, rights_);
-    TTask* task = newTask(list, "owner", day("2024-05-01"), day("2024-05-01"));
+    TTask* task = NewTask(list, "owner", day("2024-05-01"), day("2024-05-01"));
     task->Store(false);
     TRepeatInfo rule(task);
     rule.Load();
@@ -405,7 +392,9 @@ TEST_P(TaskDeleteTest, DeletingTheMasterAloneHandsTheSeriesOnInsideTheCallersTra
         EXPECT_EQ(row.idParent, next) << "the earliest remaining occurrence is the master";
     EXPECT_EQ(ruleRow(master->idItem()), "<none>");
     EXPECT_NE(ruleRow(next), "<none>") << "the rule moved with it";
-    EXPECT_EQ(db_.ReadFieldAsDateTime("select min(LastChanged) from Tasks"), day("2024-06-15") + 0.25);
+    // The hand-over is bookkeeping: no occurrence became newer than the person's last change of it
+    // (a stamp would let it win over an edit made to it in another database).
+    EXPECT_LT(db_.ReadFieldAsDateTime("select max(LastChanged) from Tasks"), day("2024-06-15"));
 
     // The loaded list was re-pointed the same way.
     for (int i = 0; i < loaded.Count(); ++i) {
@@ -413,7 +402,7 @@ TEST_P(TaskDeleteTest, DeletingTheMasterAloneHandsTheSeriesOnInsideTheCallersTra
         if (task == master)
             continue;
         EXPECT_EQ(task->idParent(), next);
-        EXPECT_EQ(task->LastChanged(), day("2024-06-15") + 0.25);
+        EXPECT_LT(task->LastChanged(), day("2024-06-15"));
         EXPECT_FALSE(task->Modified());
     }
     EXPECT_TRUE(loaded.FindTask(next)->IsSeriesMaster());
@@ -460,14 +449,22 @@ TEST_P(TaskDeleteTest, DeleteModesAgainstRealRows) {
         }
         if (c.toTrash) {
             EXPECT_EQ(readInt("select count(*) from Tasks where Status=1 and Path is not null"), 0);
+            // The moment of the deletion comes from the clock of the change stamps: a run compares
+            // the two.
+            for (const TaskRow& row : after) {
+                if (row.status == 1) {
+                    EXPECT_EQ(db_.ReadFieldAsDateTime("select Deleted from Tasks where idTask=:P0", row.idTask),
+                              NowDayCount());
+                }
+            }
         }
     }
 
     // A task without a series: every mode deletes just the task.
     exec("delete from Tasks");
     TTaskList list(db_, rights_);
-    TTask* single = newTask(list, "single", day("2024-07-01"), day("2024-07-01"));
-    TTask* other = newTask(list, "other", day("2024-07-01"), day("2024-07-01"));
+    TTask* single = NewTask(list, "single", day("2024-07-01"), day("2024-07-01"));
+    TTask* other = NewTask(list, "other", day("2024-07-01"), day("2024-07-01"));
     list.Store(false);
     DeleteTask(single, dtmWholeSeries, /*ToTrash=*/false, /*InTransaction=*/false);
     ASSERT_EQ(rows().size(), 1u);

@@ -3,6 +3,7 @@
 // that other programs wrote on the embedded engine.
 
 #include "ItemsDatabase.h"
+#include "TestDates.h"
 #include "db/ConnectedUser.h"
 #include "db/DatabaseError.h"
 #include "items/FieldData.h"
@@ -23,10 +24,6 @@ using namespace kivo;
 using namespace kivo::test;
 
 namespace {
-
-double day(const char* iso) {
-    return DateToDayCount(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate));
-}
 
 class TaskStoreTest : public ItemsDatabaseTest {
 protected:

@@ -3,6 +3,7 @@
 // written), assignment rows that the connected user cannot see, and damaged rows of other programs.
 
 #include "ItemsDatabase.h"
+#include "TestDates.h"
 #include "db/ConnectedUser.h"
 #include "db/GrantScript.h"
 #include "items/Assignees.h"
@@ -26,10 +27,6 @@ using namespace kivo;
 using namespace kivo::test;
 
 namespace {
-
-double day(const char* iso) {
-    return DateToDayCount(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate));
-}
 
 class ToDoStoreTest : public ItemsDatabaseTest {
 protected:

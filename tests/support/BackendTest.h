@@ -7,8 +7,8 @@
 // the server's service manager, remote paths); the embedded engine alone everywhere else, since
 // the statements and triggers are the same on both. Test names end in the backend
 // (".../Embedded", ".../Server"); a test that needs the server without a backend parameter belongs
-// to a suite named "...ServerTest". `ctest -L server` runs exactly these, `ctest -R /Server$` the
-// server variants.
+// to a suite named "...ServerTest" (a typed suite: "...ServerTest/<Type>"). `ctest -L server`
+// runs exactly these, `ctest -R /Server$` the server variants.
 
 #include "TestDatabase.h"
 

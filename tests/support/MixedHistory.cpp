@@ -1,5 +1,7 @@
 #include "MixedHistory.h"
 
+#include "TestItems.h"
+
 #include "items/ItemTime.h"
 #include "items/TCategory.h"
 #include "items/TCategoryList.h"
@@ -24,24 +26,9 @@ namespace kivo::test {
 namespace {
 
 constexpr double kBase = 45500;  // August 2024
-constexpr double kHour = 1.0 / 24;
-
+// A task of an hour from `start`.
 TTask* newTask(TTaskList& list, const QString& title, double start) {
-    TTask* task = list.AddNew();
-    task->SetAccess(kAllAccess);
-    task->SetTitle(title);
-    task->SetStartTime(start);
-    task->SetEndTime(start + kHour);
-    return task;
-}
-
-TToDo* newToDo(TToDoList& list, const QString& title, TToDo* parent = nullptr) {
-    TToDo* toDo = list.AddNew();
-    toDo->SetAccess(kAllAccess);
-    toDo->SetTitle(title);
-    if (parent)
-        toDo->SetidParent(parent->idItem());
-    return toDo;
+    return NewTask(list, title, start, start + kHour);
 }
 
 template <class List>
@@ -98,10 +85,10 @@ void BuildMixedHistory(TDB& db1, const TUserRights& rights1, TDB& db2, const TUs
         master->RepeatInfo().SetOccurCount(3);
         master->RepeatInfo().Store(false);
         TToDoList toDos(db1, rights1);
-        TToDo* home = newToDo(toDos, "Home");
-        newToDo(toDos, "Paint", home);
-        newToDo(toDos, "Clean", home);
-        newToDo(toDos, kConflictWonByFirst);
+        TToDo* home = NewToDo(toDos, "Home");
+        NewToDo(toDos, "Paint", home);
+        NewToDo(toDos, "Clean", home);
+        NewToDo(toDos, kConflictWonByFirst);
         toDos.Store(false);
         TContactList contacts(db1, rights1, /*Group=*/false);
         contacts.LoadAll();
@@ -117,8 +104,8 @@ void BuildMixedHistory(TDB& db1, const TUserRights& rights1, TDB& db2, const TUs
             newTask(tasks, QStringLiteral("two %1").arg(i), kBase + 10 + i);
         tasks.Store(false);
         TToDoList toDos(db2, rights2);
-        TToDo* work = newToDo(toDos, "Work");
-        newToDo(toDos, "Report", work);
+        TToDo* work = NewToDo(toDos, "Work");
+        NewToDo(toDos, "Report", work);
         toDos.Store(false);
     }
     {
@@ -146,10 +133,10 @@ void BuildMixedHistory(TDB& db1, const TUserRights& rights1, TDB& db2, const TUs
         errands->Store(false);
         TToDoList toDos(db1, rights1);
         toDos.LoadAll();
-        TToDo* chores = newToDo(toDos, "Chores");
+        TToDo* chores = NewToDo(toDos, "Chores");
         find(toDos, "Clean")->SetidParent(chores->idItem());
         for (const char* title : {"Stamps", "Bread"})
-            newToDo(toDos, title)->SetidList(errands->idTree());
+            NewToDo(toDos, title)->SetidList(errands->idTree());
         toDos.Store(false);
         TContactList contacts(db1, rights1, /*Group=*/false);
         contacts.LoadAll();
@@ -187,7 +174,7 @@ void BuildMixedHistory(TDB& db1, const TUserRights& rights1, TDB& db2, const TUs
         toDos.LoadAll();
         find(toDos, "Report")->SetTitle("Report, final");
         toDos.DeleteItem(find(toDos, "Home"), /*ToTrash=*/true, /*InTransaction=*/false);
-        newToDo(toDos, "new in two");
+        NewToDo(toDos, "new in two");
         toDos.Store(false);
         TContactList contacts(db2, rights2, /*Group=*/false);
         contacts.LoadAll();

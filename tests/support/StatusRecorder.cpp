@@ -30,6 +30,7 @@ QStringList StatusRecorder::texts() const {
 void StatusRecorder::clear() {
     records_.clear();
     progressReports_ = 0;
+    conditionMet_ = false;
 }
 
 void StatusRecorder::statusShown(const TStatus& status, bool canCancel) {
@@ -46,8 +47,11 @@ void StatusRecorder::statusChanged(const TStatus& status) {
     const bool countChange =
         status.ProgressCount != last_.ProgressCount || (status.ProgressStep == 0 && last_.ProgressStep != 0);
     const bool progress = !textChange && !countChange;
-    if (progress)
+    if (progress) {
         ++progressReports_;
+        if (cancelWhen_ && !conditionMet_)
+            conditionMet_ = cancelWhen_();
+    }
     records_.push_back(Record{Call::Changed, status, false});
     last_ = status;
 }
@@ -59,7 +63,7 @@ void StatusRecorder::statusHidden() {
 
 void StatusRecorder::processEvents() {
     records_.push_back(Record{Call::ProcessEvents, TStatus(), false});
-    if (cancelAfter_ > 0 && progressReports_ >= cancelAfter_)
+    if ((cancelAfter_ > 0 && progressReports_ >= cancelAfter_) || conditionMet_)
         CancelBtnClick();
 }
 

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace kivo::test {
 
@@ -33,6 +34,9 @@ public:
     // progress report. (A report right after StatusNextStep that repeats the previous position
     // exactly looks like StatusText and is not counted.) 0 switches it off.
     void cancelAfterProgressReports(int n) { cancelAfter_ = n; }
+    // Presses cancel, the same way, after the first progress report during which `when` holds
+    // (asked at every progress report; an empty function switches it off).
+    void cancelWhen(std::function<bool()> when) { cancelWhen_ = std::move(when); }
 
     const QVector<Record>& records() const { return records_; }
     int count(Call call) const;
@@ -55,6 +59,8 @@ private:
     TStatus last_;
     bool shown_ = false;
     int cancelAfter_ = 0;
+    std::function<bool()> cancelWhen_;
+    bool conditionMet_ = false;
     int progressReports_ = 0;
 };
 

@@ -144,7 +144,7 @@ QStringList StoredTables(TDB& db) {
     {
         TSQL* q = db.ExecReadSQL(
             "select trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG,0)=0 and "
-            "RDB$VIEW_BLR is null");
+            "RDB$VIEW_BLR is null /*$NoCr*/");
         TSQLCloser closer(q);
         for (; !q->Eof(); q->Next())
             tables << q->AsString(0);
@@ -163,6 +163,22 @@ QStringList StoredTables(TDB& db) {
     }
     rows.sort();
     return rows;
+}
+
+QString RowDifference(const QStringList& before, const QStringList& after) {
+    QStringList gone, added;
+    for (const QString& row : before)
+        if (after.count(row) < before.count(row))
+            gone << row;
+    for (const QString& row : after)
+        if (before.count(row) < after.count(row))
+            added << row;
+    gone.removeDuplicates();
+    added.removeDuplicates();
+    if (gone.isEmpty() && added.isEmpty())
+        return {};
+    return QStringLiteral("rows gone:\n  %1\nrows added:\n  %2")
+        .arg(gone.join(QStringLiteral("\n  ")), added.join(QStringLiteral("\n  ")));
 }
 
 }  // namespace kivo::test

@@ -44,6 +44,9 @@ QString NewServerDatabase(const TestServer& server, const TestServer::Folder& fo
 // Every row of every table of `db` as stored (enciphered values as they are), one text per row
 // ("TABLE: v1|v2|…"), sorted: two dumps are equal exactly when no table was written in between.
 QStringList StoredTables(TDB& db);
+// What differs between two such dumps, for a failure message: the rows `after` lacks and the rows
+// it has more; empty when they are equal.
+QString RowDifference(const QStringList& before, const QStringList& after);
 
 // A place for database files on one backend; skips the test (or fails it under
 // KIVO_REQUIRE_SERVER=1) when the server backend is asked for and none is configured.

@@ -30,6 +30,20 @@ unsigned fileMode(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xFFFFu;
 }
 
+ScopedVariable::ScopedVariable(const char* name, const QByteArray& value)
+    : name_(name), previous_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name)) {
+    qputenv(name, value);
+}
+
+ScopedVariable::~ScopedVariable() {
+    if (wasSet_)
+        qputenv(name_, previous_);
+    else
+        qunsetenv(name_);
+}
+
+ScopedStateHome::ScopedStateHome(const QString& path) : variable_("XDG_STATE_HOME", QFile::encodeName(path)) {}
+
 TestServer::Folder::Folder(const QString& base) {
     path_ = base + "/t-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (!QDir().mkpath(path_))

@@ -56,6 +56,29 @@ struct TestServer {
     QString baseFolder;
 };
 
+// An environment variable set to `value` for the scope of the object; as it was afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    QByteArray previous_;
+    bool wasSet_;
+};
+
+// XDG_STATE_HOME (where the run logs go) pointed at `path` for the scope of the object.
+class ScopedStateHome {
+public:
+    explicit ScopedStateHome(const QString& path);
+
+private:
+    ScopedVariable variable_;
+};
+
 // The configured server, or nothing when the environment names none. With
 // KIVO_REQUIRE_SERVER=1 a missing server is a test failure instead of a skip.
 std::optional<TestServer> testServer();

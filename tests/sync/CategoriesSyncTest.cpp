@@ -1,6 +1,8 @@
-// Categories sync end to end.
+// Categories sync end to end (categories take part with tasks or to-dos: the runs here choose
+// to-dos, and have none).
 
 #include "SyncTestDatabases.h"
+#include "SyncTestOptions.h"
 #include "db/GrantScript.h"
 #include "items/TCategoryList.h"
 #include "shell/LangStr.h"
@@ -12,12 +14,6 @@ using namespace kivo;
 using namespace kivo::test;
 
 namespace {
-
-TSyncOptions categoriesOnly() {
-    TSyncOptions options;
-    options.SyncItems = TItemTypes{itToDo};
-    return options;
-}
 
 void renameCategory(TDB& db, int32_t id, const QString& name, const QString& time) {
     db.StartTransaction(1);
@@ -54,7 +50,7 @@ TEST_P(CategoriesSyncTest, BuiltInsPairByIdAndUserCategoriesByName) {
     AddCategory(db1(), 301, "Errands", 1, 40000);
     AddCategory(db2(), 302, "Errands", 1, 40000);
     AddCategory(db1(), 303, "Only one", 9, 40000);
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
 
     EXPECT_EQ(categoryName(db1(), 3), "Renamed in two");
     EXPECT_EQ(userCategories(db1(), "Shared"), 1);
@@ -88,7 +84,7 @@ TEST_P(CategoriesSyncTest, TwoOfOneNameInTheFirstDatabase) {
     Exec(
         db2(),
         "insert into Categories (idCategory,LastChanged,Name,Color,CategoryIndex) values(403,'2009-01-01','Dup',3,20)");
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     // Which of DB1's two DB2's one stands for, the name cannot tell: none of them is overwritten by
     // chance, each is copied (three of the name on each side, which a person can merge).
     EXPECT_EQ(Scalar(db2(), "select Color from Categories where idCategory=403"), "3");
@@ -99,18 +95,18 @@ TEST_P(CategoriesSyncTest, TwoOfOneNameInTheFirstDatabase) {
 TEST_P(CategoriesSyncTest, DeletionsWithAndWithoutAllowDelete) {
     AddCategory(db1(), 501, "Keep", 1, 40000);
     AddCategory(db1(), 502, "Drop", 2, 40000);
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     ASSERT_EQ(userCategories(db2(), "Drop"), 1);
 
     Exec(db2(), "delete from Categories where Name='Drop'");
-    TSyncOptions keep = categoriesOnly();
+    TSyncOptions keep = OptionsFor({itToDo});
     keep.AllowDelete = false;
     ASSERT_EQ(sync(dirBoth, keep), TSyncOutcome::Finished);
     EXPECT_EQ(userCategories(db1(), "Drop"), 1);
     EXPECT_EQ(userCategories(db2(), "Drop"), 1);  // copied back in the same run
 
     Exec(db2(), "delete from Categories where Name='Drop'");
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(userCategories(db1(), "Drop"), 0);
     EXPECT_EQ(userCategories(db1(), "Keep"), 1);
     EXPECT_EQ(summary.kind(TSyncKindId::Categories).side(TSyncSide::DB1).deleted, 1);
@@ -120,7 +116,7 @@ TEST_P(CategoriesSyncTest, OneWayRunsMirrorTheSource) {
     AddCategory(db1(), 601, "From one", 1, 40000);
     AddCategory(db2(), 602, "From two", 2, 40000);
     // Mirroring deletes the only user category of DB2: the user confirms it.
-    TSyncOptions confirmed = categoriesOnly();
+    TSyncOptions confirmed = OptionsFor({itToDo});
     confirmed.ForceDelete = true;
     ASSERT_EQ(sync(dirTo2, confirmed), TSyncOutcome::Finished);
     EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
@@ -143,7 +139,7 @@ TEST_P(CategoriesSyncTest, WithoutTheEditRightNothingIsWrittenOrRecorded) {
     side2.open(location());
     ASSERT_TRUE(side2.rights.NoEditCategory);
 
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(userCategories(db2(), "Only in one"), 0);
     EXPECT_EQ(categoryName(db2(), 4), "");
     EXPECT_EQ(userCategories(db1(), "Only in two"), 1);  // DB1's user may edit
@@ -153,7 +149,7 @@ TEST_P(CategoriesSyncTest, WithoutTheEditRightNothingIsWrittenOrRecorded) {
     // As administrator the next run brings both over.
     side2.login.clear();
     side2.open(location());
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(userCategories(db2(), "Only in one"), 1);
     EXPECT_EQ(categoryName(db2(), 4), "Newer in one");
     EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
@@ -161,7 +157,7 @@ TEST_P(CategoriesSyncTest, WithoutTheEditRightNothingIsWrittenOrRecorded) {
 
 TEST_P(CategoriesSyncTest, MissingBuiltInComesBackUnderItsOwnId) {
     Exec(db2(), "delete from Categories where idCategory=5");
-    TSyncOptions keep = categoriesOnly();
+    TSyncOptions keep = OptionsFor({itToDo});
     ASSERT_EQ(sync(dirBoth, keep), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db2(), "select count(*) from Categories where idCategory=5"), 1);
     EXPECT_EQ(CategoryNames(db1()), CategoryNames(db2()));
@@ -170,7 +166,7 @@ TEST_P(CategoriesSyncTest, MissingBuiltInComesBackUnderItsOwnId) {
 TEST_P(CategoriesSyncTest, ARefusedDeletionKeepsItsRecordAndIsCarriedByTheNextRun) {
     AddCategory(db1(), 710, "Going", 1, 40000);
     AddCategory(db1(), 711, "Staying", 2, 40000);
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     const int records = SyncRecordCount(db2(), SyncCode::Categories);
     // Deleted in DB2; DB1 is opened by a user who may not edit categories (the records, which are
     // kept per user, are in DB2).
@@ -181,7 +177,7 @@ TEST_P(CategoriesSyncTest, ARefusedDeletionKeepsItsRecordAndIsCarriedByTheNextRu
     side1.login = "ALICE";
     side1.open(location());
 
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     const auto& c = summary.kind(TSyncKindId::Categories);
     EXPECT_EQ(c.side(TSyncSide::DB1).skipped[int(TSkipReason::NoRight)], 1);
     EXPECT_EQ(c.side(TSyncSide::DB1).deleted, 0);
@@ -193,7 +189,7 @@ TEST_P(CategoriesSyncTest, ARefusedDeletionKeepsItsRecordAndIsCarriedByTheNextRu
     // With the right in place the deletion is carried.
     side1.login.clear();
     side1.open(location());
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(userCategories(db1(), "Going"), 0);
     EXPECT_EQ(userCategories(db2(), "Going"), 0);
     EXPECT_EQ(userCategories(db1(), "Staying"), 1);
@@ -204,11 +200,11 @@ TEST_P(CategoriesSyncTest, ARefusedDeletionKeepsItsRecordAndIsCarriedByTheNextRu
 TEST_P(CategoriesSyncTest, BuiltInsAreNeverDeletedButComeBack) {
     // Every database has the built-in categories; a run puts a missing one back instead of deleting
     // it from the other side, whatever the direction.
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     const QStringList before = CategoryNames(db1());
     for (TSyncDirection direction : {dirBoth, dirTo1, dirTo2}) {
         Exec(db2(), "delete from Categories where idCategory in (2,3)");
-        ASSERT_EQ(sync(direction, categoriesOnly()), TSyncOutcome::Finished) << int(direction);
+        ASSERT_EQ(sync(direction, OptionsFor({itToDo})), TSyncOutcome::Finished) << int(direction);
         EXPECT_EQ(CategoryNames(db1()), before) << int(direction);
         EXPECT_EQ(summary.kind(TSyncKindId::Categories).side(TSyncSide::DB1).deleted, 0) << int(direction);
         EXPECT_EQ(summary.kind(TSyncKindId::Categories).state, TSyncKindState::Done) << int(direction);
@@ -216,7 +212,7 @@ TEST_P(CategoriesSyncTest, BuiltInsAreNeverDeletedButComeBack) {
             EXPECT_EQ(CategoryNames(db2()), before) << int(direction);
         }
         Exec(db2(), "delete from Categories where idCategory in (2,3)");
-        ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+        ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
         EXPECT_EQ(CategoryNames(db2()), before);
     }
 }
@@ -228,32 +224,32 @@ TEST_P(CategoriesSyncTest, ABuiltInWithoutANameOfItsOwnIsCopiedWithout) {
     ASSERT_FALSE(GetLangSubStr(875, 4).isEmpty());
     Exec(db2(), "delete from Categories where idCategory=4");
     ASSERT_EQ(Scalar(db1(), "select Name from Categories where idCategory=4"), "");
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db2(), "select count(*) from Categories where idCategory=4 and (Name is null or Name='')"), 1);
 
     // A name given in one database travels; taken away again, the empty name travels too.
     Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
     renameCategory(db1(), 4, "Our own", "2012-01-01");
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(categoryName(db2(), 4), "Our own");
     Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
     renameCategory(db1(), 4, "", "2013-01-01");
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(categoryName(db2(), 4), "");
 }
 
 TEST_P(CategoriesSyncTest, ACopyThatChangesNothingIsNotAnUpdate) {
     AddCategory(db1(), 720, "Same", 3, 40000);
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     // Both sides touched the category after the run, to the same name and colour.
     Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
     Exec(db1(), "update Categories set LastChanged='2011-01-01' where Name='Same'");
     Exec(db2(), "update Categories set LastChanged='2012-01-01' where Name='Same'");
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     const auto& c = summary.kind(TSyncKindId::Categories);
     EXPECT_EQ(c.side(TSyncSide::DB1).updated + c.side(TSyncSide::DB2).updated, 0);
     // The pair is recorded as in agreement: the next run has nothing to compare.
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_TRUE(summary.total(TSyncSide::DB1).empty() && summary.total(TSyncSide::DB2).empty());
 }
 

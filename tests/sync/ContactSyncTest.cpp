@@ -6,6 +6,8 @@
 
 #include "StatusRecorder.h"
 #include "SyncTestDatabases.h"
+#include "SyncTestOptions.h"
+#include "TestDates.h"
 #include "db/TSQL.h"
 #include "items/ItemTime.h"
 #include "items/TCategory.h"
@@ -31,18 +33,6 @@ constexpr int32_t kPhone = 3;
 constexpr int32_t kEmail = 5;
 constexpr int32_t kHomeAddress = 6;  // head of a built-in address (6 to 10)
 constexpr int32_t kBirthday = 19;    // the built-in date field
-
-double day(const char* iso) {
-    return DateToDayCount(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate));
-}
-
-TSyncOptions contactsOnly(bool allowDelete = true, bool includePrivate = true) {
-    TSyncOptions options;
-    options.SyncItems = TItemTypes{itContact};
-    options.AllowDelete = allowDelete;
-    options.IncludePrivate = includePrivate;
-    return options;
-}
 
 QByteArray png(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -147,7 +137,7 @@ protected:
     ContactSyncTest() : clock_(day("2026-05-01") + 0.5) {}
 
     void at(const char* iso) { clock_.Set(day(iso) + 0.5); }
-    TSyncOutcome syncContacts(TSyncDirection direction = dirBoth, TSyncOptions options = contactsOnly()) {
+    TSyncOutcome syncContacts(TSyncDirection direction = dirBoth, TSyncOptions options = OptionsFor({itContact})) {
         return sync(direction, options);
     }
     const TSyncKindSummary& contacts() const { return summary.kind(TSyncKindId::Contacts); }
@@ -278,7 +268,7 @@ TEST_P(ContactSyncTest, AContactDeletedOnOneSideAndEditedOnTheOther) {
             two.store();
         }
         at("2026-05-04");
-        ASSERT_EQ(syncContacts(dirBoth, contactsOnly(allowDelete)), TSyncOutcome::Finished);
+        ASSERT_EQ(syncContacts(dirBoth, OptionsFor({itContact}, allowDelete)), TSyncOutcome::Finished);
         const QString live = QStringLiteral("select count(*) from Contacts where Subject='%1' and Status=0").arg(name);
         const QString trashed =
             QStringLiteral(
@@ -294,7 +284,7 @@ TEST_P(ContactSyncTest, AContactDeletedOnOneSideAndEditedOnTheOther) {
             // The edited contact stays and comes back to DB1 with its edit in the next run.
             EXPECT_EQ(Count(db2(), live), 1);
             at("2026-05-05");
-            ASSERT_EQ(syncContacts(dirBoth, contactsOnly(allowDelete)), TSyncOutcome::Finished);
+            ASSERT_EQ(syncContacts(dirBoth, OptionsFor({itContact}, allowDelete)), TSyncOutcome::Finished);
             EXPECT_EQ(Count(db1(), live), 1);
             Book one(db1(), side1.rights);
             EXPECT_EQ(one.find(name)->StoredField(kPhone), "555-0101");
@@ -342,9 +332,9 @@ TEST_P(ContactSyncTest, EverythingOfAContactTravelsAndAOneWayRunLeavesItsSourceA
         two.store();
     }
     at("2026-05-03");
-    const QStringList before = DumpDatabase(db1());
+    const QStringList before = StoredTables(db1());
     ASSERT_EQ(syncContacts(dirTo2), TSyncOutcome::Finished);
-    EXPECT_EQ(DumpDatabase(db1()), before);
+    EXPECT_EQ(StoredTables(db1()), before);
     expectConverged();
     EXPECT_EQ(contacts().side(TSyncSide::DB2).deleted, 1);
     // Pictures arrive byte for byte; bytes that are no image arrive as they are, and the summary says so.
@@ -371,7 +361,7 @@ TEST_P(ContactSyncTest, PrivateContactsStayHomeWithoutIncludePrivate) {
         one.add("Open");
         one.store();
     }
-    ASSERT_EQ(syncContacts(dirBoth, contactsOnly(/*allowDelete=*/true, /*includePrivate=*/false)),
+    ASSERT_EQ(syncContacts(dirBoth, OptionsFor({itContact}, /*allowDelete=*/true, /*includePrivate=*/false)),
               TSyncOutcome::Finished);
     EXPECT_EQ(Count(db2(), "select count(*) from Contacts where Subject='Secret'"), 0);
     EXPECT_EQ(Count(db2(), "select count(*) from Contacts where Subject='Open'"), 1);
@@ -496,7 +486,7 @@ TEST_P(ContactSyncTest, MembersTheSourceCannotNameStayAndOnlyMembersKnownToBothF
             {QString::number(one.find("Ann")->idItem()), QString::number(one.find("Private")->idItem())});
         one.store();
     }
-    const TSyncOptions noPrivate = contactsOnly(/*allowDelete=*/true, /*includePrivate=*/false);
+    const TSyncOptions noPrivate = OptionsFor({itContact}, /*allowDelete=*/true, /*includePrivate=*/false);
     at("2026-05-02");
     ASSERT_EQ(syncContacts(dirBoth, noPrivate), TSyncOutcome::Finished);
     // The private member has no partner: left out of the copy.

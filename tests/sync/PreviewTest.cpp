@@ -3,9 +3,11 @@
 // what it showed: the same counts and the same items, in each direction.
 
 #include "MixedHistory.h"
+#include "RunFacts.h"
 #include "ScriptedUserInterface.h"
 #include "StatusRecorder.h"
 #include "SyncTestDatabases.h"
+#include "SyncTestOptions.h"
 #include "db/DatabaseError.h"
 #include "db/WriteFaults.h"
 #include "items/ItemTime.h"
@@ -16,35 +18,8 @@
 #include "sync/SyncJournal.h"
 #include "sync/Synchronization.h"
 
-#include <QJsonArray>
-
 using namespace kivo;
 using namespace kivo::test;
-
-namespace {
-
-// What a preview and the run must agree on, entry by entry (a new copy's ID is drawn afresh by
-// each of them, so IDs of copies are left out).
-QStringList facts(const std::vector<TJournalEntry>& entries) {
-    QStringList out;
-    for (const TJournalEntry& e : entries)
-        out << QStringLiteral("%1/%2 DB%3 %4 %5 %6 \"%7\" %8")
-                   .arg(syncKindKey(e.kind), e.part)
-                   .arg(sideIndex(e.side) + 1)
-                   .arg(journalActionKey(e.action), journalCauseKey(e.cause))
-                   .arg(e.action == TJournalAction::Skip ? skipReasonKey(e.reason) : QString(), e.title)
-                   .arg(e.action == TJournalAction::Copy ? QString() : QString::number(e.id));
-    return out;
-}
-
-// The summary without the mark that tells a preview from a run.
-QJsonObject counts(const TSyncSummary& summary) {
-    QJsonObject json = summary.toJson();
-    json.remove("preview");
-    return json;
-}
-
-}  // namespace
 
 class PreviewTest : public SyncTest {
 protected:
@@ -87,9 +62,10 @@ TEST_P(PreviewTest, WritesNothingAndTheRunThenDoesWhatItShowed) {
         ASSERT_EQ(Synchronization(db1(), side1.rights, db2(), side2.rights, direction, options, summary, &done),
                   TSyncOutcome::Finished);
         EXPECT_FALSE(summary.preview);
-        EXPECT_EQ(counts(previewed), counts(summary)) << previewed.toText().join("\n").toStdString() << "\n---\n"
-                                                      << summary.toText().join("\n").toStdString();
-        EXPECT_EQ(facts(shown.entries), facts(done.entries));
+        EXPECT_EQ(SummaryCounts(previewed), SummaryCounts(summary))
+            << previewed.toText().join("\n").toStdString() << "\n---\n"
+            << summary.toText().join("\n").toStdString();
+        EXPECT_EQ(JournalFacts(shown.entries), JournalFacts(done.entries));
         EXPECT_NE(StoredTables(db2()), before2) << "the run wrote what the preview did not";
 
         // The history holds something of every sort: one-way runs mirror, both ways merge.
@@ -168,8 +144,7 @@ TEST_P(PreviewTest, ThePreviewOfTwoCopiesKeepsTheirOneID) {
 // A preview asks nobody: the deletions that the guard would ask about are shown, with a note that
 // the run will ask; the run then does ask.
 TEST_P(PreviewTest, TheMassDeletionGuardIsNotedNotAsked) {
-    TSyncOptions tasksOnly;
-    tasksOnly.SyncItems = TItemTypes{itTask};
+    const TSyncOptions tasksOnly = OptionsFor({itTask});
     {
         const TScopedClock clock(45500);
         TTaskList tasks(db1(), side1.rights);

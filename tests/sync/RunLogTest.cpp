@@ -4,7 +4,9 @@
 // back past damaged lines, and bringing items back from it.
 
 #include "MixedHistory.h"
+#include "RunFacts.h"
 #include "SyncTestDatabases.h"
+#include "SyncTestOptions.h"
 #include "db/DatabaseEncipherer.h"
 #include "db/TSQL.h"
 #include "items/ItemTime.h"
@@ -29,20 +31,6 @@ using namespace kivo::test;
 
 namespace {
 
-// XDG_STATE_HOME pointed at a folder of the test's own for the scope.
-class ScopedStateHome {
-public:
-    explicit ScopedStateHome(const QString& path) : previous_(qgetenv("XDG_STATE_HOME")) {
-        qputenv("XDG_STATE_HOME", QFile::encodeName(path));
-    }
-    ~ScopedStateHome() { qputenv("XDG_STATE_HOME", previous_); }
-    ScopedStateHome(const ScopedStateHome&) = delete;
-    ScopedStateHome& operator=(const ScopedStateHome&) = delete;
-
-private:
-    QByteArray previous_;
-};
-
 mode_t modeOf(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -56,14 +44,6 @@ QList<QJsonObject> linesOf(const QString& path) {
         if (!line.isEmpty())
             lines << QJsonDocument::fromJson(line).object();
     return lines;
-}
-
-const QJsonObject* writeAbout(const TRunLogRecord& log, const QString& title, const QString& action, int side) {
-    for (const QJsonObject& w : log.writes)
-        if (w.value("title").toString() == title && w.value("action").toString() == action &&
-            w.value("side").toInt() == side)
-            return &w;
-    return nullptr;
 }
 
 // The time a person restores an item: some time after the run. Item stamps and sync records keep
@@ -152,7 +132,7 @@ TEST_P(RunLogTest, ARunIsLoggedPrivatelyWithTheStoredRowsItReplaced) {
     const std::optional<TRunLogRecord> record = ReadRunLog(log.runId(), problem);
     ASSERT_TRUE(record) << problem.toStdString();
     EXPECT_TRUE(record->skippedLines.empty());
-    const QJsonObject* lost = writeAbout(*record, kConflictWonBySecond, "update", 1);
+    const QJsonObject* lost = LoggedWrite(*record, kConflictWonBySecond, "update", 1);
     ASSERT_TRUE(lost);
     EXPECT_TRUE(lost->value("conflict").toBool());
     EXPECT_EQ(lost->value("from").toInt(), 2);
@@ -161,10 +141,10 @@ TEST_P(RunLogTest, ARunIsLoggedPrivatelyWithTheStoredRowsItReplaced) {
     const int64_t id = lost->value("id").toString().toLongLong();
     EXPECT_EQ(lost->value("after").toString(), StoredRowDigest(ReadStoredRow(db1(), itTask, id)));
     // A deletion carries the row too; a new copy has nothing to carry.
-    const QJsonObject* deleted = writeAbout(*record, "two 2", "delete", 2);
+    const QJsonObject* deleted = LoggedWrite(*record, "two 2", "delete", 2);
     ASSERT_TRUE(deleted);
     EXPECT_EQ(deleted->value("before").toObject().value("TITLE").toString(), "two 2");
-    const QJsonObject* copied = writeAbout(*record, "new in one", "copy", 2);
+    const QJsonObject* copied = LoggedWrite(*record, "new in one", "copy", 2);
     ASSERT_TRUE(copied);
     EXPECT_FALSE(copied->contains("before"));
 
@@ -184,7 +164,7 @@ TEST_P(RunLogTest, AnItemIsBroughtBackAsANewChangeThatTheNextRunCarries) {
     // The change the conflict lost.
     QString problem;
     const std::optional<TRestorableWrite> lost = FindRestorableWrite(
-        log, writeAbout(log, kConflictWonBySecond, "update", 1)->value("id").toString().toLongLong(), problem);
+        log, LoggedWrite(log, kConflictWonBySecond, "update", 1)->value("id").toString().toLongLong(), problem);
     ASSERT_TRUE(lost) << problem.toStdString();
     EXPECT_EQ(lost->side, 1);
     EXPECT_EQ(lost->kind, itTask);
@@ -201,7 +181,7 @@ TEST_P(RunLogTest, AnItemIsBroughtBackAsANewChangeThatTheNextRunCarries) {
 
     // An item the run deleted (to the trash) comes out of it, and the next run copies it across
     // again.
-    const QJsonObject* deleted = writeAbout(log, "two 2", "delete", 2);
+    const QJsonObject* deleted = LoggedWrite(log, "two 2", "delete", 2);
     ASSERT_TRUE(deleted);
     const std::optional<TRestorableWrite> gone =
         FindRestorableWrite(log, deleted->value("id").toString().toLongLong(), problem);
@@ -213,7 +193,7 @@ TEST_P(RunLogTest, AnItemIsBroughtBackAsANewChangeThatTheNextRunCarries) {
     EXPECT_EQ(Count(db1(), "select count(*) from Tasks where Title='two 2' and Status=0"), 1);
 
     // What the run did not write, or wrote without a row from before, cannot be restored.
-    const QJsonObject* copy = writeAbout(log, "new in one", "copy", 2);
+    const QJsonObject* copy = LoggedWrite(log, "new in one", "copy", 2);
     ASSERT_TRUE(copy);
     EXPECT_FALSE(FindRestorableWrite(log, copy->value("id").toString().toLongLong(), problem));
     EXPECT_TRUE(problem.contains("kept no stored row")) << problem.toStdString();
@@ -233,7 +213,7 @@ TEST_P(RunLogTest, AContactOverwrittenByANewerEditComesBack) {
     };
     const TRunLogRecord log = loggedRun();
     EXPECT_EQ(phone(db1(), side1.rights), "from two");
-    const QJsonObject* lost = writeAbout(log, kContactConflict, "update", 1);
+    const QJsonObject* lost = LoggedWrite(log, kContactConflict, "update", 1);
     ASSERT_TRUE(lost);
     EXPECT_TRUE(lost->value("conflict").toBool());
     EXPECT_EQ(lost->value("itemType").toInt(), int(itContact));
@@ -255,8 +235,7 @@ TEST_P(RunLogTest, EncipheredValuesStayEncipheredInTheLogAndComeBackWhole) {
     EncipherDatabase(db1(), "data password", TABSCryptoAlgorithm::craRijndael_128);
     const QString secret = "Zebra crossing plan";
     const QString secretNote = "meet at the old mill";
-    TSyncOptions toDos;
-    toDos.SyncItems = TItemTypes{itToDo};
+    const TSyncOptions toDos = OptionsFor({itToDo});
     int64_t id1 = 0;
     {
         const TScopedClock clock(45500);
@@ -377,7 +356,8 @@ TEST_P(RunLogTest, DamagedLinesAreSkippedAndNamed) {
     ASSERT_FALSE(good.writes.empty());
     QFile file(good.path);
     ASSERT_TRUE(file.open(QIODevice::Append));
-    const int next = 2 + int(good.writes.size()) + 1;
+    // The start line, the line of the settled database IDs, the writes, the summary.
+    const int next = 3 + int(good.writes.size()) + 1;
     file.write("{\"type\":\"write\",\"kind\":\"users\",\"side\":1\n");  // cut short
     file.write(
         "{\"type\":\"write\",\"kind\":\"nothing\",\"side\":1,\"action\":\"copy\",\"cause\":\"new\",\"id\":\"1\"}"

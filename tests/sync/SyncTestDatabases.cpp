@@ -98,34 +98,6 @@ int SyncRecordCount(TDB& db, int code) {
                : db.ReadFieldAsInteger(QStringLiteral("select count(*) from SyncInfo where idDatabase=%1").arg(code));
 }
 
-QStringList DumpDatabase(TDB& db) {
-    QStringList tables;
-    {
-        TSQL* q = db.ExecReadSQL(
-            "select trim(rdb$relation_name) from rdb$relations where rdb$system_flag=0 and rdb$view_blr is null "
-            "order by 1");
-        TSQLCloser closer(q);
-        for (; !q->Eof(); q->Next())
-            tables << q->AsString(0);
-    }
-    QStringList rows;
-    for (const QString& table : tables) {
-        TSQL* q = db.ExecReadSQL(QStringLiteral("select * from %1").arg(table));
-        TSQLCloser closer(q);
-        QStringList tableRows;
-        for (; !q->Eof(); q->Next()) {
-            QStringList values;
-            for (int c = 0; c < q->FieldCount(); ++c)
-                values << (q->IsNull(c) ? QStringLiteral("<null>") : QString::fromLatin1(q->AsRawBytes(c).toHex()));
-            tableRows << values.join(',');
-        }
-        tableRows.sort();
-        rows << table + ": " + QString::number(tableRows.size());
-        rows += tableRows;
-    }
-    return rows;
-}
-
 int64_t UserBit(TDB& db, const QString& name) {
     return db.ReadFieldAsInt64(QStringLiteral("select UserMask from Users where Name='%1'").arg(name));
 }

@@ -52,8 +52,6 @@ void AddCategory(TDB& db, int32_t id, const QString& name, int32_t color, double
 QStringList UserNames(TDB& db);
 QStringList CategoryNames(TDB& db);          // "id:name:color" for every category
 int SyncRecordCount(TDB& db, int code = 0);  // 0: every kind (the meeting tokens are no records)
-// Every row of every table of a database, as text: two dumps are equal when nothing was written.
-QStringList DumpDatabase(TDB& db);
 // The access bit of the user `name`.
 int64_t UserBit(TDB& db, const QString& name);
 

@@ -223,7 +223,7 @@ TEST_P(SameDatabaseTest, OneDatabaseNamedTwiceIsRefusedBeforeAnythingIsWritten) 
         names.push_back(
             {"another spelling of the server", (server == "localhost" ? "127.0.0.1" : server) + ":" + path});
     }
-    const QStringList before = DumpDatabase(db1());
+    const QStringList before = StoredTables(db1());
     for (const Name& name : names) {
         SCOPED_TRACE(name.what.toStdString());
         SyncTestSide again;
@@ -240,10 +240,10 @@ TEST_P(SameDatabaseTest, OneDatabaseNamedTwiceIsRefusedBeforeAnythingIsWritten) 
             EXPECT_THROW(Synchronization(a, ra, b, rb, dirBoth, TSyncOptions{}, runSummary), EKivoError);
             EXPECT_EQ(runSummary.outcome, TSyncOutcome::Failed);
         }
-        EXPECT_EQ(DumpDatabase(*again.db), before);
+        EXPECT_EQ(StoredTables(*again.db), before);
         again.close();
         side1.open(location());
-        EXPECT_EQ(DumpDatabase(db1()), before);
+        EXPECT_EQ(StoredTables(db1()), before);
     }
     // Two different databases are not the same, even with one ID (a byte copy is one case).
     EXPECT_FALSE(SameDatabase(db1(), db2()));

@@ -4,6 +4,9 @@
 
 #include "StatusRecorder.h"
 #include "SyncTestDatabases.h"
+#include "SyncTestOptions.h"
+#include "TestDates.h"
+#include "TestItems.h"
 #include "items/ItemTime.h"
 #include "items/TToDo.h"
 #include "items/TToDoList.h"
@@ -19,28 +22,10 @@ using namespace kivo::test;
 
 namespace {
 
-double day(const char* iso) {
-    return DateToDayCount(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate));
-}
-
-TSyncOptions toDosOnly() {
-    TSyncOptions options;
-    options.SyncItems = TItemTypes{itToDo};
-    return options;
-}
-
 class ToDoSyncTest : public SyncTest {
 protected:
     ToDoSyncTest() : clock_(day("2024-06-01") + 0.5) {}
 
-    static TToDo* newToDo(TToDoList& list, const QString& title = {}, TToDo* parent = nullptr) {
-        TToDo* toDo = list.AddNew();
-        toDo->SetAccess(kAllAccess);
-        toDo->SetTitle(title);
-        if (parent)
-            toDo->SetidParent(parent->idItem());
-        return toDo;
-    }
     // "title<parent title" per live to-do, sorted.
     static QStringList tree(TDB& db) {
         QStringList out;
@@ -66,19 +51,19 @@ protected:
 TEST_P(ToDoSyncTest, TreesTravelAndAMoveUnderANewToDoKeepsItsParent) {
     {
         TToDoList one(db1(), side1.rights);
-        TToDo* house = newToDo(one, "House");
-        newToDo(one, "Paint", house);
-        newToDo(one, "Garden");
+        TToDo* house = NewToDo(one, "House");
+        NewToDo(one, "Paint", house);
+        NewToDo(one, "Garden");
         one.Store(false);
         TToDoList two(db2(), side2.rights);
-        newToDo(two, "Taxes");
+        NewToDo(two, "Taxes");
         two.Store(false);
     }
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     const QStringList first = {"Garden<", "House<", "Paint<House", "Taxes<"};
     EXPECT_EQ(tree(db1()), first);
     EXPECT_EQ(tree(db2()), first);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::ToDos)));
 
     // In DB1 a new to-do, and an existing one moved under it.
@@ -86,18 +71,18 @@ TEST_P(ToDoSyncTest, TreesTravelAndAMoveUnderANewToDoKeepsItsParent) {
         TScopedClock later(day("2024-06-02") + 0.5);
         TToDoList one(db1(), side1.rights);
         one.LoadAll();
-        TToDo* outdoor = newToDo(one, "Outdoor");
+        TToDo* outdoor = NewToDo(one, "Outdoor");
         for (int i = 0; i < one.Count(); ++i)
             if (one.Get(i)->Subject() == "Garden")
                 one.Get(i)->SetidParent(outdoor->idItem());
         one.Store(false);
     }
     TScopedClock later(day("2024-06-03") + 0.5);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     const QStringList second = {"Garden<Outdoor", "House<", "Outdoor<", "Paint<House", "Taxes<"};
     EXPECT_EQ(tree(db1()), second);
     EXPECT_EQ(tree(db2()), second);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::ToDos)));
 }
 
@@ -117,12 +102,12 @@ TEST_P(ToDoSyncTest, AssigneesTheOtherSideCannotNameStay) {
     int64_t shared = 0;
     {
         TToDoList one(db1(), side1.rights);
-        TToDo* toDo = newToDo(one, "Plan trip");
+        TToDo* toDo = NewToDo(one, "Plan trip");
         toDo->SetAssignees({"10", "11"});
         one.Store(false);
         shared = toDo->idItem();
     }
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Scalar(db2(), "select list(idContact) from Assignees"), "20");
 
     // DB2 adds its own contact; DB1 then drops Ann: Ann goes in DB2, "Only in two" stays.
@@ -133,7 +118,7 @@ TEST_P(ToDoSyncTest, AssigneesTheOtherSideCannotNameStay) {
         two.Get(0)->SetAssignees({"20", "21"});
         two.Store(false);
     }
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db1(), "select count(*) from Assignees"), 2) << "DB1 keeps 11 and gets nothing for 21";
     {
         TScopedClock later(day("2024-06-03") + 0.5);
@@ -145,7 +130,7 @@ TEST_P(ToDoSyncTest, AssigneesTheOtherSideCannotNameStay) {
         one.Store(false);
     }
     TScopedClock later(day("2024-06-04") + 0.5);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Scalar(db2(), "select list(idContact) from Assignees"), "21");
     EXPECT_EQ(Scalar(db1(), "select list(idContact) from Assignees"), "11");
 }
@@ -174,10 +159,10 @@ TEST_P(ToDoSyncTest, AssigneesOfManyToDosFollowTheSameRule) {
     {
         TToDoList one(db1(), side1.rights);
         for (int i = 0; i < kCount; ++i)
-            newToDo(one, QString("Call %1").arg(i));
+            NewToDo(one, QString("Call %1").arg(i));
         one.Store(false);
     }
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     {
         TScopedClock later(day("2024-06-02") + 0.5);
         TToDoList two(db2(), side2.rights);
@@ -188,7 +173,7 @@ TEST_P(ToDoSyncTest, AssigneesOfManyToDosFollowTheSameRule) {
         two.Store(false);
     }
     TScopedClock later(day("2024-06-03") + 0.5);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db1(), "select count(*) from Assignees"), kCount) << "every contact has its partner in DB1";
     {
         TScopedClock later2(day("2024-06-04") + 0.5);
@@ -199,7 +184,7 @@ TEST_P(ToDoSyncTest, AssigneesOfManyToDosFollowTheSameRule) {
         one.Store(false);
     }
     TScopedClock later3(day("2024-06-05") + 0.5);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db2(), "select count(*) from Assignees"), kCount / 10)
         << "DB2 keeps exactly the assignees DB1 cannot see";
     EXPECT_EQ(Count(db2(), "select count(*) from Assignees where mod(idContact, 10) = 0"), kCount / 10);
@@ -208,7 +193,7 @@ TEST_P(ToDoSyncTest, AssigneesOfManyToDosFollowTheSameRule) {
 TEST_P(ToDoSyncTest, ACompletedRepeatingToDoAndItsSuccessorArriveAsTheyAre) {
     {
         TToDoList one(db1(), side1.rights);
-        TToDo* toDo = newToDo(one, "Water the plants");
+        TToDo* toDo = NewToDo(one, "Water the plants");
         toDo->SetStartTime(day("2024-06-03") + 0.25);
         toDo->SetEndTime(day("2024-06-03") + 0.3);
         toDo->Store(false);
@@ -219,23 +204,23 @@ TEST_P(ToDoSyncTest, ACompletedRepeatingToDoAndItsSuccessorArriveAsTheyAre) {
         toDo->Store(false);
     }
     ASSERT_EQ(Count(db1(), "select count(*) from ToDos"), 2);
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db2(), "select count(*) from ToDos"), 2) << "the sync made a next to-do of its own";
     EXPECT_EQ(Count(db2(), "select count(*) from ToDos where Completion=100"), 1);
     EXPECT_EQ(Count(db2(), "select count(*) from RepeatInfo"), 1);
     EXPECT_EQ(Scalar(db2(), "select T.Completion from RepeatInfo R join ToDos T on T.idToDo=R.idTask"), "-1");
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::ToDos)));
 }
 
 TEST_P(ToDoSyncTest, CrossedMovesNeverStoreACycleAndConverge) {
     {
         TToDoList one(db1(), side1.rights);
-        newToDo(one, "A");
-        newToDo(one, "B");
+        NewToDo(one, "A");
+        NewToDo(one, "B");
         one.Store(false);
     }
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     // A under B in one database, B under A in the other.
     for (auto [db, rights, child, parent, time] :
          {std::tuple{&db1(), &side1.rights, "A", "B", 0.5}, {&db2(), &side2.rights, "B", "A", 0.6}}) {
@@ -249,16 +234,16 @@ TEST_P(ToDoSyncTest, CrossedMovesNeverStoreACycleAndConverge) {
     // A clock that moves on, as a real one does: the records come after the items they name.
     double now = day("2024-06-03") + 0.5;
     TScopedClock moving([&now] { return now += 1e-6; });
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     for (TDB* db : {&db1(), &db2()})
         EXPECT_EQ(Count(*db,
                         "select count(*) from ToDos T join ToDos P on P.idToDo=T.idParent join ToDos G on "
                         "G.idToDo=P.idParent and G.idToDo=T.idToDo"),
                   0)
             << "a cycle was stored";
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(tree(db1()), tree(db2()));
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_TRUE(nothingWritten(summary.kind(TSyncKindId::ToDos)));
 }
 
@@ -266,7 +251,7 @@ TEST_P(ToDoSyncTest, ACancelledRunWritesNoToDo) {
     {
         TToDoList one(db1(), side1.rights);
         for (int i = 0; i < 60; ++i)
-            newToDo(one, QString("To-do %1").arg(i));
+            NewToDo(one, QString("To-do %1").arg(i));
         one.Store(false);
     }
     bool cancelledInToDos = false;
@@ -275,7 +260,7 @@ TEST_P(ToDoSyncTest, ACancelledRunWritesNoToDo) {
         ShowStatus(QString(), 1, true);
         StatusNextStep();
         recorder.cancelAfterProgressReports(reports);
-        const TSyncOutcome outcome = sync(dirBoth, toDosOnly());
+        const TSyncOutcome outcome = sync(dirBoth, OptionsFor({itToDo}));
         HideStatus();
         ASSERT_EQ(outcome, TSyncOutcome::Cancelled);
         cancelledInToDos = summary.kind(TSyncKindId::ToDos).state == TSyncKindState::Cancelled;
@@ -285,7 +270,7 @@ TEST_P(ToDoSyncTest, ACancelledRunWritesNoToDo) {
     EXPECT_EQ(SyncRecordCount(db2(), SyncCode::ToDos), 0);
     EXPECT_FALSE(db1().InTransaction(1));
     EXPECT_FALSE(db2().InTransaction(1));
-    ASSERT_EQ(sync(dirBoth, toDosOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(Count(db2(), "select count(*) from ToDos"), 60);
 }
 
@@ -306,13 +291,13 @@ TEST_P(ToDoSyncTest, AToDoFollowsItsListOrStaysWhenTheListHasNoPartner) {
     int64_t id = 0;
     {
         TToDoList one(db1(), side1.rights);
-        TToDo* toDo = newToDo(one);
+        TToDo* toDo = NewToDo(one);
         toDo->SetTitle("Call the bank");
         toDo->SetidList(home1);
         one.Store(false);
         id = toDo->idItem();
     }
-    TSyncOptions options = toDosOnly();
+    TSyncOptions options = OptionsFor({itToDo});
     options.IncludePrivate = false;
     ASSERT_EQ(sync(dirBoth, options), TSyncOutcome::Finished);
     const QString listOfCopy = "select L.Name from ToDos T join ToDoLists L on L.idToDoList=T.idList";

@@ -1,6 +1,7 @@
 // Users sync end to end: two real databases, Synchronization as the program runs it.
 
 #include "SyncTestDatabases.h"
+#include "SyncTestOptions.h"
 #include "db/ConnectedUser.h"
 #include "db/GrantScript.h"
 #include "items/TUserList.h"
@@ -68,12 +69,6 @@ void backdateRecords(TDB& db) {
     Exec(db, "update SyncInfo set LastChanged='2001-01-01',Hash=0");
 }
 
-TSyncOptions usersOnly() {
-    TSyncOptions options;
-    options.SyncItems = TItemTypes();
-    return options;
-}
-
 }  // namespace
 
 class UsersSyncTest : public SyncTest {};
@@ -83,7 +78,7 @@ TEST_P(UsersSyncTest, FirstRunPairsByNameAndGivesNewUsersBitsOfTheirOwnDatabase)
     AddUser(db1(), "READER", 4, false, "Reads only");
     AddUser(db2(), "BEN", 2, true, "Ben");
     AddUser(db2(), "ANNA", 4, true, "Anna One");
-    ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({})), TSyncOutcome::Finished);
 
     EXPECT_EQ(UserNames(db1()), UserNames(db2()));
     EXPECT_EQ(UserNames(db1()).size(), 4);
@@ -114,7 +109,7 @@ TEST_P(UsersSyncTest, NewerVersionWinsAndEqualTimesGoToTheSecondDatabase) {
     setUserTime(db2(), "ANNA", "2011-01-01", "Anna from 2");
     setUserTime(db1(), "BEN", "2012-01-01", "Ben from 1");
     setUserTime(db2(), "BEN", "2011-01-01", "Ben from 2");
-    ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({})), TSyncOutcome::Finished);
     EXPECT_EQ(userRow(db1(), "ANNA"), "ANNA:2:2:Anna from 2");
     EXPECT_EQ(userRow(db2(), "BEN"), "BEN:4:4:Ben from 1");
 
@@ -124,7 +119,7 @@ TEST_P(UsersSyncTest, NewerVersionWinsAndEqualTimesGoToTheSecondDatabase) {
     setUserTime(db2(), "ANNA", "2014-01-01", "Anna 2014 in 2");
     setUserTime(db1(), "BEN", "2016-01-01", "Ben in 1");
     setUserTime(db2(), "BEN", "2016-01-01", "Ben in 2");
-    ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({})), TSyncOutcome::Finished);
     EXPECT_EQ(userRow(db2(), "ANNA"), "ANNA:2:2:Anna 2015 in 1");
     EXPECT_EQ(userRow(db1(), "BEN"), "BEN:4:4:Ben in 2");
 }
@@ -181,12 +176,12 @@ TEST_P(UsersSyncTest, DatabasesGivenInTheOtherOrderKeepEveryPair) {
 TEST_P(UsersSyncTest, DeletedUserFollowsOnlyWithAllowDelete) {
     AddUser(db1(), "ANNA", 2);
     AddUser(db1(), "BEN", 4);
-    ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({})), TSyncOutcome::Finished);
     ASSERT_EQ(UserNames(db2()), (QStringList{"ANNA", "BEN", location().login()}));
 
     // Off: the list variant brings the user back at once.
     Exec(db2(), QStringLiteral("delete from Users where Name='BEN'"));
-    TSyncOptions keep = usersOnly();
+    TSyncOptions keep = OptionsFor({});
     keep.AllowDelete = false;
     ASSERT_EQ(sync(dirBoth, keep), TSyncOutcome::Finished);
     EXPECT_NE(userRow(db1(), "BEN"), "");
@@ -196,7 +191,7 @@ TEST_P(UsersSyncTest, DeletedUserFollowsOnlyWithAllowDelete) {
     TUserList users2(db2(), side2.rights);
     users2.Load();
     users2.DeleteUser(users2.FindUser(QString("BEN"))->idUser());
-    ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({})), TSyncOutcome::Finished);
     EXPECT_EQ(userRow(db1(), "BEN"), "");
     EXPECT_NE(userRow(db1(), "ANNA"), "");
     EXPECT_EQ(summary.kind(TSyncKindId::Users).side(TSyncSide::DB1).deleted, 1);
@@ -207,14 +202,14 @@ TEST_P(UsersSyncTest, OneWayRunsDeleteUsersTheSourceLacks) {
     AddUser(db1(), "ANNA", 2);
     AddUser(db2(), "BEN", 2);
     // BEN is every user of DB2 that a run may delete: only a confirmed run deletes him.
-    TSyncOptions confirmed = usersOnly();
+    TSyncOptions confirmed = OptionsFor({});
     confirmed.ForceDelete = true;
     ASSERT_EQ(sync(dirTo2, confirmed), TSyncOutcome::Finished);
     EXPECT_EQ(UserNames(db2()), (QStringList{"ANNA", location().login()}));
     EXPECT_EQ(UserNames(db1()), (QStringList{"ANNA", location().login()}));
 
     AddUser(db1(), "CARL", 4);
-    ASSERT_EQ(sync(dirTo1, usersOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirTo1, OptionsFor({})), TSyncOutcome::Finished);
     EXPECT_EQ(userRow(db1(), "CARL"), "");
     EXPECT_EQ(UserNames(db1()), UserNames(db2()));
 }
@@ -232,7 +227,7 @@ TEST_P(UsersSyncTest, ACopyNeverLowersTheRightsOfTheAdministrator) {
         {"FullAccess=0", "without full access"},
         {"EditCategory=0", "without the category right"},
     };
-    ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({})), TSyncOutcome::Finished);
     for (const Case& c : cases) {
         for (TSyncSide source : {TSyncSide::DB1, TSyncSide::DB2}) {
             TDB& from = source == TSyncSide::DB1 ? db1() : db2();
@@ -244,7 +239,7 @@ TEST_P(UsersSyncTest, ACopyNeverLowersTheRightsOfTheAdministrator) {
             Exec(to, "update Users set LastChanged='2010-01-01' where idUser=1");
             Exec(from, QStringLiteral("update Users set %1,FullName='changed',LastChanged='2015-01-01' where idUser=1")
                            .arg(QString::fromLatin1(c.change)));
-            ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+            ASSERT_EQ(sync(dirBoth, OptionsFor({})), TSyncOutcome::Finished);
             EXPECT_EQ(userRow(to, admin), before) << c.what;
             EXPECT_EQ(Scalar(to, "select UserActive||FullAccess||EditCategory from Users where idUser=1"), flagsBefore)
                 << c.what;
@@ -263,7 +258,7 @@ TEST_P(UsersSyncTest, ACopyNeverLowersTheRightsOfTheAdministrator) {
     backdateRecords(db2());
     Exec(db2(), "update Users set LastChanged='2010-01-01' where idUser=1");
     Exec(db1(), "update Users set FullName='The administrator',LastChanged='2017-01-01' where idUser=1");
-    ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({})), TSyncOutcome::Finished);
     EXPECT_EQ(userRow(db2(), admin).section(':', 3), "The administrator");
 }
 
@@ -279,7 +274,7 @@ TEST_P(UsersRightsTest, OnlyTheAdministratorOfADatabaseChangesItsUsers) {
     side2.open(location());
     ASSERT_FALSE(side2.rights.isAdministrator());
 
-    ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({})), TSyncOutcome::Finished);
     EXPECT_EQ(userRow(db2(), "ANNA"), "");   // not written into DB2
     EXPECT_NE(userRow(db1(), "ALICE"), "");  // DB1's administrator took ALICE over
     const auto& users = summary.kind(TSyncKindId::Users);
@@ -287,20 +282,20 @@ TEST_P(UsersRightsTest, OnlyTheAdministratorOfADatabaseChangesItsUsers) {
     // No record for the user that was not written: the next run, as administrator, copies it.
     side2.login.clear();
     side2.open(location());
-    ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({})), TSyncOutcome::Finished);
     EXPECT_NE(userRow(db2(), "ANNA"), "");
     EXPECT_EQ(UserNames(db1()), UserNames(db2()));
 }
 
 TEST_P(UsersSyncTest, ClashingNamesAreSkippedWithoutLossOrDuplicates) {
     AddUser(db1(), "ANNA", 2);
-    ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({})), TSyncOutcome::Finished);
     // DB2 renames ANNA to BETTY while DB1 gets a user of its own called BETTY.
     backdateRecords(db2());
     setUserTime(db1(), "ANNA", "2005-01-01", "");
     Exec(db2(), "update Users set Name='BETTY',LastChanged='2012-01-01' where Name='ANNA'");
     AddUser(db1(), "BETTY", 4);
-    ASSERT_EQ(sync(dirBoth, usersOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({})), TSyncOutcome::Finished);
     EXPECT_EQ(UserNames(db1()), (QStringList{"ANNA", "BETTY", location().login()}));
     EXPECT_EQ(UserNames(db2()), (QStringList{"BETTY", location().login()}));
     EXPECT_EQ(summary.kind(TSyncKindId::Users).side(TSyncSide::DB1).skipped[int(TSkipReason::Conflict)], 1);

@@ -5,6 +5,7 @@
 
 #include "SyncTestDatabases.h"
 #include "SyncTestGroupKind.h"
+#include "SyncTestOptions.h"
 #include "db/DatabaseError.h"
 #include "db/WriteFaults.h"
 #include "sync/MergeSkeleton.h"
@@ -16,12 +17,6 @@ using namespace kivo;
 using namespace kivo::test;
 
 namespace {
-
-TSyncOptions categoriesOnly() {
-    TSyncOptions options;
-    options.SyncItems = TItemTypes{itToDo};
-    return options;
-}
 
 QStringList userCategories(TDB& db) {
     QStringList names;
@@ -118,7 +113,7 @@ TEST_P(WriteOrderTest, CategoriesFinishEveryRunThatFailedInTheMiddle) {
         AddCategory(db1(), 302, "Deleted in two", 2, 36000);
         AddCategory(db1(), 303, "C", 3, 36000);
         AddCategory(db1(), 305, "Deleted in one", 6, 36000);
-        ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+        ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
         Exec(db2(), "update SyncInfo set LastChanged='2001-01-01',Hash=0");
         Exec(db2(), "delete from Categories where Name='Deleted in two'");
         Exec(db1(), "delete from Categories where Name='Deleted in one'");
@@ -126,12 +121,12 @@ TEST_P(WriteOrderTest, CategoriesFinishEveryRunThatFailedInTheMiddle) {
         AddCategory(db1(), 304, "D", 4, 36000);
         AddCategory(db2(), 306, "E", 5, 36000);
     };
-    auto attempt = [&] { sync(dirBoth, categoriesOnly()); };
+    auto attempt = [&] { sync(dirBoth, OptionsFor({itToDo})); };
     auto check = [&] {
-        ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+        ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
         EXPECT_EQ(userCategories(db1()), expected);
         EXPECT_EQ(userCategories(db2()), expected);
-        ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+        ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
         EXPECT_TRUE(summary.total(TSyncSide::DB1).empty()) << summary.toText().join("\n").toStdString();
         EXPECT_TRUE(summary.total(TSyncSide::DB2).empty()) << summary.toText().join("\n").toStdString();
     };
@@ -190,13 +185,13 @@ TEST_P(WriteOrderTest, AFailedStoreCountsNothingItDidNotCommit) {
     fault.target = &db2();
     {
         TInstalledWriteFault installed(fault);
-        EXPECT_THROW(sync(dirBoth, categoriesOnly()), EDatabaseError);
+        EXPECT_THROW(sync(dirBoth, OptionsFor({itToDo})), EDatabaseError);
     }
     const auto& c = summary.kind(TSyncKindId::Categories);
     EXPECT_EQ(c.state, TSyncKindState::Failed);
     EXPECT_EQ(c.side(TSyncSide::DB2).copied, 0);
     EXPECT_EQ(userCategories(db2()), QStringList());
-    ASSERT_EQ(sync(dirBoth, categoriesOnly()), TSyncOutcome::Finished);
+    ASSERT_EQ(sync(dirBoth, OptionsFor({itToDo})), TSyncOutcome::Finished);
     EXPECT_EQ(summary.kind(TSyncKindId::Categories).side(TSyncSide::DB2).copied, 3);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Running the built kivosync-cli as a process in the CLI tests: its exit status and output, an
+// Running the built kivosync-cli as a process in a test: its exit status and output, an
 // environment without the caller's credentials and settings, waiting for a prompt on its standard
-// error, and a pseudo-terminal to type into or to read its progress line from.
+// error, and a pseudo-terminal to type into or to read its progress line from. For the test
+// programs built with KIVOSYNC_CLI_PATH (tests/CMakeLists.txt).
 
 #include "ProgramRun.h"
 #include "TestDatabase.h"
