@@ -6,6 +6,7 @@
 #include "cli/TerminalScope.h"
 #include "cli/VerboseJournal.h"
 #include "db/TDatabase.h"
+#include "db/upgrade/UpgradeEnvironment.h"
 #include "shell/ErrorText.h"
 #include "shell/RunLock.h"
 #include "shell/Settings.h"
@@ -113,6 +114,8 @@ int runSync(const QStringList& args) {
     };
     if (TSyncSession::NameOneLocalFile(line.db1, line.db2))
         return stop("DB1 and DB2 name the same database");
+    if (line.upgrade)
+        upgrade::SetUpgradeConsent(upgrade::TUpgradeConsent::Given);
     TRunLock pairLock;
     QString lockProblem;
     std::array<RememberedAnswers, 2> remembered;

@@ -60,6 +60,7 @@ const std::vector<CliOption>& SyncCommandOptions() {
                                {"--verbose", "-v", TCliValue::None, "every item as it is written"},
                                {"--quiet", "-q", TCliValue::None, "nothing but errors"},
                                {"--yes", nullptr, TCliValue::None, "answer every question yes"},
+                               {"--upgrade", nullptr, TCliValue::None, "upgrade a database of an older version first"},
                                {"--json", nullptr, TCliValue::None, "print one JSON object"}});
         return all;
     }();
@@ -123,6 +124,7 @@ bool ParseSyncCommandLine(const QStringList& args, const TSyncOptions& defaults,
     line.verbose = parsed.has(QStringLiteral("--verbose"));
     line.quiet = parsed.has(QStringLiteral("--quiet"));
     line.yes = parsed.has(QStringLiteral("--yes"));
+    line.upgrade = parsed.has(QStringLiteral("--upgrade"));
     if (line.help)
         return true;
     if (line.verbose && line.quiet) {
@@ -185,6 +187,8 @@ QString SyncUsageText() {
                "                   may delete every item of one side, as --force-delete); passwords and\n"
                "                   requests to try again are asked on a terminal as ever, and without\n"
                "                   one the run stops there\n"
+               "  --upgrade        upgrade a database of an older schema version first (as info\n"
+               "                   --upgrade does; without it such a database is refused, unchanged)\n"
                "  --json           print the summary as one JSON object on standard output (also when\n"
                "                   the run fails or is cancelled); with --dry-run it lists the items\n"
                "Without --kinds, --[no-]delete and --[no-]private a run takes the options of the named\n"

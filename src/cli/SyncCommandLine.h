@@ -33,6 +33,7 @@ struct SyncCommandLine {
     bool verbose = false;                // --verbose, -v: every item as it is written
     bool quiet = false;                  // --quiet, -q: nothing but errors
     bool yes = false;                    // --yes: every question of the run answered yes
+    bool upgrade = false;                // --upgrade: an older database is upgraded first
     bool help = false;                   // --help / -h
 };
 

@@ -6,6 +6,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliCommands.h"
 #include "cli/WriteFaultSwitch.h"
+#include "db/upgrade/UpgradeEnvironment.h"
 #include "shell/ErrorText.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
     if (!command)
         return kivo::cli::usageError({}, kivo::cli::UnknownCommandProblem(first));
     args.removeFirst();
+    // An older database is upgraded only when the command says so (--upgrade); nothing asks.
+    kivo::upgrade::SetUpgradeConsent(kivo::upgrade::TUpgradeConsent::Refused,
+                                     "Give --upgrade to upgrade it (the database as it is now is kept).");
     // Test runs interrupt the program at a chosen write; normal runs leave the variable unset.
     QString faultProblem;
     const auto writeFaults = kivo::cli::WriteFaultSwitch::FromEnvironment(faultProblem);

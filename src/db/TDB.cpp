@@ -2,6 +2,7 @@
 
 #include "db/FirebirdClient.h"
 #include "db/OwnTransaction.h"
+#include "db/SqlScript.h"
 #include "db/WriteFaults.h"
 #include "shell/SecretWipe.h"
 
@@ -45,15 +46,12 @@ QByteArray paramValue(const QStringList& lines, const QString& name) {
     return {};
 }
 
-// A script that drops a view cannot run while prepared statements depend on the view.
-bool dropsView(const QString& sqlText) {
-    static const QRegularExpression dropView("\\bDROP\\s+VIEW\\b", QRegularExpression::CaseInsensitiveOption);
-    return dropView.match(sqlText).hasMatch();
-}
-
-bool isCommitChunk(const QString& chunk) {
-    static const QRegularExpression commit("^COMMIT(\\s+WORK)?$", QRegularExpression::CaseInsensitiveOption);
-    return commit.match(chunk).hasMatch();
+// A script that drops or changes a table, view, procedure or trigger cannot run while prepared
+// statements depend on the object.
+bool changesDefinitions(const QString& sqlText) {
+    static const QRegularExpression change("\\b(DROP\\s+(VIEW|TABLE|PROCEDURE|TRIGGER)|ALTER\\s+TABLE)\\b",
+                                           QRegularExpression::CaseInsensitiveOption);
+    return change.match(sqlText).hasMatch();
 }
 
 // Parses the comma-separated ID list of a batch; refuses anything that is not a 64-bit integer.
@@ -575,57 +573,57 @@ StatementHold TDB::ExecWriteSQL(int idTR, const QString& sqlText, bool inTransac
     return sql;
 }
 
-void TDB::ExecSQLStrings(int idTR, const QString& sqlText, bool inTransaction, bool noShowError) {
-    if (dropsView(sqlText)) {
-        // Prepared statements hold dependencies on the views, so every one of them must go, and
-        // with them the transactions: refuse rather than roll back anybody's work.
-        for (int i = 1; i <= 2; ++i) {
-            if (writeTransactions_[i - 1] && writeTransactions_[i - 1]->active())
-                throw EKivoError(QString("A script that drops a view cannot run while write transaction %1 is open: "
-                                         "commit or roll it back first.")
-                                     .arg(i));
-        }
-        for (const Pool& pool : writePools_) {
-            for (const auto& sql : pool) {
-                if (sql->Held())
-                    throw EKivoError("A script that drops a view cannot run while a write statement is held.");
-            }
-        }
-        freePools();
+void TDB::ReleaseStatements() {
+    // Prepared statements hold dependencies on the objects they name, so every one of them must
+    // go, and with them the transactions: refuse rather than roll back anybody's work.
+    for (int i = 1; i <= 2; ++i) {
+        if (writeTransactions_[i - 1] && writeTransactions_[i - 1]->active())
+            throw EKivoError(QString("A script that changes the definition of a table or view cannot run while write "
+                                     "transaction %1 is open: commit or roll it back first.")
+                                 .arg(i));
     }
+    for (const Pool& pool : writePools_) {
+        for (const auto& sql : pool) {
+            if (sql->Held())
+                throw EKivoError(
+                    "A script that changes the definition of a table or view cannot run while a write statement is "
+                    "held.");
+        }
+    }
+    freePools();
+}
+
+void TDB::ExecScriptStatement(int idTR, const QString& statement) {
+    FirebirdTransaction& transaction = writeTransaction(idTR);
+    if (!transaction.active())
+        transaction.start();
+    // A statement of its own: one of the pool might be held by a caller.
+    TSQL work(*this, transaction);
+    work.SetParamCheck(false);
+    work.SetSQLText(statement);
+    work.ExecQuery();
+    work.Close();
+}
+
+void TDB::ExecSQLStrings(int idTR, const QString& sqlText, bool inTransaction, bool noShowError) {
+    if (changesDefinitions(sqlText))
+        ReleaseStatements();
     FirebirdTransaction& transaction = writeTransaction(idTR);
     if (!inTransaction)
         StartTransaction(idTR);
 
-    // A statement of its own: one of the pool might be held by a caller.
     TSQL work(*this, transaction);
     if (sqlText.contains(':'))
         work.SetParamCheck(false);
-
-    QChar terminator = ';';
-    int position = 0;
-    const int length = sqlText.size();
-    while (position < length) {
-        int end = sqlText.indexOf(terminator, position);
-        if (end < 0)
-            end = length;
-        const QString chunk = sqlText.mid(position, end - position).trimmed();
-        position = end + 1;
-        if (chunk.isEmpty())
-            continue;
-        if (chunk.toUpper().startsWith("SET TERM ")) {
-            if (chunk.size() > 9)
-                terminator = chunk.at(9);
-            continue;
-        }
+    for (const QString& statement : SplitSqlScript(sqlText)) {
         try {
             if (!transaction.active())
                 transaction.start();
-            if (isCommitChunk(chunk)) {
+            if (IsCommitStatement(statement)) {
                 CommitTransaction(idTR);
                 continue;
             }
-            work.SetSQLText(chunk);
+            work.SetSQLText(statement);
             work.ExecQuery();
             work.Close();
         } catch (const EKivoError&) {

@@ -132,12 +132,18 @@ public:
     [[nodiscard]] StatementHold PrepareWriteSQL(int idTR, const QString& sqlText);
     // Prepares and executes; without inTransaction in a transaction of its own.
     StatementHold ExecWriteSQL(int idTR, const QString& sqlText, bool inTransaction);
-    // Runs a script: ';'-terminated statements, "SET TERM x ;" switches the terminator, a "COMMIT"
-    // chunk commits and the next chunk starts a new transaction. Empty chunks are skipped. A script
-    // that drops a view needs every prepared statement freed first: it is refused (EKivoError,
-    // nothing run) while a write transaction is active or a statement is held, since freeing them
-    // would throw that work away.
+    // Runs a script (db/SqlScript.h): ';'-terminated statements, "SET TERM x ;" switches the
+    // terminator, a "COMMIT" chunk commits and the next chunk starts a new transaction. Empty
+    // chunks are skipped. A script that drops a table, view, procedure or trigger or alters a table
+    // needs every prepared statement freed first (ReleaseStatements).
     void ExecSQLStrings(int idTR, const QString& sqlText, bool inTransaction, bool noShowError);
+    // Frees every pooled statement and ends the read transaction, so that the definitions they
+    // depend on may change. Refused (EKivoError, nothing freed) while a write transaction is
+    // active or a write statement is held, since freeing them would throw that work away.
+    void ReleaseStatements();
+    // Executes one statement of a script as it stands (no parameters: colons stay in procedure
+    // bodies) in write transaction idTR, starting it when it is not active and leaving it open.
+    void ExecScriptStatement(int idTR, const QString& statement);
     // Runs sqlText once per entry of the comma-separated integer list, the value bound to every
     // parameter. Entries that are not integers are refused before anything runs.
     void ExecSQLBatch(int idTR, const QString& sqlText, const QString& sqlParams, bool inTransaction);

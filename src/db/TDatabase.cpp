@@ -49,17 +49,6 @@ bool enoughSpaceForRestore(const QString& backup, const QString& target) {
     return true;
 }
 
-// Hides the restore status however the restore ends; never throws.
-struct StatusHider {
-    ~StatusHider() {
-        try {
-            HideStatus();
-        } catch (...) {
-            // A view that fails to hide leaves a stale line; nothing else depends on it.
-        }
-    }
-};
-
 TSchemaUpgrader& installedUpgrader() {
     static TSchemaUpgrader upgrader;
     return upgrader;
@@ -302,16 +291,15 @@ bool TDatabase::installDataPassword(const QString& fileName) {
 
 bool TDatabase::checkSchema(const QString& fileName) {
     int version = 0;
-    if (UpgradeDatabase(*this, version))
+    const upgrade::TSchemaCheck check = UpgradeDatabase(*this, version);
+    if (check == upgrade::TSchemaCheck::Usable)
         return true;
     Close();
-    // The administrator is the one who upgrades, so a database refused to the administrator is one
-    // this program cannot bring up to date: it was made by a newer version.
-    if (rights_.isAdministrator() || version > kPreviousDBVersion)
+    if (check == upgrade::TSchemaCheck::Newer)
         showError(
             GetLangStr(LangText::DatabaseNewer)
                 .arg(QString(ProgramVersion), fileName, QString::number(version >> 4), QString::number(version & 0xF)));
-    else
+    else if (check == upgrade::TSchemaCheck::NeedsAdministrator)
         showError(GetLangStr(LangText::NeedsUpgrade));
     return false;
 }
@@ -360,21 +348,9 @@ void SetSchemaUpgrader(TSchemaUpgrader upgrader) {
     installedUpgrader() = std::move(upgrader);
 }
 
-bool UpgradeDatabase(TDatabase& database, int& version) {
+upgrade::TSchemaCheck UpgradeDatabase(TDatabase& database, int& version) {
     const TSchemaUpgrader& upgrader = installedUpgrader();
-    return upgrader ? upgrader(database, version) : CheckSchemaVersion(database, version);
-}
-
-bool CheckSchemaVersion(TDatabase& database, int& version) {
-    TSQL* sql = database.ExecReadSQL("select DBVersion,DBSubVersion from DBParams");
-    TSQLCloser closer(sql);
-    if (sql->Eof())
-        throw EKivoError(notADatabaseOfThisProgram(database.DatabaseName(), "its parameters row DBParams is missing"));
-    version = sql->AsInteger(0);
-    if (version < 0 || version > 0xFF)
-        throw EKivoError(
-            QString("The database %1 holds an invalid schema version (%2).").arg(database.DatabaseName()).arg(version));
-    return version == kCurrentDBVersion;
+    return upgrader ? upgrader(database, version) : upgrade::UpgradeSchema(database, version);
 }
 
 }  // namespace kivo

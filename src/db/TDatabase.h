@@ -3,7 +3,7 @@
 // instead of a database, chooses the login (local files: SYSDBA without a password; server
 // databases: the login state, asking when no password is known), connects, refuses users that are
 // not defined or not active, checks the data password against the stored hash and installs the
-// field ciphers, checks (later: upgrades) the schema version, and reads the connected user's
+// field ciphers, upgrades an older schema (asking first), and reads the connected user's
 // rights into this database's own TUserRights and into the process-wide copy.
 //
 // Messages and prompts go through userInterface(), with language texts (caption: text 80).
@@ -16,6 +16,7 @@
 #include "db/DatabaseError.h"
 #include "db/SessionState.h"
 #include "db/TDB.h"
+#include "db/upgrade/SchemaUpgrade.h"
 #include "shell/ProgramVersion.h"
 
 #include <QString>
@@ -27,8 +28,6 @@ namespace kivo {
 // The schema version code this program works with (high four bits major, low four bits minor);
 // the program's own version text is ProgramVersion.
 inline constexpr int kCurrentDBVersion = 0x72;
-// The version before it (7.1): anything newer than this that an open refuses needs a newer program.
-inline constexpr int kPreviousDBVersion = 0x71;
 // More logins attached to one server database than this refuse a new open.
 inline constexpr int kMaxAttachedLogins = 100;
 
@@ -68,16 +67,11 @@ private:
     TUserRights rights_;
 };
 
-// The schema step of Open. Returns true when the database may be used; `version` receives the
-// version code found. The upgrade chain installs itself with SetSchemaUpgrader; until then
-// CheckSchemaVersion decides.
-using TSchemaUpgrader = std::function<bool(TDatabase& database, int& version)>;
-void SetSchemaUpgrader(TSchemaUpgrader upgrader);  // empty: back to CheckSchemaVersion
-bool UpgradeDatabase(TDatabase& database, int& version);
-
-// Accepts only a database of the current version; older ones need the upgrade chain and newer
-// ones a newer program. Throws EKivoError when DBParams holds no row or a version code outside
-// 0..255.
-bool CheckSchemaVersion(TDatabase& database, int& version);
+// The schema step of Open (db/upgrade/SchemaUpgrade.h): whether the database may be used, after
+// an upgrade where it needs one; `version` receives the version code found. Tests may install
+// another step with SetSchemaUpgrader.
+using TSchemaUpgrader = std::function<upgrade::TSchemaCheck(TDatabase& database, int& version)>;
+void SetSchemaUpgrader(TSchemaUpgrader upgrader);  // empty: back to the upgrade module
+upgrade::TSchemaCheck UpgradeDatabase(TDatabase& database, int& version);
 
 }  // namespace kivo

@@ -15,14 +15,13 @@ TWriteFaultHook* SetWriteFaultHook(TWriteFaultHook* hook) {
 }
 
 void TCountingWriteFault::beforeWrite(TDB& db, int, TWriteStep step, const QString& sqlText) {
-    if (fired_)
+    if (fired_.load())
         return;
-    ++count_;
+    const int number = ++count_;
     if (observer_)
-        observer_(count_, db, step, sqlText);
-    if (count_ != failAt_)
+        observer_(number, db, step, sqlText);
+    if (number != failAt_ || fired_.exchange(true))
         return;
-    fired_ = true;
     if (action_ == Action::Exit)
         _exit(exitCode_);
     if (action_ == Action::Call) {
@@ -31,7 +30,7 @@ void TCountingWriteFault::beforeWrite(TDB& db, int, TWriteStep step, const QStri
         return;
     }
     const QString what = step == TWriteStep::Commit ? QStringLiteral("commit") : sqlText.left(80);
-    throw EDatabaseError(QStringLiteral("Injected write fault at write %1 (%2)").arg(count_).arg(what));
+    throw EDatabaseError(QStringLiteral("Injected write fault at write %1 (%2)").arg(count_.load()).arg(what));
 }
 
 }  // namespace kivo

@@ -63,8 +63,8 @@ public:
     void observeEach(TObserver observer) { observer_ = std::move(observer); }
 
     // Writes seen so far (including the one that failed).
-    int count() const { return count_; }
-    bool fired() const { return fired_; }
+    int count() const { return count_.load(); }
+    bool fired() const { return fired_.load(); }
 
 private:
     int failAt_;
@@ -72,8 +72,9 @@ private:
     int exitCode_ = 0;
     std::function<void()> event_;
     TObserver observer_;
-    int count_ = 0;
-    bool fired_ = false;
+    // Writes of worker threads count too.
+    std::atomic<int> count_{0};
+    std::atomic<bool> fired_{false};
 };
 
 // Installs a hook for one scope and puts the previous one back afterwards.

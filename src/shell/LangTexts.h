@@ -78,6 +78,20 @@ inline constexpr int OlderStructure = 3335;
 inline constexpr int EngineDetails = 3336;  // "Details: %1", the engine's own message
 inline constexpr int LoginNeeded = 3337;
 inline constexpr int NewerStructure = 3339;
+// Upgrading an older database.
+inline constexpr int UpgradeNeeded = 5170;  // database, its version, this version, where the copy stays
+inline constexpr int UpgradeQuestion = 5171;
+inline constexpr int UpgradeBackupBeside = 5172;    // "beside it, in the folder %1"
+inline constexpr int UpgradeBackupOnServer = 5173;  // "on the server, as %1"
+inline constexpr int UnknownSchemaVersion = 5174;
+inline constexpr int UpgradeTooManyUsers = 5175;
+inline constexpr int UpgradeNoSpace = 5176;
+inline constexpr int UpgradeOthersAttached = 5177;
+inline constexpr int Upgrading = 5178;
+inline constexpr int UpgradingTo = 5179;
+inline constexpr int UpgradeFailed = 5180;
+inline constexpr int UpgradeFailedOnServer = 5181;
+inline constexpr int UpdatingMessageIndex = 3327;
 
 // ---- Items ----
 inline constexpr int NotesFieldName = 226;
@@ -100,6 +114,7 @@ inline constexpr int CategoryLabel = 1916;
 inline constexpr int DueLabel = 1901;
 inline constexpr int AssignedToLabel = 1917;
 inline constexpr int NewToDoListName = 1926;             // followed by a blank and a number
+inline constexpr int NewNoteTreeName = 420;              // followed by a blank and a number
 inline constexpr int BuiltInPassEntryFieldNames = 6050;  // + field ID
 
 // ---- A synchronisation run ----
@@ -151,16 +166,16 @@ inline constexpr int MessageTo = 6002;
 inline constexpr int MessageDate = 6004;
 inline constexpr int MessageCc = 6006;
 // Messages the mail model could not read.
-inline constexpr int MessageColumnUnreadable = 5170;  // message %1: its stored %2 cannot be read (%3)
-inline constexpr int MessageColumnReasons = 5171;     // in TInflateOutcome order after Ok: damaged|too large
-inline constexpr int MessageNotMime = 5172;           // message %1 is not a MIME message
+inline constexpr int MessageColumnUnreadable = 5182;  // message %1: its stored %2 cannot be read (%3)
+inline constexpr int MessageColumnReasons = 5183;     // in TInflateOutcome order after Ok: damaged|too large
+inline constexpr int MessageNotMime = 5184;           // message %1 is not a MIME message
 // Named pairs, in the File menu.
-inline constexpr int SavePairMenuItem = 5180;
-inline constexpr int LoadPairMenuItem = 5181;
-inline constexpr int SavePairCaption = 5182;
-inline constexpr int PairNamePrompt = 5183;
-inline constexpr int PairExists = 5184;       // a pair named %1 exists; replace it?
-inline constexpr int NoPairs = 5185;          // the load menu without pairs
-inline constexpr int PairNameInvalid = 5186;  // %1 may not name a pair
+inline constexpr int SavePairMenuItem = 5190;
+inline constexpr int LoadPairMenuItem = 5191;
+inline constexpr int SavePairCaption = 5192;
+inline constexpr int PairNamePrompt = 5193;
+inline constexpr int PairExists = 5194;       // a pair named %1 exists; replace it?
+inline constexpr int NoPairs = 5195;          // the load menu without pairs
+inline constexpr int PairNameInvalid = 5196;  // %1 may not name a pair
 
 }  // namespace kivo::LangText

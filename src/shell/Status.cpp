@@ -217,4 +217,12 @@ TStatus MainThreadStatus() {
     return status ? *status : TStatus();
 }
 
+StatusHider::~StatusHider() {
+    try {
+        HideStatus();
+    } catch (...) {
+        // A view that fails to hide leaves a stale line; nothing else depends on it.
+    }
+}
+
 }  // namespace kivo

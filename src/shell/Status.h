@@ -49,4 +49,13 @@ void CancelBtnClick();
 // The main thread's current status (a copy), for views and tests; empty status when none.
 TStatus MainThreadStatus();
 
+// Hides the calling thread's status when the scope ends, however it ends; never throws.
+class StatusHider {
+public:
+    StatusHider() = default;
+    ~StatusHider();
+    StatusHider(const StatusHider&) = delete;
+    StatusHider& operator=(const StatusHider&) = delete;
+};
+
 }  // namespace kivo

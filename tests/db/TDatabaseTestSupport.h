@@ -34,32 +34,48 @@ inline int64_t readAsOwner(const DatabaseLocation& location, const QString& desc
     return value;
 }
 
+// What an open needs around it: the English texts, empty settings, a clean login state for
+// `login`, a scripted user interface and a status recorder.
+struct OpenSession {
+    OpenSession(const QString& login, const QString& password) {
+        Settings() = TSettings();
+        InitLang(KIVO_SOURCE_DATA_DIR, 0x0409);
+        loginState() = TLoginState();
+        loginState().DBLogin = login;
+        loginState().DBPassword = password;
+        currentRights() = TUserRights();
+        ui = std::make_unique<ScriptedUserInterface>();
+        status = std::make_unique<StatusRecorder>();
+    }
+    ~OpenSession() {
+        status.reset();
+        ui.reset();
+    }
+    std::unique_ptr<ScriptedUserInterface> ui;
+    std::unique_ptr<StatusRecorder> status;
+};
+
 class OpenTestBase : public BackendTest {
 protected:
     void SetUp() override {
         BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Settings() = TSettings();
-        InitLang(KIVO_SOURCE_DATA_DIR, 0x0409);
+        session_ = std::make_unique<OpenSession>(location().login(), location().password());
         ASSERT_FALSE(GetLangStr(80).isEmpty());
-        loginState() = TLoginState();
-        loginState().DBLogin = location().login();
-        loginState().DBPassword = location().password();
-        currentRights() = TUserRights();
-        ui = std::make_unique<ScriptedUserInterface>();
-        status = std::make_unique<StatusRecorder>();
+        ui = session_->ui.get();
+        status = session_->status.get();
     }
-    void TearDown() override {
-        status.reset();
-        ui.reset();
-    }
+    void TearDown() override { session_.reset(); }
 
     // The login the location's connections use, as the database stores it.
     QString storedLogin() { return location().login().toUpper(); }
 
-    std::unique_ptr<ScriptedUserInterface> ui;
-    std::unique_ptr<StatusRecorder> status;
+    ScriptedUserInterface* ui = nullptr;
+    StatusRecorder* status = nullptr;
+
+private:
+    std::unique_ptr<OpenSession> session_;
 };
 
 }  // namespace kivo::test

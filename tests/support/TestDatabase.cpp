@@ -96,6 +96,13 @@ void NewLocalDatabase(const QString& path) {
     giveOwnIdentity(db, path);
 }
 
+void NewLocalDatabaseOwnedBy(const QString& path, const QString& login) {
+    copyFile(serverTemplate(login), path, kOwnerOnly);
+    TDB db;
+    db.DBParams() = QStringList{"User_Name=" + login};
+    giveOwnIdentity(db, path);
+}
+
 QString NewServerDatabase(const TestServer& server, const TestServer::Folder& folder, const QString& name) {
     copyFile(serverTemplate(server.login), folder.path() + QLatin1Char('/') + name, kEveryone);
     const QString descriptor = server.descriptor(folder, name);

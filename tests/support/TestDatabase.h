@@ -37,6 +37,9 @@ inline void PrintTo(Backend backend, std::ostream* out) {
 
 // A new local database of the current schema at `path` (which must not exist yet).
 void NewLocalDatabase(const QString& path);
+// The same owned by `login` (its user 1), as a database that login creates on a server is; a
+// copy of it in a server folder opens on the server as that login.
+void NewLocalDatabaseOwnedBy(const QString& path, const QString& login);
 // A new database of the current schema named `name` in `folder` of the test server, owned by the
 // server's test login; its descriptor.
 QString NewServerDatabase(const TestServer& server, const TestServer::Folder& folder, const QString& name);

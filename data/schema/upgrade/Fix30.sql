@@ -1,0 +1,5 @@
+/* 3.0: the default column layouts of table 7 and of fields 213-215 and 313-315 as a new database
+   has them. */
+DELETE FROM FIELDS WHERE IDUSER=-1 AND (IDTABLE=7 OR IDFIELD IN (213, 214, 215, 313, 314, 315));
+ENSURE ROWS FIELDS WHERE IDTABLE IN (7);
+ENSURE ROWS FIELDS WHERE IDFIELD IN (213, 214, 215, 313, 314, 315);

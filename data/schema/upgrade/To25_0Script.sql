@@ -1,0 +1,9 @@
+/* 2.5, first part: the views of the device synchronisations go, and the keys of the column
+   layouts and view settings, which 2.5 extends by the parent. */
+DROP VIEW DEVICEVIEW;
+DROP VIEW ONLINESYNCINFOVIEW;
+DROP VIEW OUTLSYNCINFOVIEW;
+DROP VIEW PALMSYNCINFOVIEW;
+DROP VIEW PPCSYNCINFOVIEW;
+ALTER TABLE FIELDS DROP CONSTRAINT PK_FIELDS;
+ALTER TABLE VIEWPARAMS DROP CONSTRAINT PK_VIEWPARAMS;
