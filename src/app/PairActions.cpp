@@ -89,7 +89,8 @@ bool PairActions::savePair(const QString& name) {
             try {
                 direction = pairs.pair(name).direction.value_or(dirBoth);
             } catch (const EPairsError&) {
-                // A section the window replaces whole: its old direction is no guide.
+                // A section its file describes wrongly is replaced whole, mistakes and all.
+                pairs.remove(name);
             }
         }
         pairs.put(NamedPairOfSides(name, first, second, Settings(), direction));

@@ -5,7 +5,7 @@
 // pair's runs without a person then find (sync/PairSecrets.h); "Load pair" lists the named pairs
 // and fills the window from the one chosen: both sides with what is remembered for them, and the
 // options it sets. The window's direction buttons stay as they are: a pair saved anew runs both
-// ways, one saved again keeps its direction.
+// ways, one saved again keeps its direction (a pair its file describes wrongly is replaced whole).
 //
 // Errors (a file that cannot be read or written, a pair its file describes wrongly) are shown as
 // messages; nothing of a pair that failed to load reaches the window. Main thread only.

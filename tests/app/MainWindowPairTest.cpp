@@ -139,6 +139,15 @@ TEST_F(MainWindowPairTest, AWrongNameOrAReplacementNotConfirmedChangesNothing) {
     EXPECT_EQ(pairs.pair("laptop").direction, dirTo2);
     EXPECT_TRUE(readFileBytes(pairsFile()).endsWith("# my own note\n"));
 
+    // A section the file describes wrongly is refused when loaded, and replaced whole when saved.
+    ASSERT_TRUE(writeFileBytes(pairsFile(), "[laptop]\nDB1 = /a.kivo\nDB2 = /b.kivo\nKinsd = notes\n"));
+    EXPECT_FALSE(window.pairActions()->loadPair("laptop"));
+    EXPECT_TRUE(ui.messages().last().text.contains("did you mean 'Kinds'?")) << ui.messages().last().text.toStdString();
+    ui.answerMessage(MessageResult::Yes);
+    ASSERT_TRUE(window.pairActions()->savePair("laptop"));
+    pairs.load();
+    EXPECT_EQ(pairs.pair("laptop").database(TSyncSide::DB2).text(), files_.file("elsewhere.kivo"));
+
     EXPECT_FALSE(window.pairActions()->loadPair("nope"));
     EXPECT_EQ(ui.messages().last().icon, MessageIcon::Error);
     EXPECT_EQ(window.group(2)->entries().LocDBFile, files_.file("elsewhere.kivo")) << "the window is as it was";
