@@ -79,6 +79,15 @@ void TKivoItem::SetAccess(TAccessMask value) {
     MarkChanged();
 }
 
+void TKivoItem::SetAccessMasks(TAccessMask readAccess, TAccessMask writeAccess) {
+    if (NetworkReadOnly() || (readAccess == FReadAccess && writeAccess == FWriteAccess))
+        return;
+    DoBeforeChange();
+    FReadAccess = readAccess;
+    FWriteAccess = writeAccess;
+    MarkChanged();
+}
+
 void TKivoItem::SetStatusReadOnly(bool value) {
     if (value == StatusReadOnly())
         return;

@@ -171,6 +171,9 @@ public:
     TAccessMask WriteAccess() const { return FWriteAccess; }
     // Gives the item this read mask, and the same write mask unless it is status read-only.
     void SetAccess(TAccessMask value);
+    // Gives the item both masks at once (a write mask of 0 makes it status read-only): one change,
+    // stamped once, and none when both are as they are.
+    void SetAccessMasks(TAccessMask readAccess, TAccessMask writeAccess);
 
     TItemStatus Status() const { return StatusOfReadAccess(FReadAccess); }
     bool StatusReadOnly() const { return FWriteAccess == 0; }

@@ -172,7 +172,8 @@ public:
                 return false;
             named = named || !value.isEmpty();
         }
-        return named;
+        // Contacts without a name are the same only when all of their content is (never by chance).
+        return named || x1.GetFullText() == x2.GetFullText();
     }
     QString matchKey(const TContact& contact) const override {
         return contact.StoredField(kContactFirstNameField) + QChar(0x1F) + contact.StoredField(kContactLastNameField) +
@@ -197,8 +198,10 @@ public:
     // a name pairs with nothing.
     bool isEqual(const TContactGroup& x1, const TContactGroup& x2) const override {
         const QString& name = x1.FieldValues().Get(kGroupNameField);
-        return !name.isEmpty() && name == x2.FieldValues().Get(kGroupNameField) &&
-               records_.FindIDs(x1.idParent(), x2.idParent());
+        if (name != x2.FieldValues().Get(kGroupNameField) || !records_.FindIDs(x1.idParent(), x2.idParent()))
+            return false;
+        // A group without a name is the same only when all of its content is.
+        return !name.isEmpty() || x1.GetFullText() == x2.GetFullText();
     }
     QString matchKey(const TContactGroup& group) const override { return group.StoredField(kGroupNameField); }
 

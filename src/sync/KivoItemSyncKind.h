@@ -79,6 +79,8 @@ public:
     }
 
     int64_t idOf(const Item& item) const override { return item.idItem(); }
+    // All the item's text as the program shows it (its fields, times, place, notes).
+    QString contentOf(const Item& item) const override { return item.GetFullText(); }
     // The item's change time, or, for an item taken out of the trash since its last change, the
     // moment it was taken out (its row keeps when it went in; taking it out is later): taking an
     // item out of the trash is a change of it that must win over a deletion made before.
@@ -336,9 +338,9 @@ private:
     void finishCopy(const Item& source, Item& dest, TSyncSide to) {
         const TSyncSide from = otherSide(to);
         dest.CopyNullsFrom(source);
-        dest.SetAccess(run_.convertAccess(from, source.ReadAccess()));
-        // After the access and the content: a destination made read-only first would refuse them.
-        dest.SetStatusReadOnly(source.StatusReadOnly());
+        // After the content: a destination made read-only first would refuse it.
+        const TAccessMask readAccess = run_.convertAccess(from, source.ReadAccess());
+        dest.SetAccessMasks(readAccess, copyWriteAccess(source, readAccess, to));
         if (dest.Created() != source.Created()) {
             dest.SetCreated(source.Created());
             dest.SetModified(true);
@@ -351,6 +353,23 @@ private:
             overwrittenRestored_[sideIndex(to)].push_back(dest.idItem());
         if (notesCopiedIDs())
             run_.copiedIDs(from).push_back(source.idItem());
+    }
+
+    // The write mask of a copy whose read mask is `readAccess`: none for a read-only source; else
+    // the source's translated by user as its read mask is, and never wider than the copy's read
+    // mask (only those who may read it may write it). Where nobody of the source's write mask is a
+    // user here, the copy is written by those who may read it (or, for a private copy, by the
+    // connected user's mask) rather than made read-only: a read-only flag the source never had
+    // would travel back to it.
+    TAccessMask copyWriteAccess(const Item& source, TAccessMask readAccess, TSyncSide to) const {
+        if (source.StatusReadOnly())
+            return 0;
+        TAccessMask writeAccess = run_.convertAccess(otherSide(to), source.WriteAccess());
+        if (readAccess != 0 && readAccess != kAllAccess)
+            writeAccess = writeAccess == kAllAccess ? readAccess : (writeAccess & readAccess);
+        if (writeAccess == 0)
+            writeAccess = readAccess != 0 ? readAccess : TAccessMask(run_.rights(to).CurrentWriteAccessMask);
+        return writeAccess;
     }
 
     // Walks the subtrees of the victims once (through a parent → children index) and moves every

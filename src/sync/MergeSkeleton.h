@@ -102,10 +102,11 @@ namespace merge_detail {
 // A DB2 element takes, in this order: the DB1 element with its own ID, where the kind's IDs name
 // one item in every database (a copy or a byte copy of it, whatever changed since); else the one
 // DB1 element that the matching test finds equal, provided no other DB2 element without a record
-// is equal to that one as well. A key that matches several elements on either side pairs none of
-// them by chance: they are copied as new, and the person sees two items where there may be one
-// (which can be merged by hand) instead of finding one overwritten by the other (which cannot be
-// undone).
+// is equal to that one as well; where the matching test finds several, the one whose content
+// (SyncKind::contentOf) is equal, provided it is the only one so on either side. A key that still
+// matches several elements on either side pairs none of them by chance: they are copied as new,
+// and the person sees two items where there may be one (which can be merged by hand) instead of
+// finding one overwritten by the other (which cannot be undone).
 template <class E>
 class UnpairedSet {
 public:
@@ -137,21 +138,36 @@ public:
         std::vector<size_t>& bucket = it->second;
         while (!bucket.empty() && taken_[bucket.back()])
             bucket.pop_back();
-        std::optional<size_t> found;
+        std::vector<size_t> equal;
         for (size_t i = bucket.size(); i-- > 0;) {
             const size_t index = bucket[i];
-            if (taken_[index] || !kind_.isEqual(*elements_[index], x2))
-                continue;
-            if (found)
-                return nullptr;  // two DB1 elements are equal to it
-            found = index;
+            if (!taken_[index] && kind_.isEqual(*elements_[index], x2))
+                equal.push_back(index);
         }
-        if (!found)
+        if (equal.empty())
             return nullptr;
+        std::optional<size_t> found;
+        bool byContent = false;
+        if (equal.size() == 1) {
+            found = equal.front();
+        } else {
+            // Several DB1 elements are equal to it: only the one with its content will do.
+            for (size_t index : equal)
+                if (sameContent(*elements_[index], x2)) {
+                    if (found)
+                        return nullptr;
+                    found = index;
+                }
+            if (!found)
+                return nullptr;
+            byContent = true;
+        }
         E* x1 = elements_[*found];
+        const bool x2HasItsContent = byContent || sameContent(*x1, x2);
         for (const E* other : candidates_[kind_.matchKey(x2)])
-            if (other != &x2 && !settled_.count(other) && kind_.isEqual(*x1, *other))
-                return nullptr;  // another DB2 element is equal to it
+            if (other != &x2 && !settled_.count(other) && kind_.isEqual(*x1, *other) &&
+                (!x2HasItsContent || sameContent(*x1, *other)))
+                return nullptr;  // another DB2 element is as equal to it
         taken_[*found] = true;
         settled_.insert(&x2);
         return x1;
@@ -167,6 +183,11 @@ public:
     }
 
 private:
+    bool sameContent(const E& x1, const E& x2) const {
+        const QString content = kind_.contentOf(x1);
+        return !content.isEmpty() && content == kind_.contentOf(x2);
+    }
+
     const TSyncKind<E>& kind_;
     std::vector<E*> elements_;
     std::vector<bool> taken_;

@@ -98,6 +98,10 @@ public:
     // A key that equal elements always share (a name, a built-in ID). The search for a partner
     // looks only among elements with the same key; the default puts every element under one key.
     virtual QString matchKey(const E&) const { return {}; }
+    // The element's content as the program shows it, which tells apart elements the matching test
+    // finds equal (two contacts "John Smith", two tasks "Meeting" at one time): the one with equal
+    // content is the partner. Empty when the kind cannot tell (the default).
+    virtual QString contentOf(const E&) const { return {}; }
     // What the two sides' IDs tell (see TIdLineage). With SameItem a first pairing takes the
     // element with the same ID before any other, whatever the matching test says (one of the two
     // may have been changed since they parted).

@@ -204,6 +204,39 @@ TEST_P(ContactSyncTest, AFirstRunPairsByNameKeepsNamelessContactsApartAndASecond
     expectQuietRun();
 }
 
+// Two databases made apart: one "John Smith" of DB2 matches two of DB1 by name and one of them by
+// everything; a contact without a name matches one of the other side by everything. Those pair
+// (nothing doubled); the rest is copied.
+TEST_P(ContactSyncTest, AFirstRunTellsEqualNamesApartByContentAndPairsNamelessContactsByAllOfIt) {
+    {
+        Book one(db1(), side1.rights);
+        one.add("John", "Smith")->SetFieldByID(kPhone, "111");
+        one.add("John", "Smith")->SetFieldByID(kPhone, "222");
+        one.add("")->SetFieldByID(kEmail, "same@example.org");
+        one.add("")->SetFieldByID(kEmail, "only-one@example.org");
+        one.store();
+    }
+    at("2026-05-02");
+    {
+        Book two(db2(), side2.rights);
+        two.add("John", "Smith")->SetFieldByID(kPhone, "222");
+        two.add("")->SetFieldByID(kEmail, "same@example.org");
+        two.add("")->SetFieldByID(kEmail, "only-two@example.org");
+        two.store();
+    }
+    at("2026-05-03");
+    ASSERT_EQ(syncContacts(), TSyncOutcome::Finished);
+    expectConverged();
+    const QStringList book = contactsOf(db1(), side1.rights);
+    EXPECT_EQ(book.size(), 5) << book.join("\n").toStdString();
+    for (const char* value : {"=111", "=222", "same@example.org", "only-one@example.org", "only-two@example.org"})
+        EXPECT_EQ(book.filter(value).size(), 1) << value;
+    EXPECT_EQ(contacts().side(TSyncSide::DB1).copied, 1);
+    EXPECT_EQ(contacts().side(TSyncSide::DB2).copied, 2);
+    at("2026-05-04");
+    expectQuietRun();
+}
+
 TEST_P(ContactSyncTest, WhenBothSidesChangedTheNewerWinsTwoWayAndTheSourceWinsOneWay) {
     struct Case {
         const char* name;

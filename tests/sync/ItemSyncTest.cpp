@@ -249,6 +249,43 @@ TEST_P(ItemMaskSyncTest, ACopyCarriesTheReadOnlyFlagAndTheCreationTime) {
               Scalar(db1(), "select LastChanged from Groups where Subject='Loose'"));
 }
 
+// A write mask narrower than the read mask stays narrower on the copy (it used to become the
+// copy's read mask: everyone who could read the copy could edit it), translated by user name as
+// the read mask is, and never wider than the copy's read mask; where nobody of it is a user on
+// the other side, the copy is written by those who may read it.
+TEST_P(ItemMaskSyncTest, ACopyKeepsTheUsersWhoMayWriteIt) {
+    AddUser(db1(), "ANNA", 2);
+    AddUser(db1(), "BEN", 4);
+    AddUser(db1(), "CAROL", 8);
+    AddUser(db2(), "BEN", 2);
+    AddUser(db2(), "ANNA", 4);
+    const TAccessMask anna2 = UserBit(db2(), "ANNA"), ben2 = UserBit(db2(), "BEN");
+    struct Case {
+        const char* subject;
+        TAccessMask read1, write1;  // in DB1
+        TAccessMask read2, write2;  // the copy's in DB2
+    };
+    const Case cases[] = {
+        {"Anna writes", 1 | 2 | 4, 2, 1 | anna2 | ben2, anna2},
+        {"everyone reads, Ben writes", kAllAccess, 4, kAllAccess, ben2},
+        {"write wider than read", 1 | 2, kAllAccess, 1 | anna2, 1 | anna2},
+        {"writer unknown there", 1 | 2, 8, 1 | anna2, 1 | anna2},
+        {"read-only", 1 | 2, 0, 1 | anna2, 0},
+    };
+    for (const Case& c : cases)
+        addGroup(db1(), side1.rights, c.subject, 0, c.read1, c.write1);
+    ASSERT_EQ(runGroups(), TStepResult::Done);
+    for (const Case& c : cases)
+        EXPECT_EQ(Scalar(db2(), QStringLiteral("select ReadAccess||':'||WriteAccess from Groups where Subject='%1'")
+                                    .arg(c.subject)),
+                  QStringLiteral("%1:%2").arg(int64_t(c.read2)).arg(int64_t(c.write2)))
+            << c.subject;
+    // Both sides agree: nothing travels back.
+    ASSERT_EQ(runGroups(), TStepResult::Done);
+    EXPECT_TRUE(counts().side(TSyncSide::DB1).empty());
+    EXPECT_TRUE(counts().side(TSyncSide::DB2).empty());
+}
+
 TEST_P(ItemSyncTest, CopiesAndDeletionsOfAOneWayRunCanBeCommittedTogether) {
     addGroup(db1(), side1.rights, "Common");
     addGroup(db2(), side2.rights, "Common");
