@@ -8,6 +8,7 @@
 // the deletion wins over it), and then nothing is left to do.
 
 #include "CliProcess.h"
+#include "RunFacts.h"
 #include "ServerSql.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -146,17 +147,6 @@ protected:
         return -1;
     }
 
-    static bool wroteNothing(const CliRun& run) {
-        for (const QJsonValue row : QJsonDocument::fromJson(run.out.toUtf8()).object().value("kinds").toArray())
-            for (const char* side : {"db1", "db2"}) {
-                const QJsonObject counts = row.toObject().value(side).toObject();
-                if (counts.value("copied").toInt() || counts.value("updated").toInt() ||
-                    counts.value("deleted").toInt())
-                    return false;
-            }
-        return true;
-    }
-
     std::optional<TestServer> server;
     std::unique_ptr<TestServer::Folder> serverFolder;
     TempFolder local;
@@ -220,7 +210,7 @@ TEST_F(ConcurrentEditCommandTest, AnotherUsersChangeCommittedDuringARunIsNeverLo
         for (int more = 0; more < 2; ++more)
             ASSERT_EQ(sync(one, two).exitCode, 0);
         const CliRun last = sync(one, two);
-        EXPECT_TRUE(wroteNothing(last)) << last.out.toStdString();
+        EXPECT_EQ(WritesOfSummary(QJsonDocument::fromJson(last.out.toUtf8()).object()), 0) << last.out.toStdString();
         const QStringList held = items(two);
         EXPECT_EQ(items(one), held);
         ASSERT_EQ(held.size(), bobChanged ? 3 : 2) << held.join("; ").toStdString();

@@ -5,6 +5,7 @@
 // is online again the next run finishes and the one after it has nothing left to do.
 
 #include "CliProcess.h"
+#include "RunFacts.h"
 #include "MixedHistory.h"
 #include "ServerShutdown.h"
 #include "TestDatabase.h"
@@ -35,14 +36,7 @@ QStringList storedTables(const QString& descriptor, const TestServer& server) {
 }
 
 int writtenByRun(const CliRun& run) {
-    int written = 0;
-    for (const QJsonValue kind : QJsonDocument::fromJson(run.out.toUtf8()).object().value("kinds").toArray())
-        for (const char* side : {"db1", "db2"}) {
-            const QJsonObject counts = kind.toObject().value(side).toObject();
-            written +=
-                counts.value("copied").toInt() + counts.value("updated").toInt() + counts.value("deleted").toInt();
-        }
-    return written;
+    return WritesOfSummary(QJsonDocument::fromJson(run.out.toUtf8()).object());
 }
 
 class LostConnectionServerTest : public ::testing::TestWithParam<bool> {};

@@ -5,6 +5,7 @@
 // Every database is new (a copy of the build's template, as "create" makes it) or a byte copy.
 
 #include "CliProcess.h"
+#include "RunFacts.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "db/ConnectedUser.h"
@@ -32,15 +33,7 @@ namespace {
 
 constexpr int32_t kPhone = 3;
 
-struct Local {
-    TDB db;
-    TUserRights rights;
-    explicit Local(const QString& file) {
-        db.DBParams() << "User_Name=SYSDBA";
-        db.Open(file);
-        rights = ReadConnectedUserRights(db);
-    }
-};
+using Local = LocalConnection;
 
 class PartnersCommandTest : public ::testing::Test {
 protected:
@@ -65,22 +58,12 @@ protected:
         QThread::msleep(5);
         return QJsonDocument::fromJson(run.out.toUtf8()).object();
     }
-    static bool wroteNothing(const QJsonObject& summary) {
-        for (const QJsonValue kind : summary.value("kinds").toArray())
-            for (const char* side : {"db1", "db2"}) {
-                const QJsonObject counts = kind.toObject().value(side).toObject();
-                if (counts.value("copied").toInt() || counts.value("updated").toInt() ||
-                    counts.value("deleted").toInt())
-                    return false;
-            }
-        return true;
-    }
     // A round of runs between every two of `files`; true when none of them wrote anything.
     bool round(const QStringList& files) {
         bool quiet = true;
         for (int i = 0; i < files.size(); ++i)
             for (int j = i + 1; j < files.size(); ++j)
-                quiet = wroteNothing(sync(files[i], files[j])) && quiet;
+                quiet = WritesOfSummary(sync(files[i], files[j])) == 0 && quiet;
         return quiet;
     }
 

@@ -26,16 +26,7 @@ using namespace kivo::test;
 
 namespace {
 
-// One local database opened the way the tests write into it.
-struct Local {
-    TDB db;
-    TUserRights rights;
-    explicit Local(const QString& file) {
-        db.DBParams() << "User_Name=SYSDBA";
-        db.Open(file);
-        rights = ReadConnectedUserRights(db);
-    }
-};
+using Local = LocalConnection;
 
 QJsonObject jsonOf(const CliRun& run) {
     return QJsonDocument::fromJson(run.out.toUtf8()).object();

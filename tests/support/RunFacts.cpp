@@ -1,5 +1,7 @@
 #include "RunFacts.h"
 
+#include <QJsonArray>
+
 namespace kivo::test {
 
 QStringList JournalFacts(const std::vector<TJournalEntry>& entries) {
@@ -18,6 +20,17 @@ QJsonObject SummaryCounts(const TSyncSummary& summary) {
     QJsonObject json = summary.toJson();
     json.remove(QStringLiteral("preview"));
     return json;
+}
+
+int WritesOfSummary(const QJsonObject& summary) {
+    int written = 0;
+    for (const QJsonValue kind : summary.value("kinds").toArray())
+        for (const char* side : {"db1", "db2"}) {
+            const QJsonObject counts = kind.toObject().value(side).toObject();
+            written +=
+                counts.value("copied").toInt() + counts.value("updated").toInt() + counts.value("deleted").toInt();
+        }
+    return written;
 }
 
 const QJsonObject* LoggedWrite(const TRunLogRecord& log, const QString& title, const QString& action, int side) {

@@ -22,6 +22,10 @@ QStringList JournalFacts(const std::vector<TJournalEntry>& entries);
 // The summary as JSON without "preview".
 QJsonObject SummaryCounts(const TSyncSummary& summary);
 
+// The copies, updates and deletions of every kind on both sides of a summary as JSON (what
+// "kivosync-cli sync --json" prints): 0 for a run that wrote nothing.
+int WritesOfSummary(const QJsonObject& summary);
+
 // The first write line of a run's log about the element titled `title` with `action` ("update",
 // "delete", …) on `side` (1 or 2); nullptr when there is none.
 const QJsonObject* LoggedWrite(const TRunLogRecord& log, const QString& title, const QString& action, int side);

@@ -103,6 +103,12 @@ void NewLocalDatabaseOwnedBy(const QString& path, const QString& login) {
     giveOwnIdentity(db, path);
 }
 
+LocalConnection::LocalConnection(const QString& file) {
+    db.DBParams() << "User_Name=SYSDBA";
+    db.Open(file);
+    rights = ReadConnectedUserRights(db);
+}
+
 QString NewServerDatabase(const TestServer& server, const TestServer::Folder& folder, const QString& name) {
     copyFile(serverTemplate(server.login), folder.path() + QLatin1Char('/') + name, kEveryone);
     const QString descriptor = server.descriptor(folder, name);

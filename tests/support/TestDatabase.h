@@ -17,6 +17,7 @@
 // fails the test that asked. Thread: the test's thread.
 
 #include "TestEnv.h"
+#include "db/ConnectedUser.h"
 #include "db/TDB.h"
 
 #include <QString>
@@ -43,6 +44,13 @@ void NewLocalDatabaseOwnedBy(const QString& path, const QString& login);
 // A new database of the current schema named `name` in `folder` of the test server, owned by the
 // server's test login; its descriptor.
 QString NewServerDatabase(const TestServer& server, const TestServer::Folder& folder, const QString& name);
+
+// A local database opened as the tests write into it (SYSDBA), with its connected user's rights.
+struct LocalConnection {
+    explicit LocalConnection(const QString& file);
+    TDB db;
+    TUserRights rights;
+};
 
 // Every row of every table of `db` as stored (enciphered values as they are), one text per row
 // ("TABLE: v1|v2|…"), sorted: two dumps are equal exactly when no table was written in between.
