@@ -1,8 +1,10 @@
 // The sync command's arguments, from arbitrary bytes split at NUL into arguments: parsing never
-// crashes, a refused line always says why, and an accepted one names both databases.
+// crashes, a refused line always says why, and an accepted one names both databases or a named
+// pair.
 
 #include "FuzzCheck.h"
 #include "cli/SyncCommandLine.h"
+#include "sync/PairName.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -19,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SyncCommandLine line;
     QString error;
     if (ParseSyncCommandLine(args, TSyncOptions{}, line, error))
-        check(line.help || (!line.db1.isEmpty() && !line.db2.isEmpty()), "an accepted line names both databases");
+        check(line.help || (line.pair.isEmpty() ? !line.db1.isEmpty() && !line.db2.isEmpty()
+                                                : IsPairName(line.pair) && line.db1.isEmpty() && line.db2.isEmpty()),
+              "an accepted line names both databases or a named pair");
     else
         check(!error.isEmpty(), "a refused line says why");
     TItemTypes kinds;

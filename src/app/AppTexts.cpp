@@ -56,6 +56,15 @@ const QHash<int, QString>& englishTexts() {
         {LangText::SummaryOpenLog, QStringLiteral("Show the log of this run")},
         {LangText::SummaryNoLog, QStringLiteral("No log was kept for this run: %1")},
         {LangText::RunLogTitle, QStringLiteral("Log of run %1")},
+        {LangText::SavePairMenuItem, QStringLiteral("Save pair &as...")},
+        {LangText::LoadPairMenuItem, QStringLiteral("&Load pair")},
+        {LangText::SavePairCaption, QStringLiteral("Save pair")},
+        {LangText::PairNamePrompt,
+         QStringLiteral("Name of the pair (letters, digits, '.', '-' and '_'; 'kivosync-cli sync @NAME' runs it):")},
+        {LangText::PairExists, QStringLiteral("A pair named %1 exists already. Replace it?")},
+        {LangText::NoPairs, QStringLiteral("(no named pairs)")},
+        {LangText::PairNameInvalid, QStringLiteral("%1 cannot name a pair: use 1 to 64 letters, digits, '.', '-' and "
+                                                   "'_', starting with a letter or a digit.")},
     };
     return texts;
 }

@@ -9,6 +9,7 @@
 #include "app/LangWidgets.h"
 #include "app/Mnemonics.h"
 #include "app/OptionsDialog.h"
+#include "app/PairActions.h"
 #include "app/RunSummaryView.h"
 #include "shell/LangStr.h"
 #include "shell/LangTexts.h"
@@ -133,6 +134,7 @@ void MainWindow::buildMenu() {
     // Ctrl+Q as on every Linux desktop, also where the platform's key scheme has no Quit key.
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);
+    pairActions_ = new PairActions(*this, fileMenu, exit);
 
     QMenu* toolsMenu = bar->addMenu(QString());
     toolsMenu->setObjectName(QStringLiteral("ToolsMI"));
@@ -273,6 +275,7 @@ void MainWindow::retranslate() {
     previewBtn_->setText(appText(LangText::PreviewButton));
     for (int i = 0; i < 3; ++i)
         previewActions_[i]->setText(appSubText(LangText::PreviewDirections, i));
+    pairActions_->retranslate();
     AssignMnemonics(this, {syncBtn_, previewBtn_});
 }
 

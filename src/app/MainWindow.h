@@ -6,6 +6,8 @@
 // menu and copies the settings of both sides into the groups. Destroyed: copies the groups back
 // into the settings (the settings file itself is written by the program's end, SaveParam).
 //
+// The File menu also saves the current pair under a name and loads a named pair (PairActions.h).
+//
 // A window of normal frame that can be resized: the two groups share the width that grows, the
 // buttons keep theirs. Tab goes through the first group, the second, then the run buttons; every
 // button and labelled field has a mnemonic of its own (Mnemonics.h); Ctrl+Q quits, F1 shows help.
@@ -27,6 +29,7 @@ namespace kivo {
 
 class DatabaseGroup;
 class OptionsDialog;
+class PairActions;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -46,6 +49,8 @@ public:
     QAction* previewAction(TSyncDirection direction) const;
     OptionsDialog* optionsDialog() const { return optionsDialog_; }
     SyncStarter& starter() { return starter_; }
+    // The File menu's named pairs: save the current pair under a name, load one.
+    PairActions* pairActions() const { return pairActions_; }
 
     // Settings → controls, and back.
     void loadFromSettings();
@@ -95,6 +100,7 @@ private:
     QAction* previewActions_[3] = {nullptr, nullptr, nullptr};  // both ways, >>, <<
     QMenu* languageMenu_ = nullptr;
     OptionsDialog* optionsDialog_ = nullptr;
+    PairActions* pairActions_ = nullptr;
     SyncStarter::SummaryViewer summaryViewer_;
     SyncStarter starter_;
 };

@@ -42,6 +42,9 @@ constexpr ValueWords kValueWords[] = {
     {TCliValue::ItemId, "item", "an item ID"},
     {TCliValue::Command, "command", "a command"},
     {TCliValue::Shell, "shell", "a shell (bash or zsh)"},
+    {TCliValue::Pair, "pair", "the name of a pair"},
+    {TCliValue::PairStep, "pair-step", "add, remove or remember"},
+    {TCliValue::Login, "login", "a login"},
 };
 
 const ValueWords& valueWords(TCliValue value) {

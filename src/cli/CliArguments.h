@@ -25,6 +25,9 @@ enum class TCliValue {
     ItemId,    // the ID of an item
     Command,   // a command of this program (help COMMAND)
     Shell,     // bash or zsh (completion SHELL)
+    Pair,      // the name of a named pair
+    PairStep,  // what the pair command does: add, remove, remember
+    Login,     // a server login
 };
 
 struct CliOption {

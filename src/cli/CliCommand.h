@@ -10,6 +10,7 @@
 //
 // Main thread only.
 
+#include "cli/CliArguments.h"
 #include "db/DatabaseDescriptor.h"
 
 #include <QJsonObject>
@@ -18,12 +19,14 @@
 
 namespace kivo {
 class TDatabase;
-}
+struct TPairSideSecrets;
+}  // namespace kivo
 
 namespace kivo::cli {
 
 class TerminalScope;
 struct PromptVariables;
+struct RememberedAnswers;
 
 enum ExitStatus { exitOk = 0, exitFailed = 1, exitUsage = 2, exitCancelled = 3, exitRefused = 4 };
 
@@ -32,12 +35,20 @@ int runInfo(const QStringList& args);
 int runSync(const QStringList& args);
 int runLog(const QStringList& args);
 int runRestoreItem(const QStringList& args);
+int runPairs(const QStringList& args);
+int runPair(const QStringList& args);
 
 // The help texts of the commands (sync's is SyncUsageText, cli/SyncCommandLine.h).
 QString CreateUsageText();
 QString InfoUsageText();
 QString LogUsageText();
 QString RestoreItemUsageText();
+QString PairsUsageText();
+QString PairUsageText();
+
+// The options of "pair": those of "pair add" (the run choices of cli/SyncCommandLine.h, the
+// logins and --remember).
+const std::vector<CliOption>& PairCommandOptions();
 
 // The version line of --version: the program's version and the database schema it works with.
 QString versionText();
@@ -58,11 +69,15 @@ int cancelled(bool json);
 void printJson(const QJsonObject& object);
 
 // Opens `db` (TDatabase::Open: login, rights, data password) from `fileName` with the credentials
-// that `variables` name (KIVOSYNC_LOGIN1 …), nothing of another database's carried over; `label`
-// ("DB1") names it in the progress line and the reason. False with the reason when it could not
-// be opened. `fileName` is replaced by the restored database's name when a backup was restored.
+// that `variables` name (KIVOSYNC_LOGIN1 …), after them what a named pair gives for it
+// (`remembered`, or none), nothing of another database's carried over; `label` ("DB1") names it
+// in the progress line and the reason. False with the reason when it could not be opened.
+// `fileName` is replaced by the restored database's name when a backup was restored. With
+// `opening`, that gets the secrets that opened it: the server password of a server database and
+// the data password of an enciphered one (the others are left empty).
 bool openDatabase(TDatabase& db, QString& fileName, const QString& label, const PromptVariables& variables,
-                  TerminalScope& terminal, QString& reason);
+                  TerminalScope& terminal, QString& reason, const RememberedAnswers* remembered = nullptr,
+                  TPairSideSecrets* opening = nullptr);
 
 // The descriptor's login and password for create and info: KIVOSYNC_LOGIN and KIVOSYNC_PASSWORD.
 // False (with `reason`) when a server database has no login.

@@ -49,8 +49,8 @@ const std::vector<CliCommandSpec>& CliCommands() {
          &InfoUsageText,
          &runInfo},
         {"sync",
-         "DB1 DB2 [OPTIONS]",
-         "synchronise two databases (-n, --dry-run: a preview)",
+         "DB1 DB2 | @PAIR [OPTIONS]",
+         "synchronise two databases or a named pair (-n: a preview)",
          SyncCommandOptions(),
          {TCliValue::Database, TCliValue::Database},
          &SyncUsageText,
@@ -62,6 +62,14 @@ const std::vector<CliCommandSpec>& CliCommands() {
          {TCliValue::Run},
          &LogUsageText,
          &runLog},
+        {"pairs", "[--json]", "the named pairs and how their runs go", {kJson}, {}, &PairsUsageText, &runPairs},
+        {"pair",
+         "add|remove|remember NAME [...]",
+         "name a pair, remove one, or remember its passwords",
+         PairCommandOptions(),
+         {TCliValue::PairStep, TCliValue::Pair, TCliValue::Database, TCliValue::Database},
+         &PairUsageText,
+         &runPair},
         {"restore-item",
          "RUN ITEM-ID [OPTIONS]",
          "an item back as it was before a run wrote it",
@@ -118,6 +126,8 @@ QStringList CliValueWords(TCliValue value) {
         }
         case TCliValue::Shell:
             return {QStringLiteral("bash"), QStringLiteral("zsh")};
+        case TCliValue::PairStep:
+            return {QStringLiteral("add"), QStringLiteral("remove"), QStringLiteral("remember")};
         default:
             return {};
     }

@@ -60,15 +60,20 @@ int listRuns(bool json) {
         }
         reportSkipped(*log);
         lines << RunLogListLine(*log);
-        runs.append(QJsonObject{{"run", runId},
-                                {"time", log->start.value("time")},
-                                {"db1", log->database(1).value("database")},
-                                {"db2", log->database(2).value("database")},
-                                {"direction", log->start.value("direction")},
-                                {"outcome", log->outcome()},
-                                {"writes", RunLogWriteCount(*log)},
-                                {"conflicts", RunLogConflictCount(*log)},
-                                {"skippedLines", numbersJson(log->skippedLines)}});
+        QJsonObject run{{"run", runId},
+                        {"time", log->start.value("time")},
+                        {"db1", log->database(1).value("database")},
+                        {"db2", log->database(2).value("database")},
+                        {"direction", log->start.value("direction")},
+                        {"outcome", log->outcome()},
+                        {"writes", RunLogWriteCount(*log)},
+                        {"conflicts", RunLogConflictCount(*log)},
+                        {"skippedLines", numbersJson(log->skippedLines)}};
+        if (!log->pair().isEmpty())
+            run.insert("pair", log->pair());
+        if (!log->error().isEmpty())
+            run.insert("error", log->error());
+        runs.append(run);
     }
     if (json) {
         printJson(QJsonObject{{"outcome", "finished"}, {"folder", folder}, {"runs", runs}});

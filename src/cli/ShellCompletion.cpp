@@ -38,16 +38,20 @@ QString zshDescription(const char* text) {
 QString zshAction(TCliValue value) {
     switch (value) {
         case TCliValue::Database:
-            return QStringLiteral("_files -g \"*.kivo(-.)\"");
+            return QStringLiteral("_kivosync_cli_databases");
+        case TCliValue::Pair:
+            return QStringLiteral("_kivosync_cli_pairs");
         case TCliValue::Kinds:
             return QStringLiteral("_sequence compadd - ") + words(value);
         case TCliValue::Cipher:
         case TCliValue::Command:
         case TCliValue::Shell:
+        case TCliValue::PairStep:
             return QStringLiteral("(") + words(value) + QStringLiteral(")");
         case TCliValue::Run:
             return QStringLiteral("_kivosync_cli_runs");
         case TCliValue::ItemId:
+        case TCliValue::Login:
         case TCliValue::None:
             break;
     }
@@ -58,11 +62,28 @@ const char kBashHelpers[] =
     R"bash(# Completion of kivosync-cli for bash. Written by 'kivosync-cli completion bash' from the
 # program's own table of commands and options.
 
-# Local databases: .kivo files, and folders to look into.
+# Local databases: .kivo files, and folders to look into; "@" and a named pair.
 _kivosync_cli_databases() {
+    if [[ $1 == @* ]]; then
+        _kivosync_cli_pairs "${1#@}" @
+        return
+    fi
     local IFS=$'\n'
     compopt -o filenames 2>/dev/null
     COMPREPLY=($(compgen -d -- "$1") $(compgen -f -X '!*.kivo' -- "$1"))
+}
+
+# The named pairs: the sections of pairs.ini, each after the prefix $2.
+_kivosync_cli_pairs() {
+    local file="$HOME/.config/kivosync/pairs.ini" line
+    local -a pairs=()
+    [[ ${XDG_CONFIG_HOME:-} == /* ]] && file="$XDG_CONFIG_HOME/kivosync/pairs.ini"
+    if [[ -r $file ]]; then
+        while IFS= read -r line || [[ -n $line ]]; do
+            [[ $line =~ ^[[:space:]]*\[[[:space:]]*([A-Za-z0-9._-]+)[[:space:]]*\] ]] && pairs+=("${BASH_REMATCH[1]}")
+        done <"$file"
+    fi
+    COMPREPLY=($(compgen -P "${2:-}" -W "${pairs[*]}" -- "$1"))
 }
 
 # The runs whose logs are kept, where the program keeps them.
@@ -148,12 +169,13 @@ QString BashCompletionScript() {
     QString script = QString::fromUtf8(kBashHelpers);
 
     script += QStringLiteral(
-        "\n# What is offered for a value: database, kinds, cipher, run, command, shell.\n"
+        "\n# What is offered for a value: database, kinds, cipher, run, command, shell, pair.\n"
         "_kivosync_cli_value() {\n    case \"$1\" in\n");
     script += QStringLiteral("        database) _kivosync_cli_databases \"$2\" ;;\n");
+    script += QStringLiteral("        pair) _kivosync_cli_pairs \"$2\" ;;\n");
     script += QStringLiteral("        run) _kivosync_cli_runs \"$2\" ;;\n");
     script += QStringLiteral("        kinds) _kivosync_cli_list \"$2\" %1 ;;\n").arg(words(TCliValue::Kinds));
-    for (const TCliValue value : {TCliValue::Cipher, TCliValue::Command, TCliValue::Shell})
+    for (const TCliValue value : {TCliValue::Cipher, TCliValue::Command, TCliValue::Shell, TCliValue::PairStep})
         script += QStringLiteral("        %1) COMPREPLY=($(compgen -W %2 -- \"$2\")) ;;\n")
                       .arg(CliValueName(value), singleQuoted(words(value)));
     script += QStringLiteral("    esac\n}\n");
@@ -218,6 +240,28 @@ QString ZshCompletionScript() {
         "  local -a runs\n"
         "  runs=($folder/*.jsonl(N:t:r))\n"
         "  _describe -t runs 'logged run' runs\n"
+        "}\n"
+        "\n"
+        "# The named pairs: the sections of pairs.ini.\n"
+        "_kivosync_cli_pairs() {\n"
+        "  local file=$HOME/.config/kivosync/pairs.ini line\n"
+        "  [[ ${XDG_CONFIG_HOME:-} == /* ]] && file=$XDG_CONFIG_HOME/kivosync/pairs.ini\n"
+        "  local -a pairs\n"
+        "  if [[ -r $file ]]; then\n"
+        "    for line in ${(f)\"$(<$file)\"}; do\n"
+        "      [[ $line =~ '^[[:space:]]*\\[[[:space:]]*([A-Za-z0-9._-]+)[[:space:]]*\\]' ]] && pairs+=($match[1])\n"
+        "    done\n"
+        "  fi\n"
+        "  _describe -t pairs 'named pair' pairs\n"
+        "}\n"
+        "\n"
+        "# Local databases, or \"@\" and a named pair.\n"
+        "_kivosync_cli_databases() {\n"
+        "  if compset -P '@'; then\n"
+        "    _kivosync_cli_pairs\n"
+        "  else\n"
+        "    _files -g \"*.kivo(-.)\"\n"
+        "  fi\n"
         "}\n"
         "\n"
         "_kivosync_cli() {\n"

@@ -8,13 +8,17 @@
 #include "db/TDatabase.h"
 #include "db/upgrade/UpgradeEnvironment.h"
 #include "shell/ErrorText.h"
+#include "shell/RunLock.h"
 #include "shell/Settings.h"
+#include "sync/NamedPairs.h"
+#include "sync/PairSecrets.h"
 #include "sync/RunLog.h"
 #include "sync/SyncJournal.h"
 #include "sync/SyncSession.h"
 
 #include <QJsonArray>
 #include <QTextStream>
+#include <array>
 #include <optional>
 
 namespace kivo::cli {
@@ -78,40 +82,93 @@ int runSync(const QStringList& args) {
         QTextStream(stdout) << SyncUsageText();
         return exitOk;
     }
+    std::optional<TNamedPair> pair;
     try {
         prepareRuntime();
+        if (!line.pair.isEmpty()) {
+            TPairsFile pairs;
+            pairs.load();
+            pair = pairs.pair(line.pair);
+        }
     } catch (...) {
         return failed(currentErrorText(), line.json);
     }
-    // The defaults of a run are the window's options; what the command line says wins.
-    // (The arguments were understood above; they parse the same way over other defaults.)
-    if (!ParseSyncCommandLine(args, SyncOptionsFromSettings(Settings()), line, error))
+    // The defaults of a run are the window's options, over them a named pair's; what the command
+    // line says wins. (The arguments were understood above; they parse the same way over other
+    // defaults.)
+    const TSyncOptions settings = SyncOptionsFromSettings(Settings());
+    if (!ParseSyncCommandLine(args, pair ? pair->over(settings) : settings,
+                              pair ? pair->direction.value_or(dirBoth) : dirBoth, line, error))
         return usageError("sync", error, jsonAsked);
+    if (pair) {
+        line.db1 = pair->database(TSyncSide::DB1).text();
+        line.db2 = pair->database(TSyncSide::DB2).text();
+    }
+
+    TSyncSession session;
+    // The outcome of a named pair's run is always in the run log, also when it ends before the run.
+    const auto stop = [&](const QString& reason) {
+        if (pair && !line.dryRun)
+            session.logFailure(line.db1, line.db2, line.direction, line.options, reason);
+        return failed(reason, line.json);
+    };
     if (TSyncSession::NameOneLocalFile(line.db1, line.db2))
-        return failed("DB1 and DB2 name the same database", line.json);
+        return stop("DB1 and DB2 name the same database");
     if (line.upgrade)
         upgrade::SetUpgradeConsent(upgrade::TUpgradeConsent::Given);
+    TRunLock pairLock;
+    QString lockProblem;
+    std::array<RememberedAnswers, 2> remembered;
+    if (pair) {
+        session.setPair(pair->name);
+        try {
+            try {
+                pairLock = TRunLock::take(PairLockName(pair->name),
+                                          QStringLiteral("a synchronisation of the pair '%1'").arg(pair->name));
+            } catch (const ERunBusy&) {
+                throw;
+            } catch (const EKivoError& unlockable) {
+                // As with the databases' locks (sync/SyncSession.h): said once, after the opens.
+                lockProblem = unlockable.message();
+            }
+            TPairSecrets secrets;
+            secrets.load();
+            for (const TSyncSide side : {TSyncSide::DB1, TSyncSide::DB2}) {
+                TPairSideSecrets stored = secrets.side(pair->name, side);
+                remembered[sideIndex(side)] = {pair->login(side), stored.password, stored.dataPassword,
+                                               QStringLiteral("kivosync-cli pair remember %1").arg(pair->name)};
+                stored.wipe();
+            }
+        } catch (...) {
+            return stop(currentErrorText());
+        }
+    }
 
     // The item lines of --verbose are the progress; --quiet shows none.
     TerminalScope terminal(PromptVariables::withSuffix("1"), /*progressLine=*/!line.quiet && !line.verbose);
     terminal.ui().setAnswerYes(line.yes);
-    TSyncSession session;
     QString reason;
     const auto openSide = [&](TSyncSide side, const QString& descriptor) -> std::optional<int> {
         const QString suffix = QString::number(sideIndex(side) + 1);
-        const bool opened = session.open(side, descriptor, [&](TDatabase& db, QString& fileName) {
-            return openDatabase(db, fileName, "DB" + suffix, PromptVariables::withSuffix(suffix), terminal, reason);
-        });
+        bool opened = false;
+        try {
+            opened = session.open(side, descriptor, [&](TDatabase& db, QString& fileName) {
+                return openDatabase(db, fileName, "DB" + suffix, PromptVariables::withSuffix(suffix), terminal, reason,
+                                    pair ? &remembered[sideIndex(side)] : nullptr);
+            });
+        } catch (...) {
+            reason = currentErrorText();
+        }
         if (CancelSignals::received())
             return cancelled(line.json);
         if (!opened)
-            return failed(reason, line.json);
+            return stop(reason);
         return std::nullopt;
     };
-    if (const auto stop = openSide(TSyncSide::DB1, line.db1))
-        return *stop;
-    if (const auto stop = openSide(TSyncSide::DB2, line.db2))
-        return *stop;
+    if (const auto end = openSide(TSyncSide::DB1, line.db1))
+        return *end;
+    if (const auto end = openSide(TSyncSide::DB2, line.db2))
+        return *end;
     try {
         if (session.sameDatabase())
             reason = "DB1 and DB2 name the same database";
@@ -119,7 +176,11 @@ int runSync(const QStringList& args) {
         reason = currentErrorText();
     }
     if (!reason.isEmpty())
-        return failed(reason, line.json);
+        return stop(reason);
+    if (lockProblem.isEmpty())
+        lockProblem = session.lockProblem();
+    if (!lockProblem.isEmpty())
+        QTextStream(stderr) << "kivosync-cli: this run is not kept apart from other runs: " << lockProblem << "\n";
 
     VerboseJournal verbose(line.json ? stderr : stdout);
     if (line.verbose)

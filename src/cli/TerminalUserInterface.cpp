@@ -118,25 +118,54 @@ TerminalUserInterface::TerminalUserInterface(PromptVariables variables, Terminal
 
 void TerminalUserInterface::setVariables(PromptVariables variables) {
     variables_ = std::move(variables);
+    setRemembered({});
+}
+
+void TerminalUserInterface::setRemembered(RememberedAnswers answers) {
+    wipe(remembered_.password);
+    wipe(remembered_.dataPassword);
+    remembered_ = std::move(answers);
     loginUsed_ = passwordUsed_ = dataPasswordUsed_ = false;
+    loginRemembered_ = passwordRemembered_ = dataPasswordRemembered_ = false;
 }
 
 void TerminalUserInterface::fillLoginState(TLoginState& state) {
     QString value;
-    if (takeVariable(variables_.login, loginUsed_, value))
+    if (takeAnswer(variables_.login, remembered_.login, loginUsed_, loginRemembered_, value))
         state.DBLogin = value;
-    if (takeVariable(variables_.password, passwordUsed_, value))
+    if (takeAnswer(variables_.password, remembered_.password, passwordUsed_, passwordRemembered_, value))
         state.DBPassword = value;
-    if (takeVariable(variables_.dataPassword, dataPasswordUsed_, value))
+    if (takeAnswer(variables_.dataPassword, remembered_.dataPassword, dataPasswordUsed_, dataPasswordRemembered_,
+                   value))
         state.DBDataPassword = value;
+    wipe(value);
 }
 
-bool TerminalUserInterface::takeVariable(const QString& name, bool& used, QString& value) {
-    if (used || name.isEmpty() || !qEnvironmentVariableIsSet(name.toLocal8Bit().constData()))
+bool TerminalUserInterface::takeAnswer(const QString& variable, const QString& remembered, bool& used, bool& fromMemory,
+                                       QString& value) {
+    if (used)
         return false;
+    if (!variable.isEmpty() && qEnvironmentVariableIsSet(variable.toLocal8Bit().constData())) {
+        value = qEnvironmentVariable(variable.toLocal8Bit().constData());
+        fromMemory = false;
+    } else if (!remembered.isEmpty()) {
+        value = remembered;
+        fromMemory = true;
+    } else {
+        return false;
+    }
     used = true;
-    value = qEnvironmentVariable(name.toLocal8Bit().constData());
     return true;
+}
+
+void TerminalUserInterface::unanswered(const QString& problem) {
+    errors_ << problem;
+}
+
+QString TerminalUserInterface::rememberHint() const {
+    return remembered_.remedy.isEmpty()
+               ? QString()
+               : QStringLiteral(", remember it with '%1' on a terminal").arg(remembered_.remedy);
 }
 
 MessageResult TerminalUserInterface::showMessage(const QString& caption, const QString& text, MessageIcon icon,
@@ -165,22 +194,27 @@ bool TerminalUserInterface::inputLogin(const QString& caption, const QString& gr
                                        QString& password, bool& remember) {
     QString fromLogin;
     QString fromPassword;
-    const bool haveLogin = takeVariable(variables_.login, loginUsed_, fromLogin);
-    if (takeVariable(variables_.password, passwordUsed_, fromPassword)) {
+    const bool haveLogin = takeAnswer(variables_.login, remembered_.login, loginUsed_, loginRemembered_, fromLogin);
+    if (takeAnswer(variables_.password, remembered_.password, passwordUsed_, passwordRemembered_, fromPassword)) {
         if (haveLogin)
             login = fromLogin;
         password = fromPassword;
+        wipe(fromPassword);
         remember = false;
         return true;
     }
     if (!terminal_.available || !terminal_.available()) {
-        if (passwordUsed_)
-            err() << "kivosync-cli: the server login from " << variables_.login << " / " << variables_.password
-                  << " was not accepted, and there is no terminal to ask\n";
+        if (passwordUsed_ && passwordRemembered_)
+            unanswered(QStringLiteral("the remembered server password was not accepted, and there is no terminal "
+                                      "to ask (remember another with '%1' on a terminal)")
+                           .arg(remembered_.remedy));
+        else if (passwordUsed_)
+            unanswered(QStringLiteral("the server login from %1 / %2 was not accepted, and there is no terminal to "
+                                      "ask")
+                           .arg(variables_.login, variables_.password));
         else
-            err() << "kivosync-cli: a server password is needed; set " << variables_.password << " (and "
-                  << variables_.login << ") or run on a terminal\n";
-        err() << Qt::flush;
+            unanswered(QStringLiteral("a server password is needed; set %1 (and %2)%3, or run on a terminal")
+                           .arg(variables_.password, variables_.login, rememberHint()));
         return false;
     }
     const QString title = caption.isEmpty() ? oneLine(groupCaption) : caption;
@@ -202,30 +236,37 @@ bool TerminalUserInterface::inputLogin(const QString& caption, const QString& gr
         return false;
     login = typedLogin;
     password = typedPassword;
+    wipe(typedPassword);
     remember = false;
     return true;
 }
 
 bool TerminalUserInterface::inputPassword(QString& password, const QString& caption) {
     QString fromVariable;
-    if (takeVariable(variables_.dataPassword, dataPasswordUsed_, fromVariable)) {
+    if (takeAnswer(variables_.dataPassword, remembered_.dataPassword, dataPasswordUsed_, dataPasswordRemembered_,
+                   fromVariable)) {
         password = fromVariable;
+        wipe(fromVariable);
         return true;
     }
     if (!terminal_.available || !terminal_.available()) {
-        if (dataPasswordUsed_)
-            err() << "kivosync-cli: the data password from " << variables_.dataPassword << " does not open " << caption
-                  << ", and there is no terminal to ask\n";
+        if (dataPasswordUsed_ && dataPasswordRemembered_)
+            unanswered(QStringLiteral("the remembered data password does not open %1, and there is no terminal to "
+                                      "ask (remember another with '%2' on a terminal)")
+                           .arg(caption, remembered_.remedy));
+        else if (dataPasswordUsed_)
+            unanswered(QStringLiteral("the data password from %1 does not open %2, and there is no terminal to ask")
+                           .arg(variables_.dataPassword, caption));
         else
-            err() << "kivosync-cli: " << caption << " is encrypted; set " << variables_.dataPassword
-                  << " to its data password or run on a terminal\n";
-        err() << Qt::flush;
+            unanswered(QStringLiteral("%1 is encrypted; set %2 to its data password%3, or run on a terminal")
+                           .arg(caption, variables_.dataPassword, rememberHint()));
         return false;
     }
     QString typed;
     if (!terminal_.readLine(QString("Data password for %1: ").arg(caption), /*secret=*/true, typed) || typed.isEmpty())
         return false;
     password = typed;
+    wipe(typed);
     return true;
 }
 

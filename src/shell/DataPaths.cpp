@@ -37,6 +37,21 @@ QString programDataFolder() {
     return installed;
 }
 
+QString xdgBaseFolder(const char* variable, const char* fallback) {
+    const QString base = qEnvironmentVariable(variable);
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallback);
+    return QDir::cleanPath(base);
+}
+
+QString userConfigFolder() {
+    return xdgBaseFolder("XDG_CONFIG_HOME", ".config") + QStringLiteral("/kivosync");
+}
+
+QString userStateFolder() {
+    return xdgBaseFolder("XDG_STATE_HOME", ".local/state") + QStringLiteral("/kivosync");
+}
+
 QString languagesFolder() {
     return programDataFolder() + QStringLiteral("/Languages");
 }

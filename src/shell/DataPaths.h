@@ -1,6 +1,6 @@
 #pragma once
-// Where the program's data files are: the schema scripts ("schema") and the language files
-// ("Languages"). Thread-safe.
+// Where the program's data files are (the schema scripts, "schema", and the language files,
+// "Languages"), and the folders of the person's own files. Thread-safe.
 
 #include <QString>
 
@@ -18,5 +18,15 @@ QString programDataFolder();
 // programDataFolder() + "/Languages" and + "/schema".
 QString languagesFolder();
 QString schemaFolder();
+
+// A base folder of the XDG rules: the variable's value when it is an absolute path (a relative one
+// is ignored, as the rules ask), else the home folder followed by `fallback` (".config").
+QString xdgBaseFolder(const char* variable, const char* fallback);
+// The program's folder of the person's configuration, $XDG_CONFIG_HOME/kivosync (by default
+// ~/.config/kivosync): the named pairs. Not created here.
+QString userConfigFolder();
+// The program's folder of what it keeps between runs, $XDG_STATE_HOME/kivosync (by default
+// ~/.local/state/kivosync): the run logs and the locks of runs. Not created here.
+QString userStateFolder();
 
 }  // namespace kivo

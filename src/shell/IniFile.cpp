@@ -1,14 +1,12 @@
 #include "shell/IniFile.h"
 
+#include "shell/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 
 namespace kivo {
 
@@ -16,45 +14,6 @@ namespace {
 
 // Settings and language files are small; anything this large is not one of them.
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
-
-mode_t toMode(QFileDevice::Permissions p) {
-    mode_t mode = 0;
-    if (p & QFileDevice::ReadOwner)
-        mode |= S_IRUSR;
-    if (p & QFileDevice::WriteOwner)
-        mode |= S_IWUSR;
-    if (p & QFileDevice::ExeOwner)
-        mode |= S_IXUSR;
-    if (p & QFileDevice::ReadGroup)
-        mode |= S_IRGRP;
-    if (p & QFileDevice::WriteGroup)
-        mode |= S_IWGRP;
-    if (p & QFileDevice::ExeGroup)
-        mode |= S_IXGRP;
-    if (p & QFileDevice::ReadOther)
-        mode |= S_IROTH;
-    if (p & QFileDevice::WriteOther)
-        mode |= S_IWOTH;
-    if (p & QFileDevice::ExeOther)
-        mode |= S_IXOTH;
-    return mode;
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
-}
 
 QString singleLine(const QString& value) {
     QString result = value;
@@ -65,8 +24,8 @@ QString singleLine(const QString& value) {
 
 }  // namespace
 
-IniFile::LoadResult IniFile::load(const QString& path) {
-    clear();
+IniFile::LoadResult IniFile::readFile(const QString& path, QByteArray& bytes) {
+    bytes.clear();
     QFileInfo info(path);
     if (!info.exists())
         return LoadResult::Missing;
@@ -77,24 +36,44 @@ IniFile::LoadResult IniFile::load(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return LoadResult::Unreadable;
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    bytes = file.read(kMaxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         return LoadResult::Unreadable;
     if (bytes.size() > kMaxFileSize)
         return LoadResult::Corrupt;
-    return parse(bytes) ? LoadResult::Loaded : LoadResult::Corrupt;
+    return LoadResult::Loaded;
 }
 
-bool IniFile::parse(const QByteArray& bytes) {
-    clear();
+bool IniFile::decodeText(const QByteArray& bytes, QString& text) {
+    text.clear();
     if (bytes.contains('\0'))
         return false;
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(data);
-    if (decoder.hasError())
+    // Stateless: a sequence cut off at the end is an error, not a start kept for more input.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    text = decoder.decode(data);
+    if (decoder.hasError()) {
+        text.clear();
+        return false;
+    }
+    return true;
+}
+
+IniFile::LoadResult IniFile::load(const QString& path) {
+    clear();
+    QByteArray bytes;
+    const LoadResult result = readFile(path, bytes);
+    if (result != LoadResult::Loaded)
+        return result;
+    return parse(bytes) ? LoadResult::Loaded : LoadResult::Corrupt;
+}
+
+bool IniFile::parse(const QByteArray& bytes) {
+    clear();
+    QString text;
+    if (!decodeText(bytes, text))
         return false;
 
     qsizetype current = -1;  // an index: appending sections moves them in memory
@@ -142,19 +121,7 @@ QByteArray IniFile::serialize() const {
 }
 
 bool IniFile::save(const QString& path, QFileDevice::Permissions permissions) const {
-    // mkstemp gives a private file, so the secrets in it are never readable by others, not
-    // even for the moment between creation and the final mode.
-    QByteArray tempName = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkstemp(tempName.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, toMode(permissions)) == 0 && writeAll(fd, serialize()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tempName.constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok)
-        ::unlink(tempName.constData());
-    return ok;
+    return WriteFileAtomically(path, serialize(), permissions);
 }
 
 bool IniFile::hasKey(const QString& section, const QString& key) const {

@@ -35,6 +35,13 @@ public:
 
     void clear() { sections_.clear(); }
 
+    // The bytes of a file of this kind: Missing, Unreadable, Corrupt (too large for one), or
+    // Loaded with `bytes`.
+    static LoadResult readFile(const QString& path, QByteArray& bytes);
+    // The text of such bytes (UTF-8, a byte-order mark skipped); false for NUL bytes or bytes that
+    // are not UTF-8.
+    [[nodiscard]] static bool decodeText(const QByteArray& bytes, QString& text);
+
     bool hasKey(const QString& section, const QString& key) const;
     // The section names in file order.
     QStringList sections() const;

@@ -169,5 +169,13 @@ inline constexpr int MessageCc = 6006;
 inline constexpr int MessageColumnUnreadable = 5182;  // message %1: its stored %2 cannot be read (%3)
 inline constexpr int MessageColumnReasons = 5183;     // in TInflateOutcome order after Ok: damaged|too large
 inline constexpr int MessageNotMime = 5184;           // message %1 is not a MIME message
+// Named pairs, in the File menu.
+inline constexpr int SavePairMenuItem = 5190;
+inline constexpr int LoadPairMenuItem = 5191;
+inline constexpr int SavePairCaption = 5192;
+inline constexpr int PairNamePrompt = 5193;
+inline constexpr int PairExists = 5194;       // a pair named %1 exists; replace it?
+inline constexpr int NoPairs = 5195;          // the load menu without pairs
+inline constexpr int PairNameInvalid = 5196;  // %1 may not name a pair
 
 }  // namespace kivo::LangText

@@ -1,5 +1,6 @@
 #include "shell/Settings.h"
 
+#include "shell/DataPaths.h"
 #include "shell/DateFormats.h"
 #include "shell/IniFile.h"
 #include "shell/KivoError.h"
@@ -152,11 +153,7 @@ TSettings& Settings() {
 }
 
 QString defaultSettingsFolder() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // XDG_CONFIG_HOME counts only when it is an absolute path; a relative one is ignored.
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/Kivo Synchronizer");
+    return xdgBaseFolder("XDG_CONFIG_HOME", ".config") + QStringLiteral("/Kivo Synchronizer");
 }
 
 QString settingsFilePath(const QString& folder) {

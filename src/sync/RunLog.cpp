@@ -4,6 +4,8 @@
 
 #include "items/ItemID.h"
 #include "items/ItemTypes.h"
+#include "shell/DataPaths.h"
+#include "shell/PrivateFolder.h"
 #include "shell/ProgramVersion.h"
 #include "sync/SyncSummary.h"
 
@@ -23,49 +25,6 @@
 namespace kivo {
 
 namespace {
-
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Makes `path` a folder only its owner may enter: created (0700) when missing; an existing one
-// must be a real folder of this user, and loses the rights of others. Returns why it cannot be,
-// or "".
-QString privateFolder(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    if (::lstat(name.constData(), &info) != 0) {
-        if (errno != ENOENT)
-            return QStringLiteral("%1: %2").arg(path, systemError(errno));
-        if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-            return QStringLiteral("%1 cannot be made: %2").arg(path, systemError(errno));
-        if (::lstat(name.constData(), &info) != 0)
-            return QStringLiteral("%1: %2").arg(path, systemError(errno));
-    }
-    if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("%1 is not a folder").arg(path);
-    if (info.st_uid != ::geteuid())
-        return QStringLiteral("%1 belongs to another user").arg(path);
-    if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
-        return QStringLiteral("%1 cannot be made private: %2").arg(path, systemError(errno));
-    return {};
-}
-
-// The folders above the state folder's own two are made as the user's other state folders are
-// (0700 when missing) and otherwise left as they are.
-QString ancestors(const QString& path) {
-    if (QFileInfo(path).isDir())
-        return {};
-    const QString parent = QFileInfo(path).absolutePath();
-    if (parent != path) {
-        const QString problem = ancestors(parent);
-        if (!problem.isEmpty())
-            return problem;
-    }
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
-        return QStringLiteral("%1 cannot be made: %2").arg(path, systemError(errno));
-    return {};
-}
 
 QString newRunId() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
@@ -98,11 +57,7 @@ QJsonObject optionsJson(const TSyncOptions& options) {
 }  // namespace
 
 QString RunLogFolder() {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // A relative XDG_STATE_HOME is ignored, as the XDG base directory rules ask.
-    if (state.isEmpty() || !QDir::isAbsolutePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return QDir::cleanPath(state) + QStringLiteral("/kivosync/runs");
+    return userStateFolder() + QStringLiteral("/runs");
 }
 
 bool IsRunLogFileName(const QString& fileName) {
@@ -110,15 +65,13 @@ bool IsRunLogFileName(const QString& fileName) {
     return pattern.match(fileName).hasMatch();
 }
 
-TRunLog::TRunLog(const Database& db1, const Database& db2, TSyncDirection direction, const TSyncOptions& options)
+TRunLog::TRunLog(const Database& db1, const Database& db2, TSyncDirection direction, const TSyncOptions& options,
+                 const QString& pair)
     : enciphered_{db1.enciphered, db2.enciphered} {
     const QString folder = RunLogFolder();
-    const QString kivosync = QFileInfo(folder).absolutePath();
-    QString problem = ancestors(QFileInfo(kivosync).absolutePath());
+    QString problem = MakePrivateFolder(QFileInfo(folder).absolutePath());
     if (problem.isEmpty())
-        problem = privateFolder(kivosync);
-    if (problem.isEmpty())
-        problem = privateFolder(folder);
+        problem = MakePrivateFolder(folder);
     if (!problem.isEmpty()) {
         fail(problem);
         return;
@@ -134,20 +87,23 @@ TRunLog::TRunLog(const Database& db1, const Database& db2, TSyncDirection direct
     if (fd_ < 0) {
         const int error = errno;
         runId_.clear();
-        fail(QStringLiteral("%1 cannot be made: %2").arg(path_, systemError(error)));
+        fail(QStringLiteral("%1 cannot be made: %2").arg(path_, SystemErrorText(error)));
         path_.clear();
         return;
     }
     prune(folder);
     const QDateTime now = QDateTime::currentDateTime();
-    writeLine(QJsonObject{{"type", "start"},
-                          {"run", runId_},
-                          {"time", now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate)},
-                          {"program", QString::fromLatin1(ProgramVersion)},
-                          {"direction", int(direction)},
-                          {"db1", databaseJson(db1)},
-                          {"db2", databaseJson(db2)},
-                          {"options", optionsJson(options)}});
+    QJsonObject start{{"type", "start"},
+                      {"run", runId_},
+                      {"time", now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate)},
+                      {"program", QString::fromLatin1(ProgramVersion)},
+                      {"direction", int(direction)},
+                      {"db1", databaseJson(db1)},
+                      {"db2", databaseJson(db2)},
+                      {"options", optionsJson(options)}};
+    if (!pair.isEmpty())
+        start.insert("pair", pair);
+    writeLine(start);
 }
 
 TRunLog::~TRunLog() {
@@ -192,7 +148,7 @@ void TRunLog::writeLine(const QJsonObject& line) {
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            fail(QStringLiteral("%1 cannot be written: %2").arg(path_, systemError(written < 0 ? errno : EIO)));
+            fail(QStringLiteral("%1 cannot be written: %2").arg(path_, SystemErrorText(written < 0 ? errno : EIO)));
             close();
             return;
         }

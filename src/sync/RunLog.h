@@ -6,7 +6,7 @@
 // (0600) and never replaces an existing one. Each line is one JSON object:
 //
 //   {"type": "start", "run": "20240601-120000-042-3f9a", "time": "2024-06-01T12:00:00+02:00",
-//    "program": "7.2", "direction": 3,
+//    "program": "7.2", "direction": 3, "pair": "laptop" (a run of a named pair only),
 //    "db1": {"database": "/home/ann/one.kivo", "id": 123, "enciphered": false}, "db2": {…},
 //    "options": {"syncItems": 1181, "kinds": ["contact", …], "allowDelete": true,
 //                "includePrivate": true, "forceDelete": false}}
@@ -58,8 +58,10 @@ public:
         bool enciphered = false;
     };
 
-    // Creates the run's log file and writes its start line; on failure the log is inactive.
-    TRunLog(const Database& db1, const Database& db2, TSyncDirection direction, const TSyncOptions& options);
+    // Creates the run's log file and writes its start line; on failure the log is inactive. `pair`
+    // names the named pair (sync/NamedPairs.h) the run is one of, or is empty.
+    TRunLog(const Database& db1, const Database& db2, TSyncDirection direction, const TSyncOptions& options,
+            const QString& pair = {});
     ~TRunLog() override;
     TRunLog(const TRunLog&) = delete;
     TRunLog& operator=(const TRunLog&) = delete;

@@ -190,15 +190,26 @@ std::optional<TRunLogRecord> ReadRunLog(const QString& runId, QString& problem, 
     return log;
 }
 
+QString TRunLogRecord::error() const {
+    return summary.value("summary").toObject().value("error").toString();
+}
+
+QString TRunLogRecord::pair() const {
+    return start.value("pair").toString();
+}
+
 QString RunLogListLine(const TRunLogRecord& log) {
     QString state = log.outcome();
     if (state.isEmpty())
         state = QStringLiteral("did not finish");
+    if (!log.error().isEmpty())
+        state += QStringLiteral(" (%1)").arg(log.error());
     QStringList facts{state, plural(RunLogWriteCount(log), "write", "writes")};
     if (const int conflicts = RunLogConflictCount(log))
         facts << plural(conflicts, "conflict", "conflicts");
-    return QStringLiteral("%1  %2  %3 %4 %5  %6")
-        .arg(log.runId, log.start.value("time").toString(QStringLiteral("?")),
+    const QString pair = log.pair().isEmpty() ? QString() : QStringLiteral("@%1 ").arg(log.pair());
+    return QStringLiteral("%1  %2  %3%4 %5 %6  %7")
+        .arg(log.runId, log.start.value("time").toString(QStringLiteral("?")), pair,
              log.database(1).value("database").toString(QStringLiteral("?")),
              directionText(log.start.value("direction").toInt(dirBoth)),
              log.database(2).value("database").toString(QStringLiteral("?")), facts.join(QStringLiteral(", ")));
@@ -209,6 +220,8 @@ QStringList RunLogText(const TRunLogRecord& log) {
     lines << QStringLiteral("Run %1, %2 (program %3)")
                  .arg(log.runId, log.start.value("time").toString(QStringLiteral("time unknown")),
                       log.start.value("program").toString(QStringLiteral("?")));
+    if (!log.pair().isEmpty())
+        lines << QStringLiteral("Pair: %1").arg(log.pair());
     for (int side : {1, 2}) {
         const QJsonObject db = log.database(side);
         lines << QStringLiteral("DB%1: %2 (database ID %3%4)")
@@ -247,7 +260,8 @@ QStringList RunLogText(const TRunLogRecord& log) {
     if (log.summary.isEmpty()) {
         lines << QStringLiteral("The run did not finish: the log ends before its summary.");
     } else {
-        lines << QStringLiteral("Summary: %1").arg(log.outcome());
+        lines << QStringLiteral("Summary: %1%2")
+                     .arg(log.outcome(), log.error().isEmpty() ? QString() : QStringLiteral(": ") + log.error());
         for (const QJsonValue& text : log.summary.value("text").toArray())
             lines << QStringLiteral("  ") + text.toString();
     }

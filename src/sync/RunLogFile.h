@@ -40,6 +40,10 @@ struct TRunLogRecord {
     bool enciphered(int side) const;
     // The outcome key of the summary ("finished", …), or "" for a run without a summary.
     QString outcome() const;
+    // The error the summary tells of, or "".
+    QString error() const;
+    // The named pair the run was one of, or "".
+    QString pair() const;
 };
 
 // Whether `runId` is shaped like a run's ID.
@@ -50,9 +54,10 @@ QStringList ListRunLogs(const QString& folder = RunLogFolder());
 // its file cannot be read.
 std::optional<TRunLogRecord> ReadRunLog(const QString& runId, QString& problem, const QString& folder = RunLogFolder());
 
-// One line about a run for the list: ID, time, databases, direction, outcome and how many writes
-// and conflicts, e.g.
+// One line about a run for the list: ID, time, the named pair (if any), databases, direction,
+// outcome (with the error of a failed run) and how many writes and conflicts, e.g.
 //   20240601-120000-042-3f9a  2024-06-01T12:00:00+02:00  /a/one.kivo <-> /a/two.kivo  finished, 3 writes, 1 conflict
+//   20240602-020000-007-0b1c  2024-06-02T02:00:00+02:00  @laptop /a/one.kivo <-> srv:/b.kivo  failed (…), 0 writes
 QString RunLogListLine(const TRunLogRecord& log);
 // The run's writes that changed something (not skips, not unchanged copies), and its conflicts.
 int RunLogWriteCount(const TRunLogRecord& log);

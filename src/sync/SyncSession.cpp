@@ -6,6 +6,10 @@
 #include "shell/Status.h"
 #include "sync/Synchronization.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
 namespace kivo {
 
 TSyncSession::~TSyncSession() {
@@ -18,10 +22,39 @@ bool TSyncSession::NameOneLocalFile(const DatabaseDescriptor& a, const DatabaseD
     return a.isLocal() && b.isLocal() && SameLocalFile(a.text(), b.text());
 }
 
+QString TSyncSession::DatabaseLockName(const DatabaseDescriptor& descriptor) {
+    QString where;
+    if (descriptor.isServer()) {
+        where = descriptor.server().toLower() + QLatin1Char(':') + descriptor.path();
+    } else {
+        const QFileInfo file(descriptor.path());
+        where = file.exists() ? file.canonicalFilePath() : QDir::cleanPath(file.absoluteFilePath());
+    }
+    const QByteArray digest = QCryptographicHash::hash(where.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("database-") + QString::fromLatin1(digest.left(32));
+}
+
 bool TSyncSession::open(TSyncSide side, const DatabaseDescriptor& descriptor, const Opener& opener) {
     QString fileName = descriptor.text();
     bool opened = false;
     try {
+        const int i = sideIndex(side);
+        lockNames_[i] = DatabaseLockName(descriptor);
+        // One database named on both sides is refused by its identity once both are open, not as
+        // a run of its own.
+        if (lockNames_[i] != lockNames_[1 - i]) {
+            try {
+                locks_[i] = TRunLock::take(lockNames_[i],
+                                           QStringLiteral("a synchronisation of %1").arg(descriptor.loggedName()));
+            } catch (const ERunBusy&) {
+                throw;
+            } catch (const EKivoError& error) {
+                // A state folder that cannot be written does not stop a run (nor does it stop
+                // its log); the front end says that this run is not kept apart from others.
+                if (lockProblem_.isEmpty())
+                    lockProblem_ = error.message();
+            }
+        }
         opened = opener(database(side), fileName);
     } catch (...) {
         closeBoth();
@@ -95,7 +128,7 @@ TSyncOutcome TSyncSession::run(TSyncDirection direction, const TSyncOptions& opt
             JournalWithListener journal(items_, listener_);
             PreviewSynchronization(db1, db2, direction, options, summary_, &journal);
         } else {
-            log_.emplace(loggedDatabase(TSyncSide::DB1), loggedDatabase(TSyncSide::DB2), direction, options);
+            log_.emplace(loggedDatabase(TSyncSide::DB1), loggedDatabase(TSyncSide::DB2), direction, options, pair_);
             JournalWithListener journal(*log_, listener_);
             Synchronization(db1, db2, direction, options, summary_, &journal);
         }
@@ -116,6 +149,21 @@ void TSyncSession::finish() {
         logFinished_ = true;
         log_->finish(summary_);
     }
+    for (TRunLock& lock : locks_)
+        lock.release();
+}
+
+void TSyncSession::logFailure(const DatabaseDescriptor& db1, const DatabaseDescriptor& db2, TSyncDirection direction,
+                              const TSyncOptions& options, const QString& reason) {
+    finish();
+    summary_ = TSyncSummary();
+    summary_.direction = direction;
+    summary_.outcome = TSyncOutcome::Failed;
+    summary_.error = reason;
+    log_.emplace(TRunLog::Database{db1.loggedName(), 0, false}, TRunLog::Database{db2.loggedName(), 0, false},
+                 direction, options, pair_);
+    logFinished_ = false;
+    finish();
 }
 
 void TSyncSession::closeBoth() noexcept {

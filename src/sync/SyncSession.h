@@ -9,6 +9,11 @@
 //  2. `open` each side through the front end's opener, which puts that side's login into the
 //     login state and calls TDatabase::Open (it may ask, and it reports a refusal itself). A side
 //     that does not open, or whose opener throws, closes both databases: nothing was written.
+//     Before the opener runs, the database is locked for the session (shell/RunLock.h, under
+//     DatabaseLockName): while another run, of this program or the window, works on it, `open`
+//     throws ERunBusy at once. A lock that cannot be made at all (a state folder that cannot be
+//     written) does not stop the run; `lockProblem` says why. The locks go when the session
+//     finishes.
 //  3. `sameDatabase`: both connections reach one database (db/DatabaseIdentity.h, which also
 //     covers server databases): both are closed and the front end refuses the attempt.
 //  4. `run`: a real run first opens its log (sync/RunLog.h, each database named as it was opened,
@@ -23,12 +28,18 @@
 // log that was not finished). The passwords of the login state are forgotten when the session
 // ends.
 //
-// Errors: `open` and `sameDatabase` pass on what the opener and SameDatabase throw (EKivoError,
-// EDatabaseError) after closing both databases; `run` and `finish` never throw. Thread: the main
+// A run of a named pair (sync/NamedPairs.h, `setPair`) is named so in its log, and an attempt of
+// one that ended before its run is logged too (`logFailure`), so that the outcome of every
+// scheduled run is in the run log.
+//
+// Errors: `open` and `sameDatabase` pass on what the lock, the opener and SameDatabase throw
+// (ERunBusy, EKivoError, EDatabaseError) after closing both databases; `run`, `finish` and
+// `logFailure` never throw. Thread: the main
 // thread (openers may show prompts).
 
 #include "db/DatabaseDescriptor.h"
 #include "db/TDatabase.h"
+#include "shell/RunLock.h"
 #include "sync/RunLog.h"
 #include "sync/SyncDirection.h"
 #include "sync/SyncJournal.h"
@@ -56,10 +67,18 @@ public:
 
     // Both name one local file that exists.
     static bool NameOneLocalFile(const DatabaseDescriptor& a, const DatabaseDescriptor& b);
+    // The name of the lock of a database: "database-" and a digest of where it is (a local file by
+    // its real path, through any spelling or link; a server database by server and path).
+    static QString DatabaseLockName(const DatabaseDescriptor& descriptor);
+
+    // The runs are those of the named pair `name` ("" for none).
+    void setPair(const QString& name) { pair_ = name; }
 
     // Opens `side` from `descriptor` with `opener`. False (both databases closed) when it did not
     // open.
     [[nodiscard]] bool open(TSyncSide side, const DatabaseDescriptor& descriptor, const Opener& opener);
+    // Why a database could not be locked (the run goes on without the lock), or "".
+    const QString& lockProblem() const { return lockProblem_; }
     // The descriptor `side` was opened by: a restored backup's new database.
     const DatabaseDescriptor& opened(TSyncSide side) const { return opened_[sideIndex(side)]; }
     TDatabase& database(TSyncSide side) { return databases_[sideIndex(side)]; }
@@ -73,8 +92,12 @@ public:
 
     // Runs (or previews) the synchronisation of the two open databases; how it ended.
     TSyncOutcome run(TSyncDirection direction, const TSyncOptions& options, bool preview, const QString& statusTitle);
-    // Closes both databases and finishes the log with the summary.
+    // Closes both databases, finishes the log with the summary and drops the locks.
     void finish();
+    // Logs an attempt that ended before its run, with the databases as they were named: a log
+    // without writes whose summary says Failed with `reason` (the summary of the session).
+    void logFailure(const DatabaseDescriptor& db1, const DatabaseDescriptor& db2, TSyncDirection direction,
+                    const TSyncOptions& options, const QString& reason);
 
     TSyncSummary& summary() { return summary_; }
     const TSyncSummary& summary() const { return summary_; }
@@ -92,6 +115,10 @@ private:
 
     std::array<TDatabase, 2> databases_;
     std::array<DatabaseDescriptor, 2> opened_;
+    std::array<TRunLock, 2> locks_;
+    std::array<QString, 2> lockNames_;
+    QString lockProblem_;
+    QString pair_;
     TSyncSummary summary_;
     TJournalList items_;
     std::optional<TRunLog> log_;

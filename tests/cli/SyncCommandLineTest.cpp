@@ -207,3 +207,48 @@ TEST(CancellingStatusViewTest, SignalPressesTheCancelButtonOnceAtTheNextProgress
     }
     setStatusView(nullptr);
 }
+
+// A named pair stands for both databases; over its options (and the settings' under them) the
+// command line wins, its direction included.
+TEST(SyncCommandLineTest, ANamedPairAndTheOptionsOverIt) {
+    TSyncOptions pairOptions;
+    pairOptions.SyncItems = TItemTypes{itContact};
+    pairOptions.AllowDelete = false;
+    const struct {
+        QStringList args;
+        TSyncDirection direction;
+        TItemTypes kinds;
+        bool allowDelete;
+    } cases[] = {
+        {{"@laptop"}, dirTo2, TItemTypes{itContact}, false},
+        {{"@laptop", "--both-ways"}, dirBoth, TItemTypes{itContact}, false},
+        {{"--to1", "@laptop"}, dirTo1, TItemTypes{itContact}, false},
+        {{"@laptop", "--kinds", "notes", "--delete"}, dirTo2, TItemTypes{itNote}, true},
+    };
+    for (const auto& c : cases) {
+        SyncCommandLine line;
+        QString error;
+        ASSERT_TRUE(ParseSyncCommandLine(c.args, pairOptions, dirTo2, line, error)) << error.toStdString();
+        EXPECT_EQ(line.pair, "laptop");
+        EXPECT_TRUE(line.db1.isEmpty() && line.db2.isEmpty());
+        EXPECT_EQ(line.direction, c.direction) << c.args.join(' ').toStdString();
+        EXPECT_EQ(line.options.SyncItems, c.kinds) << c.args.join(' ').toStdString();
+        EXPECT_EQ(line.options.AllowDelete, c.allowDelete) << c.args.join(' ').toStdString();
+    }
+    const struct {
+        QStringList args;
+        const char* problem;
+    } bad[] = {
+        {{"@"}, "'' is not a pair name"},
+        {{"@my pair"}, "'my pair' is not a pair name"},
+        {{"@laptop", "b.kivo"}, "a named pair (@NAME) names both databases"},
+        {{"a.kivo", "@laptop"}, "a named pair (@NAME) names both databases"},
+        {{"@laptop", "--to2", "--both-ways"}, "--to2 and --both-ways exclude each other"},
+    };
+    for (const auto& c : bad) {
+        SyncCommandLine line;
+        QString error;
+        EXPECT_FALSE(ParseSyncCommandLine(c.args, line, error)) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.problem))) << error.toStdString();
+    }
+}

@@ -2,7 +2,8 @@
 # Drives the bash completion of kivosync-cli the way bash does on Tab: COMP_WORDS and COMP_CWORD
 # set, the completion function called, COMPREPLY read. Commands, options, the values of options
 # (kind lists after commas, cipher names, "--kinds=" split by bash), .kivo files and folders where
-# a database goes, logged runs where a run goes. Then zsh reads its script (when zsh is there).
+# a database goes (and named pairs after "@"), logged runs where a run goes, pairs where a pair
+# goes. Then zsh reads its script (when zsh is there).
 #
 # Usage: completion-test.sh BASH_SCRIPT ZSH_SCRIPT
 set -uo pipefail
@@ -11,10 +12,11 @@ zsh_script="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$work/files/folder" "$work/state/kivosync/runs"
+mkdir -p "$work/files/folder" "$work/state/kivosync/runs" "$work/config/kivosync"
 touch "$work/files/first.kivo" "$work/files/second.kivo" "$work/files/notes.txt"
 touch "$work/state/kivosync/runs/20240601-120000-042-3f9a.jsonl" "$work/state/kivosync/runs/20240602-080000-007-0b1c.jsonl"
-export XDG_STATE_HOME="$work/state"
+printf '# pairs\n[laptop]\nDB1 = /a.kivo\n  [ office-2 ]\n[not a name]\n' >"$work/config/kivosync/pairs.ini"
+export XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
 cd "$work/files"
 
 # shellcheck source=/dev/null
@@ -46,12 +48,12 @@ expect() {
     fi
 }
 
-expect "kivosync-cli |" "completion create help info log restore-item sync"
+expect "kivosync-cli |" "completion create help info log pair pairs restore-item sync"
 expect "kivosync-cli re|" "restore-item"
 expect "kivosync-cli --v|" "--version"
 expect "kivosync-cli sync --dr|" "--dry-run"
 expect "kivosync-cli sync first.kivo --no-|" "--no-delete --no-private"
-expect "kivosync-cli sync -|" "$(printf '%s\n' --to2 --to1 --kinds --delete --no-delete --private --no-private \
+expect "kivosync-cli sync -|" "$(printf '%s\n' --to2 --to1 --both-ways --kinds --delete --no-delete --private --no-private \
     --force-delete --dry-run -n --verbose -v --quiet -q --yes --upgrade --json --help -h | sort | tr '\n' ' ' | sed 's/ $//')"
 expect "kivosync-cli sync |" "first.kivo folder second.kivo"
 expect "kivosync-cli sync -n first.kivo s|" "second.kivo"
@@ -71,6 +73,12 @@ expect "kivosync-cli restore-item --db |" "first.kivo folder second.kivo"
 expect "kivosync-cli help s|" "sync"
 expect "kivosync-cli completion |" "bash zsh"
 expect "kivosync-cli sync -- -|" ""
+expect "kivosync-cli sync @|" "@laptop @office-2"
+expect "kivosync-cli sync @l|" "@laptop"
+expect "kivosync-cli pair |" "add remember remove"
+expect "kivosync-cli pair remove |" "laptop office-2"
+expect "kivosync-cli pair add home |" "first.kivo folder second.kivo"
+expect "kivosync-cli pair add home first.kivo --log|" "--login1 --login2"
 
 if command -v zsh >/dev/null; then
     zsh -n "$zsh_script" || { echo "completion test: zsh cannot read its script" >&2; failures=$((failures + 1)); }

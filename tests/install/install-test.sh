@@ -2,8 +2,9 @@
 # Installs the built programs into a temporary folder (DESTDIR), moves the installed tree somewhere
 # else and runs the installed kivosync-cli from there: the programs find their data relative to
 # their own location, never in the source or build tree. The menu entry and the AppStream file
-# must pass their validators. Then makes the Debian package and checks what it holds, what it
-# depends on, and that lintian finds no error and no warning in it.
+# must pass their validators, the systemd user units of scheduled runs `systemd-analyze verify`
+# (where it can run). Then makes the Debian package and checks what it holds, what it depends on,
+# and that lintian finds no error and no warning in it.
 #
 # Usage: install-test.sh BUILD_DIR
 set -euo pipefail
@@ -34,6 +35,8 @@ installed=(
     share/zsh/vendor-completions/_kivosync-cli
     share/doc/kivosync/copyright
     share/doc/kivosync/changelog.Debian.gz
+    lib/systemd/user/kivosync-sync@.service
+    lib/systemd/user/kivosync-sync@.timer
 )
 for size in 16 22 24 32 48 64 128 256; do
     installed+=("share/icons/hicolor/${size}x${size}/apps/kivosync.png")
@@ -65,8 +68,43 @@ appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/org.exa
     fail "appstreamcli does not accept the metainfo file"
 }
 
+units="$work/root/usr/lib/systemd/user"
+grep -qx 'ExecStart=/usr/bin/kivosync-cli sync @%i --quiet' "$units/kivosync-sync@.service" ||
+    fail "the service does not run the installed kivosync-cli: $(grep ExecStart "$units/kivosync-sync@.service")"
+grep -qx 'OnCalendar=daily' "$units/kivosync-sync@.timer" || fail "the timer does not run every day"
+
 # Anywhere the tree is put, the programs find their data beside it.
 mv "$work/root/usr" "$work/elsewhere"
+
+# The units of a pair "laptop", as systemd reads them, with the program where it now is; the manual
+# page they name is the installed one. systemd-analyze needs no running systemd, but a runtime
+# folder; where it cannot start a manager at all it is skipped with a message.
+verify_units() {
+    local analyze folder="$work/units" runtime="$work/runtime" kind
+    analyze="$(command -v systemd-analyze)" || {
+        echo "install test: systemd-analyze is missing (package systemd); the units are not verified" >&2
+        return
+    }
+    mkdir -p "$folder" "$runtime"
+    chmod 700 "$runtime"
+    for kind in service timer; do
+        sed "s|/usr/bin/kivosync-cli|$work/elsewhere/bin/kivosync-cli|" "$work/elsewhere/lib/systemd/user/kivosync-sync@.$kind" \
+            >"$folder/kivosync-sync@laptop.$kind"
+    done
+    printf '[Service]\nType=oneshot\nExecStart=/bin/true\n' >"$folder/kivosync-probe.service"
+    local -a options=(--user)
+    command -v man >/dev/null || options+=(--man=no)
+    if ! XDG_RUNTIME_DIR="$runtime" "$analyze" "${options[@]}" verify "$folder/kivosync-probe.service" >"$work/probe.log" 2>&1; then
+        echo "install test: systemd-analyze cannot run here ($(head -1 "$work/probe.log")); the units are not verified" >&2
+        return
+    fi
+    MANPATH="$work/elsewhere/share/man" XDG_RUNTIME_DIR="$runtime" "$analyze" "${options[@]}" verify \
+        "$folder/kivosync-sync@laptop.timer" "$folder/kivosync-sync@laptop.service" >"$work/verify.log" 2>&1 || {
+        cat "$work/verify.log" >&2
+        fail "systemd-analyze verify does not accept the units"
+    }
+}
+verify_units
 cli="$work/elsewhere/bin/kivosync-cli"
 export XDG_CONFIG_HOME="$work/config"
 unset KIVOSYNC_LOGIN KIVOSYNC_PASSWORD KIVOSYNC_DATA_PASSWORD

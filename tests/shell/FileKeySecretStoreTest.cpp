@@ -14,13 +14,9 @@
 
 using kivo::FileKeySecretStore;
 
-namespace {
+using kivo::test::fileMode;
 
-// The permission bits of a file, as the system has them.
-unsigned modeOf(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xFFFFu;
-}
+namespace {
 
 const QString kName = QStringLiteral("Options/NetPass1");
 
@@ -65,7 +61,7 @@ TEST(FileKeySecretStore, KeyFileIsPrivate) {
     ASSERT_TRUE(key.exists());
     EXPECT_EQ(key.fileName(), "Kivo Synchronizer.key");
     EXPECT_EQ(key.size(), 32);
-    EXPECT_EQ(modeOf(key.filePath()), 0600u);
+    EXPECT_EQ(fileMode(key.filePath()), 0600u);
 }
 
 TEST(FileKeySecretStore, TextsThatDoNotOpenGiveEmptyValues) {

@@ -11,18 +11,10 @@
 
 using kivo::IniFile;
 
+using kivo::test::fileMode;
+using kivo::test::readFileBytes;
+
 namespace {
-
-// The permission bits of a file, as the system has them.
-unsigned modeOf(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xFFFFu;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -78,6 +70,7 @@ TEST(IniFile, RefusesTextThatIsNotUtf8OrHoldsNulBytes) {
     EXPECT_FALSE(
         ini.parse("[Options]\nLocDBFile1=C:\\Daten\\M\xfc"
                   "ller.kivo\n"));
+    EXPECT_FALSE(ini.parse("[Options]\nLocDBFile1=/home/m\xc3")) << "a character cut off at the end (found by fuzzing)";
     EXPECT_TRUE(
         ini.parse("[Options]\nLocDBFile1=/home/m\xc3\xbc"
                   "ller/a.kivo\n"));
@@ -119,8 +112,8 @@ TEST(IniFile, SaveReplacesTheFileWholeWithTheGivenMode) {
     IniFile ini;
     ini.writeString("Options", "LocDBFile1", QString::fromUtf8("/tmp/ä.kivo"));
     ASSERT_TRUE(ini.save(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    EXPECT_EQ(readFile(path), QString::fromUtf8("[Options]\nLocDBFile1=/tmp/ä.kivo\n").toUtf8());
-    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(readFileBytes(path), QString::fromUtf8("[Options]\nLocDBFile1=/tmp/ä.kivo\n").toUtf8());
+    EXPECT_EQ(fileMode(path), 0600u);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"s.ini"})) << "no temporary file is left";
 
     EXPECT_FALSE(ini.save(folder.file("no/such/folder/s.ini"), QFileDevice::ReadOwner));

@@ -19,18 +19,10 @@
 using kivo::Settings;
 using kivo::TSettings;
 
+using kivo::test::fileMode;
+using kivo::test::readFileBytes;
+
 namespace {
-
-// The permission bits of a file, as the system has them.
-unsigned modeOf(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xFFFFu;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -121,7 +113,7 @@ TEST(Settings, MissingFileGivesTheDefaultsAndAPrivateFolder) {
     EXPECT_FALSE(s.DayMonthFormat.contains("y")) << s.DayMonthFormat.toStdString();
 
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(fileMode(folder), 0700u);
     EXPECT_FALSE(QFileInfo::exists(kivo::settingsFilePath(folder))) << "reading writes nothing";
 }
 
@@ -167,8 +159,8 @@ TEST(Settings, FileIsAPlainIniWithSecretsSealed) {
 
     const QString path = kivo::settingsFilePath(folder.path());
     EXPECT_EQ(QFileInfo(path).fileName(), "Kivo Synchronizer.ini");
-    EXPECT_EQ(modeOf(path), 0600u);
-    const QByteArray raw = readFile(path);
+    EXPECT_EQ(fileMode(path), 0600u);
+    const QByteArray raw = readFileBytes(path);
     for (const char* secret : {"local pass", "net pass", "data pass", "LOGIN1", "masterpw", "localdata", "BARE"})
         EXPECT_FALSE(raw.contains(secret)) << secret << " appears in clear";
 
@@ -298,7 +290,7 @@ TEST(Settings, CorruptFileGivesDefaultsAndIsKeptUntilSaveParam) {
     }
     EXPECT_EQ(Settings().Database[0].DBType, 0) << "nothing of a corrupt file is taken";
     EXPECT_EQ(Settings().SyncItems, 1181);
-    EXPECT_EQ(readFile(path), garbage) << "not overwritten before SaveParam";
+    EXPECT_EQ(readFileBytes(path), garbage) << "not overwritten before SaveParam";
 
     Settings().Database[0].LocDBFile = "/x.kivo";
     ASSERT_TRUE(kivo::SaveParam());
@@ -339,7 +331,7 @@ TEST(Settings, DefaultStoreOfTheProgramKeepsSecretsBesideTheSettings) {
     Settings().Database[0].NetPass = "pw";
     ASSERT_TRUE(kivo::SaveParam());
     const QString keyFile = folder.file(kivo::FileKeySecretStore::keyFileName());
-    EXPECT_EQ(modeOf(keyFile), 0600u);
+    EXPECT_EQ(fileMode(keyFile), 0600u);
     kivo::InitParam(folder.path());
     EXPECT_EQ(Settings().Database[0].NetPass, "pw");
 }

@@ -1,8 +1,10 @@
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace kivo::test {
@@ -12,13 +14,35 @@ TempFolder::TempFolder() : dir_(QDir::tempPath() + "/kivotest-XXXXXX") {
         throw std::runtime_error("cannot create a temporary folder");
 }
 
-ScopedStateHome::ScopedStateHome(const QString& path) : previous_(qgetenv("XDG_STATE_HOME")) {
-    qputenv("XDG_STATE_HOME", QFile::encodeName(path));
+QByteArray readFileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-ScopedStateHome::~ScopedStateHome() {
-    qputenv("XDG_STATE_HOME", previous_);
+bool writeFileBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
+
+unsigned fileMode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xFFFFu;
+}
+
+ScopedVariable::ScopedVariable(const char* name, const QByteArray& value)
+    : name_(name), previous_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name)) {
+    qputenv(name, value);
+}
+
+ScopedVariable::~ScopedVariable() {
+    if (wasSet_)
+        qputenv(name_, previous_);
+    else
+        qunsetenv(name_);
+}
+
+ScopedStateHome::ScopedStateHome(const QString& path) : variable_("XDG_STATE_HOME", QFile::encodeName(path)) {}
 
 TestServer::Folder::Folder(const QString& base) {
     path_ = base + "/t-" + QUuid::createUuid().toString(QUuid::WithoutBraces);

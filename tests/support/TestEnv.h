@@ -21,6 +21,13 @@ private:
     QTemporaryDir dir_;
 };
 
+// A file's bytes (empty when it cannot be read); the file written whole, its folder made first
+// (false when it could not be); its permission bits as the system has them (0xFFFF when there is
+// no such file).
+QByteArray readFileBytes(const QString& path);
+bool writeFileBytes(const QString& path, const QByteArray& bytes);
+unsigned fileMode(const QString& path);
+
 // The loopback test server, as scripts/test describes it in the environment:
 // KIVO_TEST_SERVER (host), KIVO_TEST_SERVER_DIR (a folder the server may write to),
 // KIVO_TEST_LOGIN and KIVO_TEST_PASSWORD (a login that may create databases).
@@ -49,16 +56,27 @@ struct TestServer {
     QString baseFolder;
 };
 
+// An environment variable set to `value` for the scope of the object; as it was afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    QByteArray previous_;
+    bool wasSet_;
+};
+
 // XDG_STATE_HOME (where the run logs go) pointed at `path` for the scope of the object.
 class ScopedStateHome {
 public:
     explicit ScopedStateHome(const QString& path);
-    ~ScopedStateHome();
-    ScopedStateHome(const ScopedStateHome&) = delete;
-    ScopedStateHome& operator=(const ScopedStateHome&) = delete;
 
 private:
-    QByteArray previous_;
+    ScopedVariable variable_;
 };
 
 // The configured server, or nothing when the environment names none. With
